@@ -1,0 +1,45 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+add_library(ambiro_test_support STATIC
+    ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/Screenshot.cpp)
+target_include_directories(ambiro_test_support PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(ambiro_test_support PUBLIC AMBIRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(ambiro_test_support PUBLIC ambiro_juce GTest::gtest GTest::gmock)
+
+set(AMBIRO_TEST_SUPPORT_DIR ${PROJECT_SOURCE_DIR}/tests/support)
+set(AMBIRO_ARTIFACT_DIR ${PROJECT_BINARY_DIR}/test-artifacts)
+
+# ambiro_add_gtest(<name> LABELS <label>... SOURCES <file>...
+#                  [LIBS <lib>...] [XVFB] [PULSE] [TIMEOUT <s>])
+# Builds one GoogleTest executable on the shared test main and registers it
+# with CTest. XVFB runs it on a private X display, PULSE against a private
+# PulseAudio daemon (both may be given).
+function(ambiro_add_gtest name)
+    cmake_parse_arguments(ARG "XVFB;PULSE" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ambiro_test_support ${ARG_LIBS})
+    ambiro_set_warnings(${name})
+
+    set(command $<TARGET_FILE:${name}>)
+    if(ARG_XVFB)
+        list(PREPEND command ${AMBIRO_TEST_SUPPORT_DIR}/with-xvfb)
+    endif()
+    if(ARG_PULSE)
+        list(PREPEND command ${AMBIRO_TEST_SUPPORT_DIR}/with-pulse)
+    endif()
+
+    add_test(NAME ${name} COMMAND ${command})
+
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+
+    set_tests_properties(${name} PROPERTIES
+        LABELS "${ARG_LABELS}"
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

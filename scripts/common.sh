@@ -1,0 +1,41 @@
+# Shared by scripts/run, scripts/test and scripts/bench: installs what is
+# missing from Debian's packages, then configures and builds.
+
+repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${AMBIRO_BUILD_DIR:-$repo_root/build}"
+
+ambiro_packages=(
+    build-essential cmake ninja-build pkg-config ccache
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    juce-modules-source
+    libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
+    libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev
+    libglu1-mesa-dev mesa-common-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+    libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
+    libmysofa-dev libmysofa1 libmatio-dev libsoxr-dev libpulse-dev libebur128-dev
+    fonts-mplus fonts-roboto-unhinted fonts-fork-awesome
+    python3 python3-h5py python3-numpy
+    xvfb openbox xdotool x11-utils imagemagick
+    pulseaudio pulseaudio-utils espeak-ng sox
+)
+
+ambiro_install_packages() {
+    local missing=()
+    for p in "${ambiro_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+ambiro_build() {
+    local jobs
+    jobs="$(nproc)"
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${AMBIRO_BUILD_TYPE:-RelWithDebInfo}" "$@"
+    cmake --build "$build_dir" --parallel "$jobs"
+}

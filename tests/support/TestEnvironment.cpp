@@ -1,0 +1,77 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace juce
+{
+// Defined by JUCE's Linux message loop; the public runDispatchLoopUntil is
+// unavailable because the program is built without modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace ambiro::test
+{
+
+ScopedTestHome::ScopedTestHome()
+{
+    if (const auto* existing = std::getenv ("AMBIRO_HOME"); existing != nullptr && *existing != 0)
+    {
+        folder = juce::File (existing);
+        return;
+    }
+
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getNonexistentChildFile ("ambiro-test-home", {}, false);
+    folder.createDirectory();
+    ownsFolder = true;
+    ::setenv ("AMBIRO_HOME", folder.getFullPathName().toRawUTF8(), 1);
+}
+
+ScopedTestHome::~ScopedTestHome()
+{
+    if (ownsFolder)
+    {
+        folder.deleteRecursively();
+        ::unsetenv ("AMBIRO_HOME");
+    }
+}
+
+void pumpMessages (int milliseconds)
+{
+    pumpMessagesUntil ([] { return false; }, milliseconds);
+}
+
+bool pumpMessagesUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return predicate();
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+juce::File getArtifactFolder()
+{
+    const auto* dir = std::getenv ("AMBIRO_ARTIFACT_DIR");
+    auto folder = (dir != nullptr && *dir != 0)
+                      ? juce::File (dir)
+                      : juce::File::getCurrentWorkingDirectory().getChildFile ("test-artifacts");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File getFixtureFolder()
+{
+    return juce::File (AMBIRO_SOURCE_DIR).getChildFile ("tests/fixtures");
+}
+
+} // namespace ambiro::test

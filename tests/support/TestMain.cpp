@@ -1,0 +1,23 @@
+// Entry point of every GoogleTest executable: JUCE is initialised with the
+// main thread as its message thread, and AMBIRO_HOME points every data and
+// log folder into a private temporary directory that is removed at exit.
+
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    ambiro::test::ScopedTestHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto result = RUN_ALL_TESTS();
+
+    // Anything still queued (for example posts made by the last test) is
+    // dispatched before JUCE shuts down, so no callback outlives its target.
+    ambiro::test::pumpMessages (20);
+    return result;
+}
