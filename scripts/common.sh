@@ -4,6 +4,10 @@
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${AMBIRO_BUILD_DIR:-$repo_root/build}"
 
+# Debug information may name another folder: sharing compiled JUCE objects
+# between checkouts is worth more than exact paths in it.
+export CCACHE_NOHASHDIR=1
+
 ambiro_packages=(
     build-essential cmake ninja-build pkg-config ccache
     googletest libgtest-dev libgmock-dev libbenchmark-dev
