@@ -6,7 +6,7 @@ public:
     const juce::String getApplicationName() override { return "Ambiro"; }
     const juce::String getApplicationVersion() override { return AMBIRO_VERSION_STRING; }
     void initialise (const juce::String&) override { quit(); }
-    void shutdown() override {}
+    void shutdown() override { }
 };
 
 START_JUCE_APPLICATION (PlaceholderApplication)
