@@ -41,15 +41,9 @@ juce::File AppPaths::getLogFolder()
     return folder;
 }
 
-juce::File AppPaths::getStateFile()
-{
-    return getDataFolder().getChildFile ("ambiro.dat");
-}
+juce::File AppPaths::getStateFile() { return getDataFolder().getChildFile ("ambiro.dat"); }
 
-juce::File AppPaths::getLogFile()
-{
-    return getLogFolder().getChildFile ("ambiro_log.txt");
-}
+juce::File AppPaths::getLogFile() { return getLogFolder().getChildFile ("ambiro_log.txt"); }
 
 bool AppPaths::ensurePrivateFolder (const juce::File& folder)
 {
