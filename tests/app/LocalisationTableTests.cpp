@@ -124,8 +124,9 @@ protected:
     const ParsedTable japanese = parseStrictly (tableBytes (UILanguages::japanese));
 
     // Rows whose Japanese text is the English one on purpose: the framework's
-    // own error texts (recognised by their wording), device names, language
-    // names in their own language and key names.
+    // own error texts (recognised by their wording), device, product and
+    // feature names, language names in their own language, key names, "OK",
+    // and values shown before the real one arrives.
     const std::set<juce::String> sameInBothLanguages {
         "JUCE_ERROR_SAMPLERATE_MISMATCH",
         "JUCE_ERROR_INPUT_OPEN_FAIL",
@@ -136,6 +137,10 @@ protected:
         "WARN_NO_AUDIO_VAC_NAME_QUENOR",
         "WARN_NO_AUDIO_VAC_NAME_ZQ",
         "WARN_NO_AUDIO_VAC_NAME_XJ",
+        "HV_HEAD_TRACKING_BUTTON",
+        "HV_HEAD_TRACKING_LABEL",
+        "HV_TOUR_HT_TITLE",
+        "FW_TM_LABEL",
         "SG_STR_LANGUAGE_ENGLISH",
         "SG_STR_LANGUAGE_JAPANESE",
         "SG_ACTIVATE_SHORTCUT_KEYS_LABEL",
@@ -146,7 +151,13 @@ protected:
         "HV_STR_CONFIG_7D1",
         "SA_STR_CONFIG_5D1",
         "SA_STR_CONFIG_7D1",
-        "SHT_HT_SENSITIVITY_SLIDER_LABEL_MIDDLE",
+        "FP_PIN_TEXT_EDITOR_WHEN_EMPTY",
+        "SUS_HRTF_ID_LABEL",
+        "SUS_HRTF_ID_INFO_LABEL",
+        "SUS_IMAGES_INFO_LABEL",
+        "WARN_STEREO_OK_BUTTON",
+        "WARN_SKIP_HT_CONFIRM_BUTTON",
+        "WARN_HT_CALIBRATION_SUCCESS_CONFIRM_BUTTON",
     };
 };
 } // namespace
