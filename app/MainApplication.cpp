@@ -93,6 +93,19 @@ void MainApplication::initialise (const juce::String&)
     if (handOverToRunningInstance())
         return;
 
+    // From here on a termination request is an ordinary quit: it runs once the
+    // message loop runs, so the settings are saved and the log closed.
+    quitSignals = std::make_unique<QuitSignalWatcher> (
+        []
+        {
+            juce::MessageManager::callAsync (
+                []
+                {
+                    if (auto* app = getRunningApplication())
+                        app->systemRequestedQuit();
+                });
+        });
+
     std::cout << productCode << getApplicationVersion() << std::endl;
 
     auto& logger = getDataLoggerOwner();
@@ -147,17 +160,6 @@ void MainApplication::initialise (const juce::String&)
         juce::MessageManager::callAsync (
             [] { showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE"); });
     }
-
-    quitSignals = std::make_unique<QuitSignalWatcher> (
-        []
-        {
-            juce::MessageManager::callAsync (
-                []
-                {
-                    if (auto* app = getRunningApplication())
-                        app->systemRequestedQuit();
-                });
-        });
 }
 
 void MainApplication::shutdown()
@@ -194,6 +196,7 @@ void MainApplication::shutdown()
 
 void MainApplication::anotherInstanceStarted (const juce::String&)
 {
+    writeLogLine ("Another instance started", {});
     state.setProperty (StateKeys::Visible, true, nullptr);
 }
 

@@ -47,7 +47,8 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
-    viewLabel.setBounds (getLocalBounds());
+    // Above the centre, where alert windows do not cover it.
+    viewLabel.setBounds (getLocalBounds().removeFromTop (120));
 
     for (auto& [id, view] : views)
         if (view != nullptr)
