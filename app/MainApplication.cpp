@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/Commands.h"
 #include "app/DataLogger.h"
+#include "app/Localisation.h"
 #include "app/StateFile.h"
 #include "app/StateKeys.h"
 #include "app/StateTree.h"
@@ -37,12 +38,6 @@ MainApplication* getRunningApplication()
     return dynamic_cast<MainApplication*> (juce::JUCEApplicationBase::getInstance());
 }
 
-/** The translation table for a language, or null when none can be loaded. */
-std::unique_ptr<juce::LocalisedStrings> createTranslationTable (int)
-{
-    writeLogLine ("Translation tables not available", {});
-    return nullptr;
-}
 } // namespace
 
 MainApplication::MainApplication() : state (StateKeys::root) { }
@@ -280,13 +275,19 @@ void MainApplication::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
 
 void MainApplication::applyLanguage()
 {
-    const int language = state.getProperty (StateKeys::UILanguage, 1);
-    auto table = language == noTranslationLanguage ? nullptr : createTranslationTable (language);
-    juce::LocalisedStrings::setCurrentMappings (table.release());
+    installLocalisationTable (state.getProperty (StateKeys::UILanguage, UILanguages::english));
 
-    if (mainWindow != nullptr)
-        if (auto* content = mainWindow->getMainComponent(); content != nullptr && content->getSkin() != nullptr)
+    if (mainWindow == nullptr)
+        return;
+
+    // The views heard of the change before the new table was installed: they read their texts again now.
+    if (auto* content = mainWindow->getMainComponent(); content != nullptr)
+    {
+        content->updateLocalisedTexts();
+
+        if (content->getSkin() != nullptr)
             DriverSkin::updateAllViewTexts (content->getViews());
+    }
 }
 
 void MainApplication::reactToHeadTrackingDependencies()

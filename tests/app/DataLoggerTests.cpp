@@ -42,6 +42,10 @@ TEST (DataLogger, LineFormat)
 
     // A whole message as the tag, and no text: nothing follows "] ".
     EXPECT_TRUE (formatLogLine ("Saving Data", {}).endsWith ("[SAVING DATA] "));
+
+    // Accented letters are upper-cased too, whatever the process locale.
+    EXPECT_TRUE (formatLogLine (juce::String::fromUTF8 (u8"café señor"), {})
+                     .endsWith (juce::String::fromUTF8 (u8"[CAFÉ SEÑOR] ")));
 }
 
 TEST (DataLogger, SessionBlockAndSettingLines)
