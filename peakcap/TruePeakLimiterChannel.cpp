@@ -1,6 +1,7 @@
 #include "peakcap/TruePeakLimiterChannel.h"
 
 #include "peakcap/FirDesign.h"
+#include "peakcap/FractionalPhases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,22 @@ void TruePeakLimiterChannel::prepare (double fs)
         gainRing.setLength (windowLength, 0, 1.0);
         windowStart = interpolator.branchLength / 2 - windowLength / 2;
         windowEnd = interpolator.branchLength / 2 + windowLength / 2;
+
+        windowComplement.resize (windowLength);
+        for (uint32_t i = 0; i < windowLength; ++i)
+            windowComplement[i] = 1.0 - gainWindow[i];
+
+        // Each branch's taps under the window, zero-padded to groups of 4 (a tap past a branch's end counts 0).
+        for (uint32_t k = 0; k < PolyphaseFir::numBranches; ++k)
+        {
+            const auto& taps = interpolator.branches[k];
+            auto& windowed = windowedTaps[k];
+            windowed.assign ((windowLength + 3) / 4 * 4, 0.0);
+
+            for (uint32_t i = 0; i < windowLength; ++i)
+                if (windowStart + i < taps.size())
+                    windowed[i] = taps[windowStart + i] * gainWindow[i];
+        }
     }
 
     outputDelay.setLength (lookAhead + 1 + windowLength / 2 + interpolator.branchLength / 2, { 0.0 });
@@ -186,27 +203,24 @@ double TruePeakLimiterChannel::processSample (double x) noexcept
     std::array<double, 4> u {};
     u[0] = interpolator.centreTap * history[centreOffset];
 
-    double acc[fractionalBranches][tapsPerGroup] = {};
-    const auto* h = history.newest();
-    const auto* kernel = fractionalKernel.data();
-    const auto groups = fractionalKernel.size() / (fractionalBranches * tapsPerGroup);
-
-    for (size_t g = 0; g < groups; ++g, h += tapsPerGroup, kernel += fractionalBranches * tapsPerGroup)
-        for (uint32_t k = 0; k < fractionalBranches; ++k)
-            for (uint32_t j = 0; j < tapsPerGroup; ++j)
-                acc[k][j] += kernel[k * tapsPerGroup + j] * h[j];
-
-    for (uint32_t k = 0; k < fractionalBranches; ++k)
-        u[k + 1] = (acc[k][0] + acc[k][1]) + (acc[k][2] + acc[k][3]);
+    const auto phases = interpolateFractionalPhases (fractionalKernel.data(), history.newest(),
+                                                     fractionalKernel.size() / (fractionalBranches * tapsPerGroup));
+    u[1] = phases[0];
+    u[2] = phases[1];
+    u[3] = phases[2];
 
     gainRing.push (1.0);
 
+    // The first of the loudest phases, chosen without branches: which one wins is noise to the branch predictor.
+    auto a = std::abs (u[0]);
     uint32_t loudest = 0;
     for (uint32_t k = 1; k < 4; ++k)
-        if (std::abs (u[k]) > std::abs (u[loudest]))
-            loudest = k;
-
-    const auto a = std::abs (u[loudest]);
+    {
+        const auto m = std::abs (u[k]);
+        const bool louder = m > a;
+        loudest = louder ? k : loudest;
+        a = louder ? m : a;
+    }
 
     if (a >= ceiling)
         addRequiredGain (a, estimateInterSamplePeak (u[0], u[1], u[2], u[3]), loudest);
@@ -225,13 +239,15 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
     else
     {
         // The depth a window-shaped dip must reach so that this branch's output falls from a to the ceiling.
-        const auto& taps = interpolator.branches[branch];
-        double s = 0.0;
+        const auto& taps = windowedTaps[branch];
+        const auto* h = history.newest() + windowStart;
+        double acc[4] = {};
 
-        for (auto j = windowStart; j <= windowEnd; ++j)
-            if (j < taps.size())
-                s += history[j] * taps[j] * gainWindow[j - windowStart];
+        for (size_t i = 0; i < taps.size(); i += 4)
+            for (size_t j = 0; j < 4; ++j)
+                acc[j] += h[i + j] * taps[i + j];
 
+        const auto s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
         const auto depth = s != 0.0 ? 1.0 - (a - ceiling) / std::abs (s) : 1.0;
         g = depth * a / peak;
     }
@@ -243,9 +259,11 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
     g = std::clamp (g, 0.0, 1.0);
 
     auto* ring = gainRing.newest();
+    const auto* w = gainWindow.data();
+    const auto* rest = windowComplement.data();
 
     for (size_t i = 0; i < gainWindow.size(); ++i)
-        ring[i] = std::min (ring[i], gainWindow[i] * g + 1.0 - gainWindow[i]);
+        ring[i] = std::min (ring[i], w[i] * g + rest[i]);
 }
 
 double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept

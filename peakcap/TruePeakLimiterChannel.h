@@ -68,6 +68,8 @@ private:
     NewestFirstBuffer gainRing;
     uint32_t windowStart = 0, windowEnd = 0;
     std::vector<double> gainWindow;
+    std::vector<double> windowComplement;                                    ///< 1 - gainWindow
+    std::array<std::vector<double>, PolyphaseFir::numBranches> windowedTaps; ///< branch taps times the window
     DelayLine lookAheadDelay;
     BlockMinimumDelayLine gainMinLine;
     BiquadFilter<1> gainSmoother;

@@ -2,8 +2,9 @@
 // inter-sample peak estimate.
 
 #include "peakcap/DelayLine.h"
-#include "peakcap/FirDesign.h"
 #include "peakcap/Filters.h"
+#include "peakcap/FirDesign.h"
+#include "peakcap/FractionalPhases.h"
 #include "peakcap/GainCurves.h"
 #include "peakcap/LimiterParameters.h"
 #include "peakcap/LookAheadLimiter.h"
@@ -469,6 +470,25 @@ TEST (InterSamplePeak, FollowsTheCubicThroughTheFourValues)
     }
 }
 
+TEST (InterSamplePeak, VectorInterpolationEqualsTheScalarForm)
+{
+    std::mt19937 rng (4);
+    std::uniform_real_distribution<double> dist (-1.0, 1.0);
+    std::vector<double> kernel (12 * 49), history (4 * 49);
+
+    for (int round = 0; round < 50; ++round)
+    {
+        for (auto& k : kernel)
+            k = dist (rng) * 0.1;
+        for (auto& h : history)
+            h = dist (rng);
+
+        for (const size_t groups : { 48u, 49u, 1u })
+            EXPECT_EQ (interpolateFractionalPhasesVector (kernel.data(), history.data(), groups),
+                       interpolateFractionalPhasesScalar (kernel.data(), history.data(), groups));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Parameter storage
 
@@ -489,38 +509,66 @@ TEST (LimiterParameterStorage, StoresEachValueByItsRule)
     {
         switch (index)
         {
-            case P::gainAlgorithmIndex: return p.gainAlgorithm;
-            case P::thresholdIndex: return p.threshold;
-            case P::kneeIndex: return p.knee;
-            case P::attackIndex: return p.attack;
-            case P::releaseIndex: return p.release;
-            case P::midWeightIndex: return p.midWeight;
-            case P::lookAheadOptionIndex: return p.lookAheadOption;
-            case P::midSideIndex: return p.midSide;
-            case P::sideThresholdOffsetIndex: return p.sideThresholdOffset;
-            case P::dryMixIndex: return p.dryMix;
-            case P::oversamplingIndex: return p.oversampling;
-            default: return nan;
+            case P::gainAlgorithmIndex:
+                return p.gainAlgorithm;
+            case P::thresholdIndex:
+                return p.threshold;
+            case P::kneeIndex:
+                return p.knee;
+            case P::attackIndex:
+                return p.attack;
+            case P::releaseIndex:
+                return p.release;
+            case P::midWeightIndex:
+                return p.midWeight;
+            case P::lookAheadOptionIndex:
+                return p.lookAheadOption;
+            case P::midSideIndex:
+                return p.midSide;
+            case P::sideThresholdOffsetIndex:
+                return p.sideThresholdOffset;
+            case P::dryMixIndex:
+                return p.dryMix;
+            case P::oversamplingIndex:
+                return p.oversampling;
+            default:
+                return nan;
         }
     };
 
     const Case cases[] = {
-        { P::gainAlgorithmIndex, 2.9, 2 },     { P::gainAlgorithmIndex, -2.9, -2 },
-        { P::gainAlgorithmIndex, nan, -1 },    { P::gainAlgorithmIndex, 1e300, 1e9 },
-        { P::thresholdIndex, -0.3, -0.3 },     { P::thresholdIndex, -inf, 100 },
-        { P::thresholdIndex, -1e9, -200 },     { P::kneeIndex, -3, -3 },
-        { P::attackIndex, 0.25, 0.25 },        { P::attackIndex, 1e12, 100 },
-        { P::attackIndex, inf, -1 },           { P::releaseIndex, 0, 0 },
-        { P::releaseIndex, -5, -5 },           { P::releaseIndex, nan, -1 },
-        { P::midWeightIndex, 6, 6 },           { P::lookAheadOptionIndex, 0.5, 1 },
-        { P::lookAheadOptionIndex, 0.0, 0 },   { P::midSideIndex, 0.5, 1 },
-        { P::midSideIndex, -1, 1 },            { P::midSideIndex, nan, 1 },
-        { P::midSideIndex, 0.0, 0 },           { P::midSideIndex, -0.0, 0 },
-        { P::sideThresholdOffsetIndex, 3, 3 }, { P::dryMixIndex, 0.5, 0.5 },
-        { P::dryMixIndex, 7, 1 },              { P::dryMixIndex, -1, 0 },
-        { P::oversamplingIndex, 2.7, 2 },      { P::oversamplingIndex, 4, 4 },
-        { P::oversamplingIndex, 3, 1 },        { P::oversamplingIndex, 0, 1 },
-        { P::oversamplingIndex, -4, 1 },       { P::oversamplingIndex, 1e20, 1 },
+        { P::gainAlgorithmIndex, 2.9, 2 },
+        { P::gainAlgorithmIndex, -2.9, -2 },
+        { P::gainAlgorithmIndex, nan, -1 },
+        { P::gainAlgorithmIndex, 1e300, 1e9 },
+        { P::thresholdIndex, -0.3, -0.3 },
+        { P::thresholdIndex, -inf, 100 },
+        { P::thresholdIndex, -1e9, -200 },
+        { P::kneeIndex, -3, -3 },
+        { P::attackIndex, 0.25, 0.25 },
+        { P::attackIndex, 1e12, 100 },
+        { P::attackIndex, inf, -1 },
+        { P::releaseIndex, 0, 0 },
+        { P::releaseIndex, -5, -5 },
+        { P::releaseIndex, nan, -1 },
+        { P::midWeightIndex, 6, 6 },
+        { P::lookAheadOptionIndex, 0.5, 1 },
+        { P::lookAheadOptionIndex, 0.0, 0 },
+        { P::midSideIndex, 0.5, 1 },
+        { P::midSideIndex, -1, 1 },
+        { P::midSideIndex, nan, 1 },
+        { P::midSideIndex, 0.0, 0 },
+        { P::midSideIndex, -0.0, 0 },
+        { P::sideThresholdOffsetIndex, 3, 3 },
+        { P::dryMixIndex, 0.5, 0.5 },
+        { P::dryMixIndex, 7, 1 },
+        { P::dryMixIndex, -1, 0 },
+        { P::oversamplingIndex, 2.7, 2 },
+        { P::oversamplingIndex, 4, 4 },
+        { P::oversamplingIndex, 3, 1 },
+        { P::oversamplingIndex, 0, 1 },
+        { P::oversamplingIndex, -4, 1 },
+        { P::oversamplingIndex, 1e20, 1 },
     };
 
     for (const auto& c : cases)

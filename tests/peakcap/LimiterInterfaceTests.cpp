@@ -48,8 +48,9 @@ StereoSignal runOutput (PeakcapOutputLimiter* l, const StereoSignal& in, size_t 
 
 size_t indexOfPeak (const std::vector<double>& v)
 {
-    return (size_t) (std::max_element (v.begin(), v.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); })
-                     - v.begin());
+    return (
+        size_t) (std::max_element (v.begin(), v.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); })
+                 - v.begin());
 }
 
 long lastDifference (const StereoSignal& a, const StereoSignal& b)
@@ -148,9 +149,9 @@ TEST (BlockInvariance, BlockSizeAndInPlaceProcessingGiveIdenticalOutput)
         const auto reference = runMain (makeAmbiroMainLimiter (48000, { { PEAKCAP_OVERSAMPLING, factor } }).get(), in);
 
         for (const auto blockSize : blockSizes)
-            EXPECT_TRUE (runMain (makeAmbiroMainLimiter (48000, { { PEAKCAP_OVERSAMPLING, factor } }).get(), in,
-                                  blockSize)
-                         == reference)
+            EXPECT_TRUE (
+                runMain (makeAmbiroMainLimiter (48000, { { PEAKCAP_OVERSAMPLING, factor } }).get(), in, blockSize)
+                == reference)
                 << "factor " << factor << " block " << blockSize;
 
         auto inPlace = in;
@@ -200,8 +201,8 @@ TEST (Crossfades, ModeSwitchAndEnableFadeLastTheirFullLength)
     // differ exactly while the fade runs.
     const auto in = whiteNoise (20000, 2.0, 3);
 
-    for (const auto& [rate, mainFade, outputFade] : { std::tuple { 48000.0, 14400L, 7200L },
-                                                      std::tuple { 44100.0, 13230L, 6615L } })
+    for (const auto& [rate, mainFade, outputFade] :
+         { std::tuple { 48000.0, 14400L, 7200L }, std::tuple { 44100.0, 13230L, 6615L } })
     {
         auto fading = makeAmbiroMainLimiter (rate);
         auto settled = makeAmbiroMainLimiter (rate);
@@ -240,7 +241,8 @@ TEST (Ceilings, OutputLimiterHoldsItsCeiling)
         double linear;
     };
 
-    for (const auto& c : { Case { 0.0, 0.9988493699365052 }, Case { -0.2, 0.9772372209558107 }, Case { -6.0, 0.501187 } })
+    for (const auto& c :
+         { Case { 0.0, 0.9988493699365052 }, Case { -0.2, 0.9772372209558107 }, Case { -6.0, 0.501187 } })
     {
         auto limiter = makeAmbiroOutputLimiter (48000);
         Vrekh_OutputLimiter_setParamValue (limiter.get(), PEAKCAP_OUTPUT_CEILING, c.ceilingDb);
@@ -256,7 +258,8 @@ TEST (Ceilings, OutputLimiterHoldsItsCeiling)
 
 TEST (Ceilings, MidSideKeepsIdenticalChannelsIdentical)
 {
-    auto limiter = makeAmbiroMainLimiter (48000, { { PEAKCAP_MID_SIDE, 1.0 }, { PEAKCAP_SIDE_THRESHOLD_OFFSET, -6.0 } });
+    auto limiter
+        = makeAmbiroMainLimiter (48000, { { PEAKCAP_MID_SIDE, 1.0 }, { PEAKCAP_SIDE_THRESHOLD_OFFSET, -6.0 } });
     auto in = whiteNoise (8000, 2.0, 12);
     in.right = in.left;
     const auto out = runMain (limiter.get(), in);
@@ -289,8 +292,7 @@ TEST (UnusableInput, NonFiniteOrHugeSamplesNeverReachTheOutput)
               s.left = toDouble (l);
               s.right = toDouble (r);
           } },
-        { "main mono",
-          [] (PeakcapLimiter* m, PeakcapOutputLimiter*, StereoSignal& s)
+        { "main mono", [] (PeakcapLimiter* m, PeakcapOutputLimiter*, StereoSignal& s)
           { Vrekh_Limiter_processSamplesMono (m, s.left.data(), s.left.data(), (int32_t) s.size()); } },
         { "main mono float",
           [&] (PeakcapLimiter* m, PeakcapOutputLimiter*, StereoSignal& s)
@@ -314,8 +316,7 @@ TEST (UnusableInput, NonFiniteOrHugeSamplesNeverReachTheOutput)
               s.left = toDouble (l);
               s.right = toDouble (r);
           } },
-        { "output mono",
-          [] (PeakcapLimiter*, PeakcapOutputLimiter* o, StereoSignal& s)
+        { "output mono", [] (PeakcapLimiter*, PeakcapOutputLimiter* o, StereoSignal& s)
           { Vrekh_OutputLimiter_processSamplesMono (o, s.left.data(), s.left.data(), (int32_t) s.size()); } },
         { "output mono float",
           [&] (PeakcapLimiter*, PeakcapOutputLimiter* o, StereoSignal& s)
@@ -441,8 +442,8 @@ TEST (UnusableCalls, ReleaseOfZeroOrLessStaysStable)
     for (const double release : { 0.0, -1.0, -50.0, 1e-9 })
         for (const int algorithm : { 2, 1, 0 })
         {
-            auto limiter = makeAmbiroMainLimiter (48000, { { PEAKCAP_RELEASE, release },
-                                                           { PEAKCAP_GAIN_ALGORITHM, algorithm } });
+            auto limiter = makeAmbiroMainLimiter (
+                48000, { { PEAKCAP_RELEASE, release }, { PEAKCAP_GAIN_ALGORITHM, algorithm } });
             const auto out = runMain (limiter.get(), in);
             const auto peak = std::abs (out.left[indexOfPeak (out.left)]);
             // Instant release: the gain follows the detector directly, which still reduces the input's peak of 3.

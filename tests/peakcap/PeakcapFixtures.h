@@ -63,7 +63,7 @@ struct StereoSignal
 {
     std::vector<double> left, right;
 
-    explicit StereoSignal (size_t n = 0) : left (n), right (n) {}
+    explicit StereoSignal (size_t n = 0) : left (n), right (n) { }
     size_t size() const { return left.size(); }
     bool operator== (const StereoSignal& o) const { return left == o.left && right == o.right; }
 };
