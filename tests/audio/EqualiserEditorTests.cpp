@@ -221,6 +221,34 @@ TEST_F (EqualiserEditorTest, MovingAwayFromTheHandlesEndsHovering)
     EXPECT_EQ (editor->getHoveredBand(), -1);
 }
 
+TEST_F (EqualiserEditorTest, RightButtonOnAHandleOpensTheTypeMenu)
+{
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    const auto handle = editor->getHandlePosition (4);
+
+    mouseAt (handle);
+    mouseAt (handle, right);
+    mouseAt (handle);
+    test::pumpMessages (200);
+
+    // Dismissing the menu chooses nothing.
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    test::pumpMessages (50);
+    EXPECT_EQ ((int) parameterValue ("High-type"), 9);
+
+    // Away from every handle there is no menu.
+    const auto plot = editor->getPlotArea();
+    const juce::Point<int> empty {
+        plot.getX() + juce::roundToInt (plot.getWidth() * EqualiserEditor::positionOfFrequency (80.0f)),
+        plot.getY() + 10
+    };
+    mouseAt (empty);
+    mouseAt (empty, right);
+    mouseAt (empty);
+    test::pumpMessages (100);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
 TEST_F (EqualiserEditorTest, ResetRestoresParametersSizeAndSolo)
 {
     setParameter ("Low-frequency", 400.0f);

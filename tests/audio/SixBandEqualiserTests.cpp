@@ -405,7 +405,9 @@ TEST_F (SixBandEqualiserTest, AnalysersAreFedOnlyWhileAnEditorIsOpen)
 
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;
 
-    while (equaliser.getAnalyser (false).getFramesAnalysed() == 0 && juce::Time::getMillisecondCounter() < deadline)
+    while ((equaliser.getAnalyser (true).getFramesAnalysed() == 0
+            || equaliser.getAnalyser (false).getFramesAnalysed() == 0)
+           && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (5);
 
     EXPECT_GT (equaliser.getAnalyser (true).getFramesAnalysed(), 0);

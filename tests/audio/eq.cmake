@@ -1,6 +1,7 @@
 ambiro_add_gtest(eq_tests LABELS eq
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EqualiserParameterTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EqualiserRealtimeTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SixBandEqualiserTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SpectrumAnalyserTests.cpp
     LIBS ambiro_lib)
