@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioComponent.h"
 #include "ui/main/MainComponent.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -23,6 +24,7 @@ public:
     void closeButtonPressed() override;
 
     MainComponent* getMainComponent() const;
+    AudioComponent* getAudioComponent() const noexcept { return audioComponent.get(); }
     juce::AudioDeviceManager& getAudioDeviceManager() noexcept { return deviceManager; }
 
     /** The window position for `MainWindowX`/`MainWindowY`: centred on the main
@@ -39,6 +41,9 @@ private:
 
     // Declared before the content so that it outlives every component that may use it.
     juce::AudioDeviceManager deviceManager;
+
+    // The audio engine: made on the device manager above, gone before it.
+    std::unique_ptr<AudioComponent> audioComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
