@@ -1,11 +1,12 @@
 // The engine's whole processing path for one device block at 48 kHz 7.1:
-// capture hand-over, rendering, equaliser, headphone correction, both
-// limiters and the output callback. "core_share_percent" is the share of one
+// capture hand-over, binaural rendering, equaliser, both limiters and the
+// output callback. "core_share_percent" is the share of one
 // core that this takes in real time (the target is under 8).
 
 #include "audio/BlockProcessor.h"
 #include "audio/CaptureInput.h"
 #include "audio/EngineStages.h"
+#include "audio/HRTFManager.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -24,10 +25,23 @@ void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate
     BlockProcessor processor (flags, stages);
     CaptureInput capture (flags, processor.getInputFifo());
 
+    static const bool loaded = HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa");
+
+    if (! loaded)
+    {
+        state.SkipWithError ("no HRTF set");
+        return;
+    }
+
     const auto baseRate = EngineRates::chooseBaseRate (deviceRate);
     const auto n = EngineRates::getScaledBufferSize (deviceRate);
     processor.prepare (deviceRate, n);
-    stages.prepare (baseRate, EngineRates::baseBlockSize, juce::ValueTree ("root"));
+    juce::ValueTree tree ("root");
+    stages.prepare (baseRate, EngineRates::baseBlockSize, tree);
+
+    // A real equaliser curve, so its filters run rather than pass.
+    tree.setProperty ("EQMid", 2.0, nullptr);
+    stages.getEqualiser().valueTreePropertyChanged (tree, "EQMid");
     stages.loadFilters (2, 0, EngineRates::baseBlockSize, baseRate);
 
     flags.surroundType = 8;

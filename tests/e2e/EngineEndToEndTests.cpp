@@ -7,6 +7,7 @@
 #include "app/StateKeys.h"
 #include "audio/AudioComponent.h"
 #include "audio/EndpointControl.h"
+#include "audio/HRTFManager.h"
 #include "platform/EndpointBackend.h"
 #include "platform/VirtualDevice.h"
 #include "tests/platform/Pactl.h"
@@ -111,12 +112,12 @@ void play (const juce::String& sink, const juce::AudioBuffer<float>& signal)
     file.deleteFile();
 }
 
-juce::AudioBuffer<float> tone (int channel, double seconds, float level = 0.3f)
+juce::AudioBuffer<float> tone (int channel, double seconds, float level = 0.3f, double frequency = 500.0)
 {
     juce::AudioBuffer<float> b (8, (int) (seconds * rate));
     b.clear();
     for (int i = 0; i < b.getNumSamples(); ++i)
-        b.setSample (channel, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * 500.0 * i / rate));
+        b.setSample (channel, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
     return b;
 }
 
@@ -227,6 +228,32 @@ TEST_F (EngineEndToEnd, VirtualDeviceToHeadphones)
     state.removeListener (engine.get());
     engine.reset();
     EXPECT_EQ (run ({ "pactl", "get-default-sink" }), "phones_two") << "at exit the chosen headphones are the default";
+}
+
+TEST_F (EngineEndToEnd, BinauralRenderingPlacesEachSpeaker)
+{
+    ASSERT_TRUE (HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"));
+    state.setProperty (K::DoConvolution, true, nullptr);
+    startEngine();
+
+    struct Case
+    {
+        int channel;
+        bool louderLeft;
+    };
+
+    // Left front, right front, the side and rear pairs.
+    for (const auto& c :
+         { Case { 0, true }, Case { 1, false }, Case { 6, true }, Case { 7, false }, Case { 5, false } })
+    {
+        SCOPED_TRACE (c.channel);
+        const auto out = playAndRecord ("phones_one", tone (c.channel, 1.0, 0.3f, 2000.0));
+        const auto left = out.getRMSLevel (0, 0, out.getNumSamples());
+        const auto right = out.getRMSLevel (1, 0, out.getNumSamples());
+        EXPECT_GT (juce::jmax (left, right), 0.005f);
+        EXPECT_GT (c.louderLeft ? left : right, 1.5f * (c.louderLeft ? right : left)) << left << " " << right;
+        EXPECT_GT (juce::jmin (left, right), 0.0f) << "both ears hear every speaker";
+    }
 }
 
 TEST_F (EngineEndToEnd, CaptureComesBackAfterTheVirtualSinkReturns)
