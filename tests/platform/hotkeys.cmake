@@ -1,0 +1,3 @@
+ambiro_add_gtest(platform_x11_hotkeys_tests LABELS core platform
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/X11HotKeyTests.cpp
+    LIBS ambiro_lib XVFB TIMEOUT 120)
