@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/Commands.h"
 #include "app/DataLogger.h"
+#include "app/Localisation.h"
 #include "app/StateFile.h"
 #include "app/StateKeys.h"
 #include "app/StateTree.h"
@@ -38,10 +39,9 @@ MainApplication* getRunningApplication()
 }
 
 /** The translation table for a language, or null when none can be loaded. */
-std::unique_ptr<juce::LocalisedStrings> createTranslationTable (int)
+std::unique_ptr<juce::LocalisedStrings> createTranslationTable (int language)
 {
-    writeLogLine ("Translation tables not available", {});
-    return nullptr;
+    return createLocalisationTable (language);
 }
 } // namespace
 

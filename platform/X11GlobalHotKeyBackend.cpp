@@ -117,7 +117,7 @@ public:
         if (const auto it = findGrab (window, id); it != grabs.end())
         {
             ungrab (*it);
-            XFlush (display);
+            XSync (display, False); // the combination is free for others once this returns
             grabs.erase (it);
         }
     }

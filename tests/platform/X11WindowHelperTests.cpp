@@ -52,9 +52,16 @@ TEST (X11WindowHelpers, ShowWithoutActivatingLeavesTheFocusWhereItIs)
 {
     auto game = makeWindow ("Game", { 100, 100, 400, 300 });
     game->setVisible (true);
-    game->toFront (true);
     auto* gameHandle = game->getPeer()->getNativeHandle();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return isForegroundWindow (gameHandle); }, 5000));
+
+    // The window manager may take a moment to manage a new window before it
+    // grants it the focus.
+    for (int attempt = 0; attempt < 50 && ! isForegroundWindow (gameHandle); ++attempt)
+    {
+        game->toFront (true);
+        test::pumpMessages (100);
+    }
+    ASSERT_TRUE (isForegroundWindow (gameHandle));
 
     auto sonar = makeWindow ("Sonar", { 200, 150, 175, 175 });
     sonar->addToDesktop (juce::ComponentPeer::windowIsTemporary);
