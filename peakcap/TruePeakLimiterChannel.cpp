@@ -21,20 +21,24 @@ constexpr double windowSecondsPerHz = 0.0010884353741496598;     // 48 samples a
 constexpr double crossfadeSeconds = 0.15;
 constexpr uint32_t fractionalBranches = 3;
 constexpr uint32_t tapsPerGroup = 4;
+constexpr double peakSearchMargin = 0.8912509381337456; // -1 dB
 } // namespace
 
-double estimateInterSamplePeak (double u0, double u1, double u2, double u3) noexcept
+namespace
+{
+/** The largest magnitude of the cubic through u0..u3 (at t = 0, 1/4, 1/2, 3/4) over 0 <= t <= end. */
+double cubicPeak (double u0, double u1, double u2, double u3, double end) noexcept
 {
     const auto a = -7.333333333333333 * u0 + 12.0 * u1 - 6.0 * u2 + 1.3333333333333333 * u3;
     const auto b = 16.0 * u0 - 40.0 * u1 + 32.0 * u2 - 8.0 * u3;
     const auto c = -10.666666666666666 * u0 + 32.0 * u1 - 32.0 * u2 + 10.666666666666666 * u3;
 
     const auto valueAt = [&] (double t) { return std::abs (u0 + a * t + b * t * t + c * t * t * t); };
-    auto peak = std::max (std::abs (u0), std::abs (u0 + a + b + c));
+    auto peak = std::max (std::abs (u0), valueAt (end));
 
     const auto consider = [&] (double t)
     {
-        if (t > 0.0 && t < 1.0)
+        if (t > 0.0 && t < end)
             peak = std::max (peak, valueAt (t));
     };
 
@@ -61,6 +65,12 @@ double estimateInterSamplePeak (double u0, double u1, double u2, double u3) noex
     }
 
     return peak;
+}
+} // namespace
+
+double estimateInterSamplePeak (double u0, double u1, double u2, double u3) noexcept
+{
+    return cubicPeak (u0, u1, u2, u3, 1.0);
 }
 
 void PolyphaseFir::build (const std::vector<double>& prototype, double gain)
@@ -175,6 +185,7 @@ void TruePeakLimiterChannel::prepare (double fs)
 void TruePeakLimiterChannel::reset() noexcept
 {
     history.fill (0.0);
+    lastQuarter = 0.0;
     gainRing.fill (1.0);
     currentGain = 1.0;
     outputDelay.clear();
@@ -222,8 +233,20 @@ double TruePeakLimiterChannel::processSample (double x) noexcept
         a = louder ? m : a;
     }
 
-    if (a >= ceiling)
-        addRequiredGain (a, estimateInterSamplePeak (u[0], u[1], u[2], u[3]), loudest);
+    // Between the quarter positions the signal can exceed the largest of them by up to about 0.6 dB near the top of
+    // the band, so the cubic is consulted from 1 dB below the ceiling. The stretch from the previous period's last
+    // quarter to this sample is interpolated (not extrapolated) through that quarter and this period's first three.
+    const auto previousLastQuarter = lastQuarter;
+    lastQuarter = u[3];
+
+    if (a < ceiling * peakSearchMargin)
+        return result;
+
+    const auto peak = std::max (estimateInterSamplePeak (u[0], u[1], u[2], u[3]),
+                                cubicPeak (previousLastQuarter, u[0], u[1], u[2], 0.25));
+
+    if (peak >= ceiling)
+        addRequiredGain (a, peak, loudest);
 
     return result;
 }
@@ -249,7 +272,9 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
 
         const auto s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
         const auto depth = s != 0.0 ? 1.0 - (a - ceiling) / std::abs (s) : 1.0;
-        g = depth * a / peak;
+        // The depth formula holds for a branch output at or above the ceiling; a peak that only the cubic sees
+        // is scaled straight to the ceiling.
+        g = a >= ceiling ? depth * a / peak : ceiling / peak;
     }
 
     // A dip the window cannot shape (tiny s, or rounding) falls back to scaling the estimated peak to the ceiling.

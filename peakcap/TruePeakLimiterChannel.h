@@ -80,6 +80,7 @@ private:
     double ceiling = 1.0;
     double currentGain = 1.0;
     DelayLine outputDelay;
+    double lastQuarter = 0.0; ///< the previous period's three-quarter value, for the peak just before this sample
 };
 
 } // namespace ambiro::peakcap
