@@ -1,0 +1,162 @@
+// The engine's exact use of Peakcap (its twelve imports, in its order) must not touch the heap once the limiters are
+// prepared: every allocation of the process is counted by replaced allocation functions while audio runs.
+
+#include "peakcap/Peakcap.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void __libc_free (void*);
+
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+
+void noteAllocation() noexcept
+{
+    if (counting.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" void* malloc (size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (size_t count, size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* p, size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+
+extern "C" void free (void* p)
+{
+    __libc_free (p);
+}
+
+void* operator new (size_t size)
+{
+    noteAllocation();
+    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (size_t size)
+{
+    return operator new (size);
+}
+
+void* operator new (size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+
+void operator delete (void* p) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    __libc_free (p);
+}
+void operator delete (void* p, size_t) noexcept
+{
+    __libc_free (p);
+}
+void operator delete[] (void* p, size_t) noexcept
+{
+    __libc_free (p);
+}
+
+TEST (PeakcapAllocations, EngineCallSequenceRunsSixtySecondsWithoutAllocating)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    const double mainValues[] = { 2.0, -0.3, 1.5, 3.0, 50.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0 };
+
+    auto* mainLimiter = Vrekh_Limiter_Create();
+    auto* outputLimiter = Vrekh_OutputLimiter_Create();
+    ASSERT_NE (mainLimiter, nullptr);
+    ASSERT_NE (outputLimiter, nullptr);
+
+    const auto prepare = [&]
+    {
+        Vrekh_Limiter_setSampleRate (mainLimiter, rate);
+        Vrekh_Limiter_reset (mainLimiter);
+        for (int i = 0; i < 11; ++i)
+            Vrekh_Limiter_setParamValue (mainLimiter, i, mainValues[i]);
+
+        Vrekh_OutputLimiter_setSampleRate (outputLimiter, rate);
+        Vrekh_OutputLimiter_reset (outputLimiter);
+        Vrekh_OutputLimiter_setParamValue (outputLimiter, 0, 0.0);
+        Vrekh_OutputLimiter_setParamValue (outputLimiter, 1, 1.0);
+        Vrekh_OutputLimiter_setParamValue (outputLimiter, 2, -0.2);
+    };
+
+    prepare();
+
+    float left[blockSize], right[blockSize];
+    std::minstd_rand rng (1);
+    std::uniform_real_distribution<float> noise (-1.5f, 1.5f);
+
+    const auto runSeconds = [&] (int seconds)
+    {
+        for (int block = 0; block < seconds * (int) rate / blockSize; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                left[i] = noise (rng);
+                right[i] = noise (rng);
+            }
+
+            Vrekh_Limiter_processSamplesStereo_float (mainLimiter, left, right, left, right, blockSize);
+            Vrekh_OutputLimiter_processSamplesStereo_float (outputLimiter, left, right, left, right, blockSize);
+        }
+    };
+
+    // The counter itself must see an allocation.
+    counting = true;
+    void* volatile probe = std::malloc (16);
+    std::free (probe);
+    counting = false;
+    ASSERT_EQ (allocations.exchange (0), 1);
+
+    counting = true;
+    runSeconds (60);
+    counting = false;
+    EXPECT_EQ (allocations.load(), 0) << "allocations while processing";
+
+    // A second preparation at the same rate (the engine re-prepares on device changes) resizes nothing either.
+    allocations = 0;
+    counting = true;
+    prepare();
+    runSeconds (1);
+    counting = false;
+    EXPECT_EQ (allocations.load(), 0) << "allocations in a repeated preparation";
+
+    Vrekh_Limiter_Destroy (mainLimiter);
+    Vrekh_OutputLimiter_Destroy (outputLimiter);
+}
