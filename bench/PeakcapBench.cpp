@@ -1,7 +1,7 @@
 // Both limiters on one 512-frame stereo block at 48 kHz with the audio engine's settings: the work the engine adds
 // to every device block (budget: 2 % of the block's 10.7 ms).
 
-#include "peakcap/Peakcap.h"
+#include "tests/peakcap/PeakcapFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,17 +20,8 @@ struct Limiters
 
     Limiters()
     {
-        const double values[] = { 2.0, -0.3, 1.5, 3.0, 50.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0 };
-        Vrekh_Limiter_setSampleRate (main, sampleRate);
-        Vrekh_Limiter_reset (main);
-        for (int i = 0; i < 11; ++i)
-            Vrekh_Limiter_setParamValue (main, i, values[i]);
-
-        Vrekh_OutputLimiter_setSampleRate (output, sampleRate);
-        Vrekh_OutputLimiter_reset (output);
-        Vrekh_OutputLimiter_setParamValue (output, 0, 0.0);
-        Vrekh_OutputLimiter_setParamValue (output, 1, 1.0);
-        Vrekh_OutputLimiter_setParamValue (output, 2, -0.2);
+        ambiro::peakcap::test::prepareLikeTheEngine (main, sampleRate);
+        ambiro::peakcap::test::prepareLikeTheEngine (output, sampleRate);
     }
 
     ~Limiters()

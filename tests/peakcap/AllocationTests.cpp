@@ -1,7 +1,7 @@
 // The engine's exact use of Peakcap (its twelve imports, in its order) must not touch the heap once the limiters are
 // prepared: every allocation of the process is counted by replaced allocation functions while audio runs.
 
-#include "peakcap/Peakcap.h"
+#include "tests/peakcap/PeakcapFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,6 @@ TEST (PeakcapAllocations, EngineCallSequenceRunsSixtySecondsWithoutAllocating)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
-    const double mainValues[] = { 2.0, -0.3, 1.5, 3.0, 50.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0 };
 
     auto* mainLimiter = Vrekh_Limiter_Create();
     auto* outputLimiter = Vrekh_OutputLimiter_Create();
@@ -104,16 +103,8 @@ TEST (PeakcapAllocations, EngineCallSequenceRunsSixtySecondsWithoutAllocating)
 
     const auto prepare = [&]
     {
-        Vrekh_Limiter_setSampleRate (mainLimiter, rate);
-        Vrekh_Limiter_reset (mainLimiter);
-        for (int i = 0; i < 11; ++i)
-            Vrekh_Limiter_setParamValue (mainLimiter, i, mainValues[i]);
-
-        Vrekh_OutputLimiter_setSampleRate (outputLimiter, rate);
-        Vrekh_OutputLimiter_reset (outputLimiter);
-        Vrekh_OutputLimiter_setParamValue (outputLimiter, 0, 0.0);
-        Vrekh_OutputLimiter_setParamValue (outputLimiter, 1, 1.0);
-        Vrekh_OutputLimiter_setParamValue (outputLimiter, 2, -0.2);
+        ambiro::peakcap::test::prepareLikeTheEngine (mainLimiter, rate);
+        ambiro::peakcap::test::prepareLikeTheEngine (outputLimiter, rate);
     };
 
     prepare();
