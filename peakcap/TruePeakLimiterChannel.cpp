@@ -147,34 +147,40 @@ void TruePeakLimiterChannel::prepare (double fs)
 
     if (windowLength != gainWindow.size())
     {
-        gainWindow.resize (windowLength);
+        // Everything that depends on the window is built aside and swapped in together, so that a failed
+        // allocation leaves the previous, consistent set.
+        std::vector<double> window (windowLength), complement (windowLength);
 
         for (uint32_t i = 1; i <= windowLength; ++i)
         {
             const auto h = 2.0 * i / (windowLength + 1.0) - 1.0;
-            gainWindow[i - 1] = 0.6875 + 0.46875 * std::cos (pi * h) - 0.1875 * std::cos (2.0 * pi * h)
-                                + 0.03125 * std::cos (3.0 * pi * h);
+            window[i - 1] = 0.6875 + 0.46875 * std::cos (pi * h) - 0.1875 * std::cos (2.0 * pi * h)
+                            + 0.03125 * std::cos (3.0 * pi * h);
+            complement[i - 1] = 1.0 - window[i - 1];
         }
 
-        gainRing.setLength (windowLength, 0, 1.0);
-        windowStart = interpolator.branchLength / 2 - windowLength / 2;
-        windowEnd = interpolator.branchLength / 2 + windowLength / 2;
-
-        windowComplement.resize (windowLength);
-        for (uint32_t i = 0; i < windowLength; ++i)
-            windowComplement[i] = 1.0 - gainWindow[i];
+        const auto start = interpolator.branchLength / 2 - windowLength / 2;
 
         // Each branch's taps under the window, zero-padded to groups of 4 (a tap past a branch's end counts 0).
+        std::array<std::vector<double>, PolyphaseFir::numBranches> windowed;
         for (uint32_t k = 0; k < PolyphaseFir::numBranches; ++k)
         {
             const auto& taps = interpolator.branches[k];
-            auto& windowed = windowedTaps[k];
-            windowed.assign ((windowLength + 3) / 4 * 4, 0.0);
+            windowed[k].assign ((windowLength + 3) / 4 * 4, 0.0);
 
             for (uint32_t i = 0; i < windowLength; ++i)
-                if (windowStart + i < taps.size())
-                    windowed[i] = taps[windowStart + i] * gainWindow[i];
+                if (start + i < taps.size())
+                    windowed[k][i] = taps[start + i] * window[i];
         }
+
+        NewestFirstBuffer ring;
+        ring.setLength (windowLength, 0, 1.0);
+
+        gainWindow = std::move (window);
+        windowComplement = std::move (complement);
+        windowedTaps = std::move (windowed);
+        gainRing = std::move (ring);
+        windowStart = start;
     }
 
     outputDelay.setLength (lookAhead + 1 + windowLength / 2 + interpolator.branchLength / 2, { 0.0 });

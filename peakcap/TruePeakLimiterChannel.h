@@ -66,7 +66,7 @@ private:
     std::vector<double> fractionalKernel; ///< branches 1 to 3 interleaved in groups of 4 taps
     NewestFirstBuffer history;
     NewestFirstBuffer gainRing;
-    uint32_t windowStart = 0, windowEnd = 0;
+    uint32_t windowStart = 0; ///< history index under the window's first value
     std::vector<double> gainWindow;
     std::vector<double> windowComplement;                                    ///< 1 - gainWindow
     std::array<std::vector<double>, PolyphaseFir::numBranches> windowedTaps; ///< branch taps times the window

@@ -80,8 +80,10 @@ TEST_P (HalfBandDesign, IsAnExactHalfBandWithTheRequiredResponse)
     EXPECT_NEAR (h[centre], 0.5, 1e-9);
 
     for (uint32_t i = 0; i < c.taps; ++i)
+    {
         if (i != centre && (i - centre) % 2 == 0)
             EXPECT_EQ (h[i], 0.0) << "tap " << i;
+    }
 
     EXPECT_NEAR (magnitudeDb (h, 0.25), -6.0206, 0.01);
 
