@@ -82,7 +82,9 @@ TEST_P (HalfBandDesign, IsAnExactHalfBandWithTheRequiredResponse)
     for (uint32_t i = 0; i < c.taps; ++i)
     {
         if (i != centre && (i - centre) % 2 == 0)
+        {
             EXPECT_EQ (h[i], 0.0) << "tap " << i;
+        }
     }
 
     EXPECT_NEAR (magnitudeDb (h, 0.25), -6.0206, 0.01);
