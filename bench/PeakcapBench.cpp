@@ -31,11 +31,12 @@ struct Limiters
     }
 };
 
-/** Ten seconds of loud noise, so that both limiters keep reducing gain. */
-std::vector<float> makeNoise (unsigned seed)
+/** Ten seconds of noise with peaks at `peak`: 1.5 keeps both limiters reducing gain all the time (the worst case),
+    0.2 (-14 dBFS) stays below both thresholds. */
+std::vector<float> makeNoise (unsigned seed, float peak)
 {
     std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.5f, 1.5f);
+    std::uniform_real_distribution<float> dist (-peak, peak);
     std::vector<float> v (480000);
     for (auto& x : v)
         x = dist (rng);
@@ -45,7 +46,8 @@ std::vector<float> makeNoise (unsigned seed)
 template <typename Process>
 void runBlocks (benchmark::State& state, Process&& process)
 {
-    const auto sourceL = makeNoise (1), sourceR = makeNoise (2);
+    const auto peak = static_cast<float> (state.range (0)) / 100.0f;
+    const auto sourceL = makeNoise (1, peak), sourceR = makeNoise (2, peak);
     std::vector<float> left (blockFrames), right (blockFrames);
     size_t offset = 0;
 
@@ -93,8 +95,9 @@ void outputLimiter (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (bothLimiters)->Unit (benchmark::kMicrosecond);
-BENCHMARK (mainLimiter)->Unit (benchmark::kMicrosecond);
-BENCHMARK (outputLimiter)->Unit (benchmark::kMicrosecond);
+// The argument is the noise's peak level in percent of full scale.
+BENCHMARK (bothLimiters)->Arg (150)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK (mainLimiter)->Arg (150)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK (outputLimiter)->Arg (150)->Arg (20)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -133,6 +133,15 @@ void TruePeakLimiterChannel::buildInterpolator()
             }
 
     history.setLength (interpolator.branchLength, paddedLength, 0.0);
+
+    kernelGainBound = std::abs (interpolator.centreTap);
+    for (uint32_t k = 1; k < PolyphaseFir::numBranches; ++k)
+    {
+        double sum = 0.0;
+        for (auto t : interpolator.branches[k])
+            sum += std::abs (t);
+        kernelGainBound = std::max (kernelGainBound, sum);
+    }
 }
 
 void TruePeakLimiterChannel::prepare (double fs)
@@ -192,6 +201,8 @@ void TruePeakLimiterChannel::reset() noexcept
 {
     history.fill (0.0);
     lastQuarter = 0.0;
+    lastQuarterKnown = true;
+    quietRun = 0;
     gainRing.fill (1.0);
     currentGain = 1.0;
     outputDelay.clear();
@@ -213,20 +224,23 @@ double TruePeakLimiterChannel::processSample (double x) noexcept
     currentGain = gainSmoother.processSample ({ held })[0];
     const auto result = currentGain * delayed;
 
-    history.push (x);
+    pushHistory (x);
+    gainRing.push (1.0);
+
+    // While every input the interpolator sees is far enough below the ceiling, no interpolated value can come near
+    // it: the peak search is skipped, with the same outcome.
+    if (quietRun >= fractionalKernelLength())
+        return result;
 
     // u0 is the sample half a branch back; u1..u3 the quarter, half and three-quarter positions after it.
     const auto centreOffset = static_cast<uint32_t> (interpolator.branches[0].size() / 2);
     std::array<double, 4> u {};
     u[0] = interpolator.centreTap * history[centreOffset];
 
-    const auto phases = interpolateFractionalPhases (fractionalKernel.data(), history.newest(),
-                                                     fractionalKernel.size() / (fractionalBranches * tapsPerGroup));
+    const auto phases = interpolateFractionalPhases (fractionalKernel.data(), history.newest(), fractionalGroups());
     u[1] = phases[0];
     u[2] = phases[1];
     u[3] = phases[2];
-
-    gainRing.push (1.0);
 
     // The first of the loudest phases, chosen without branches: which one wins is noise to the branch predictor.
     auto a = std::abs (u[0]);
@@ -242,8 +256,9 @@ double TruePeakLimiterChannel::processSample (double x) noexcept
     // Between the quarter positions the signal can exceed the largest of them by up to about 0.6 dB near the top of
     // the band, so the cubic is consulted from 1 dB below the ceiling. The stretch from the previous period's last
     // quarter to this sample is interpolated (not extrapolated) through that quarter and this period's first three.
-    const auto previousLastQuarter = lastQuarter;
+    const auto previousLastQuarter = lastQuarterKnown ? lastQuarter : previousThreeQuarterValue();
     lastQuarter = u[3];
+    lastQuarterKnown = true;
 
     if (a < ceiling * peakSearchMargin)
         return result;
@@ -297,6 +312,23 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
         ring[i] = std::min (ring[i], w[i] * g + rest[i]);
 }
 
+void TruePeakLimiterChannel::pushHistory (double x) noexcept
+{
+    history.push (x);
+    lastQuarterKnown = false;
+
+    // No interpolated value exceeds the largest input under the kernel times the kernel's absolute sum; a small
+    // allowance covers the rounding of the dot products.
+    const bool quiet = std::abs (x) * kernelGainBound * 1.000001 < ceiling * peakSearchMargin;
+    quietRun = quiet ? std::min (quietRun + 1, fractionalKernelLength()) : 0;
+}
+
+double TruePeakLimiterChannel::previousThreeQuarterValue() const noexcept
+{
+    // The same sums the previous sample's search would have made, one history slot further back.
+    return interpolateFractionalPhases (fractionalKernel.data(), history.newest() + 1, fractionalGroups())[2];
+}
+
 double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
 {
     fadingOut = enabled != 1;
@@ -310,7 +342,7 @@ double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
     {
         // Switched off and faded out: keep the history current so that switching on again starts from the real
         // signal, with no dip pending.
-        history.push (x);
+        pushHistory (x);
         gainRing.push (1.0);
     }
 
