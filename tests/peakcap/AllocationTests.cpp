@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -19,18 +20,25 @@ namespace
 {
 std::atomic<bool> counting { false };
 std::atomic<long> allocations { 0 };
+// While set, every allocation fails, as it would when memory runs out.
+std::atomic<bool> failing { false };
 
 void noteAllocation() noexcept
 {
     if (counting.load (std::memory_order_relaxed))
         allocations.fetch_add (1, std::memory_order_relaxed);
 }
+
+bool allocationFails() noexcept
+{
+    return failing.load (std::memory_order_relaxed);
+}
 } // namespace
 
 extern "C" void* malloc (size_t size)
 {
     noteAllocation();
-    return __libc_malloc (size);
+    return allocationFails() ? nullptr : __libc_malloc (size);
 }
 
 extern "C" void* calloc (size_t count, size_t size)
@@ -53,8 +61,9 @@ extern "C" void free (void* p)
 void* operator new (size_t size)
 {
     noteAllocation();
-    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
-        return p;
+    if (! allocationFails())
+        if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+            return p;
     throw std::bad_alloc();
 }
 
@@ -66,7 +75,7 @@ void* operator new[] (size_t size)
 void* operator new (size_t size, const std::nothrow_t&) noexcept
 {
     noteAllocation();
-    return __libc_malloc (size == 0 ? 1 : size);
+    return allocationFails() ? nullptr : __libc_malloc (size == 0 ? 1 : size);
 }
 
 void* operator new[] (size_t size, const std::nothrow_t& tag) noexcept
@@ -147,6 +156,49 @@ TEST (PeakcapAllocations, EngineCallSequenceRunsSixtySecondsWithoutAllocating)
     runSeconds (1);
     counting = false;
     EXPECT_EQ (allocations.load(), 0) << "allocations in a repeated preparation";
+
+    Vrekh_Limiter_Destroy (mainLimiter);
+    Vrekh_OutputLimiter_Destroy (outputLimiter);
+}
+
+TEST (PeakcapAllocations, RunningOutOfMemoryNeverThrowsAcrossTheInterface)
+{
+    failing = true;
+    auto* refusedMain = Vrekh_Limiter_Create();
+    auto* refusedOutput = Vrekh_OutputLimiter_Create();
+    failing = false;
+    EXPECT_EQ (refusedMain, nullptr);
+    EXPECT_EQ (refusedOutput, nullptr);
+
+    // A limiter that cannot resize for a new rate or attack keeps working at its old sizes.
+    auto* mainLimiter = Vrekh_Limiter_Create();
+    auto* outputLimiter = Vrekh_OutputLimiter_Create();
+    ASSERT_NE (mainLimiter, nullptr);
+    ASSERT_NE (outputLimiter, nullptr);
+    ambiro::peakcap::test::prepareLikeTheEngine (mainLimiter, 44100.0);
+    ambiro::peakcap::test::prepareLikeTheEngine (outputLimiter, 44100.0);
+
+    failing = true;
+    Vrekh_Limiter_setSampleRate (mainLimiter, 192000.0);
+    Vrekh_Limiter_setParamValue (mainLimiter, PEAKCAP_ATTACK, 9.0);
+    Vrekh_Limiter_setParamValue (mainLimiter, PEAKCAP_OVERSAMPLING, 4.0);
+    Vrekh_OutputLimiter_setSampleRate (outputLimiter, 192000.0);
+
+    float left[4096], right[4096];
+    std::minstd_rand rng (2);
+    std::uniform_real_distribution<float> noise (-2.0f, 2.0f);
+    for (int i = 0; i < 4096; ++i)
+    {
+        left[i] = noise (rng);
+        right[i] = noise (rng);
+    }
+
+    Vrekh_Limiter_processSamplesStereo_float (mainLimiter, left, right, left, right, 4096);
+    Vrekh_OutputLimiter_processSamplesStereo_float (outputLimiter, left, right, left, right, 4096);
+    failing = false;
+
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_TRUE (std::abs (left[i]) < 2.0f && std::abs (right[i]) < 2.0f) << i;
 
     Vrekh_Limiter_Destroy (mainLimiter);
     Vrekh_OutputLimiter_Destroy (outputLimiter);
