@@ -65,6 +65,11 @@ struct HalfBandCase
     double stopbandDb;
 };
 
+void PrintTo (const HalfBandCase& c, std::ostream* os)
+{
+    *os << c.taps << " taps";
+}
+
 class HalfBandDesign : public ::testing::TestWithParam<HalfBandCase>
 {
 };
