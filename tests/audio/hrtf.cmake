@@ -5,4 +5,6 @@ ambiro_add_gtest(hrtf_tests LABELS hrtf
         ${CMAKE_CURRENT_LIST_DIR}/SofaReaderTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HRTFManagerTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ConvolutionEngineTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PannerTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RendererTests.cpp
     LIBS ambiro_lib)
