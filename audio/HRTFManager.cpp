@@ -37,7 +37,6 @@ HRTFManager::HRTFManager() : speakerDirections (makeSpeakerDirections()), alertH
 
 HRTFManager::~HRTFManager()
 {
-    stopTimer();
     shutdown();
 }
 
@@ -375,6 +374,7 @@ void HRTFManager::startWorker (std::function<void()> work)
 
 void HRTFManager::shutdown()
 {
+    stopTimer();
     std::vector<std::thread> finishing;
 
     {

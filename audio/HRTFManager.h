@@ -114,7 +114,9 @@ public:
 
     void timerCallback() override;
 
-    /** Waits for the background workers; called once at shutdown. */
+    /** Stops the retry timer and waits for the background workers. Called by the
+        application's shutdown, before the framework goes (and by tests).
+    */
     void shutdown();
 
     //==============================================================================
