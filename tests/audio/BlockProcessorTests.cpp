@@ -163,11 +163,11 @@ TEST_F (BlockProcessorTest, RouteBySurroundRenderingVolumeAndReconfiguring)
                             expected = rendering ? rendered : downmixed;
                     }
 
-                    capture (2000);
+                    capture (1000);
                     processor.processBlock (480);
                     const auto out = drainOutput();
 
-                    EXPECT_EQ (processor.getInputFifo().getNumReady(), expected == silent ? 2000 - 480 : 2000 - 512);
+                    EXPECT_EQ (processor.getInputFifo().getNumReady(), expected == silent ? 1000 - 480 : 1000 - 512);
                     EXPECT_EQ (out.getNumSamples(), expected == silent ? 0 : 512);
                     EXPECT_EQ (stages.renders, expected == rendered ? 1 : 0);
                     EXPECT_EQ (stages.limits, expected == rendered || expected == downmixed ? 1 : 0);
@@ -416,7 +416,7 @@ TEST_F (BlockProcessorTest, LevelMeterEvery70msScaledByTheInverseVolume)
 
 TEST_F (BlockProcessorTest, ResetRequestEmptiesBothFifosOnTheAudioThread)
 {
-    capture (1500);
+    capture (1000);
     processor.processBlock (512);
     ASSERT_GT (processor.getOutputFifo().getNumReady(), 0);
 
@@ -444,6 +444,24 @@ TEST_F (BlockProcessorTest, ReconfigurationSkipsBlocksAndEndsWithItsScope)
     capture (block);
     processor.processBlock (512);
     EXPECT_EQ (stages.limits, 0) << "skipped while filters load";
+}
+
+TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheNewestBlock)
+{
+    flags.doConvolution = false;
+    capture (2048, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
+    capture (512, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
+    processor.processBlock (512);
+
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), 0);
+    EXPECT_EQ (processor.getOverruns(), 1);
+    const auto out = drainOutput();
+    ASSERT_EQ (out.getNumSamples(), 512);
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.2f) << "the newest audio is kept";
+
+    capture (1024);
+    processor.processBlock (512);
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), 512) << "two blocks are normal jitter";
 }
 
 TEST_F (BlockProcessorTest, WaitForCaptureIsBoundedThenNothingIsWritten)
