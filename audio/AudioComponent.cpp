@@ -162,6 +162,7 @@ void AudioComponent::prepareToPlay (int, double sampleRate)
     const auto deviceBlock = juce::jmax (EngineRates::getScaledBufferSize (sampleRate), 8192);
     processor.prepare (sampleRate, deviceBlock);
     stages.prepare (baseSampleRate, blockSize, state);
+    flags.headphoneEqActive = stages.loadHeadphoneCorrection (state, blockSize, baseSampleRate);
 }
 
 void AudioComponent::releaseResources()
@@ -823,6 +824,13 @@ int AudioComponent::getSurroundType() const
 void AudioComponent::initHeadphoneEq()
 {
     flags.headphoneEqActive = false;
+
+    if (baseSampleRate <= 0.0)
+        return;
+
+    // The stage is resized while loading: no block may run meanwhile.
+    BlockProcessor::Reconfiguration reconfiguration (processor);
+    flags.headphoneEqActive = stages.loadHeadphoneCorrection (state, EngineRates::baseBlockSize, baseSampleRate);
 }
 
 std::unique_ptr<juce::AudioFormatReader> AudioComponent::createTestSoundReader (bool headTracking)

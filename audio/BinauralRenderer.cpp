@@ -1,5 +1,6 @@
 #include "audio/BinauralRenderer.h"
 
+#include "audio/RateCompensation.h"
 #include "audio/Resampler.h"
 
 namespace ambiro
@@ -48,30 +49,8 @@ float BinauralRenderer::lfeGainForRate (double sampleRate) noexcept
     const auto multiple = rate % 48000 == 0 ? rate / 48000 : (rate % 44100 == 0 ? rate / 44100 : 1);
     const auto baseRate = multiple > 0 ? rate / multiple : rate;
 
-    // The LFE path sums at the base rate like a response does: 44100 / rate.
-    switch (baseRate)
-    {
-        case 48000:
-            return 0.91875f;
-        case 88200:
-            return 0.5f;
-        case 96000:
-            return 0.459375f;
-        case 176400:
-            return 0.25f;
-        case 192000:
-            return 0.2296875f;
-        case 352800:
-            return 0.125f;
-        case 384000:
-            return 0.11484375f;
-        case 705600:
-            return 0.0625f;
-        case 768000:
-            return 0.057421874f;
-        default:
-            return 1.0f;
-    }
+    // The LFE path is scaled like a response resampled to the base rate.
+    return getRateCompensationGain (baseRate);
 }
 
 void BinauralRenderer::prepare (int blockSize, double sampleRate, int mode, int level)

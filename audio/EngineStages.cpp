@@ -44,7 +44,17 @@ void EngineStages::equalise (juce::AudioBuffer<float>& block) noexcept
     equaliser.processBlock (block, noMidi);
 }
 
-void EngineStages::applyHeadphoneEq (juce::AudioBuffer<float>&) noexcept { }
+bool EngineStages::loadHeadphoneCorrection (const juce::ValueTree& state, int blockSize, double sampleRate)
+{
+    // This system has no built-in profiles: the correction is found by the
+    // headset's uid.
+    return loadHeadphoneEq (headphoneEq, blockSize, sampleRate, state[StateKeys::CurrentHeadset].toString(), -1);
+}
+
+void EngineStages::applyHeadphoneEq (juce::AudioBuffer<float>& block) noexcept
+{
+    headphoneEq.process (block);
+}
 
 void EngineStages::limit (juce::AudioBuffer<float>& block, int numFrames) noexcept
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/BinauralRenderer.h"
+#include "audio/HeadphoneEq.h"
 #include "audio/PeakcapLimiters.h"
 #include "audio/ProcessingStages.h"
 #include "audio/SixBandEqualiser.h"
@@ -11,7 +12,7 @@ namespace ambiro
 {
 
 /** The engine's signal stages over the real objects: the binaural renderer,
-    the equaliser and the Peakcap limiters.
+    the equaliser, the headphone correction and the Peakcap limiters.
 */
 class EngineStages : public ProcessingStages
 {
@@ -27,6 +28,12 @@ public:
     */
     void loadFilters (int mode, int level, int blockSize, double sampleRate);
 
+    /** Loads the headphone correction of the headset that CurrentHeadset
+        names; true when there was one. Callers hold the processor's
+        reconfiguration.
+    */
+    bool loadHeadphoneCorrection (const juce::ValueTree& state, int blockSize, double sampleRate);
+
     bool isLoadingFilters() const noexcept override;
     void render (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int layout) noexcept override;
     float getLfeGain() const noexcept override;
@@ -41,6 +48,7 @@ public:
 private:
     BinauralRenderer renderer;
     SixBandEqualiser equaliser;
+    HeadphoneEqStage headphoneEq;
     PeakcapLimiters limiters;
     juce::MidiBuffer noMidi;
 

@@ -74,16 +74,20 @@ float currentOr (const CurrentValueSource& source, const juce::String& id)
     return source != nullptr ? source (id) : 0.0f;
 }
 
-std::unique_ptr<juce::AudioParameterFloat> makeGainParameter (const juce::String& id, const juce::String& name,
-                                                              const juce::String& label,
-                                                              juce::NormalisableRange<float> range, float defaultValue,
-                                                              CurrentValueSource current)
+using ValueToText = juce::String (*) (float);
+using TextToValue = float (*) (const juce::String&, float);
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (const juce::String& id, const juce::String& name,
+                                                               const juce::String& label,
+                                                               juce::NormalisableRange<float> range, float defaultValue,
+                                                               ValueToText toText, TextToValue fromText,
+                                                               CurrentValueSource current)
 {
     auto attributes = juce::AudioParameterFloatAttributes()
                           .withLabel (juce::translate (label))
-                          .withStringFromValueFunction ([] (float value, int) { return gainToText (value); })
-                          .withValueFromStringFunction ([id, current] (const juce::String& text)
-                                                        { return textToGain (text, currentOr (current, id)); });
+                          .withStringFromValueFunction ([toText] (float value, int) { return toText (value); })
+                          .withValueFromStringFunction ([id, fromText, current] (const juce::String& text)
+                                                        { return fromText (text, currentOr (current, id)); });
 
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, juce::translate (name), range,
                                                         defaultValue, attributes);
@@ -115,30 +119,17 @@ std::unique_ptr<juce::AudioProcessorParameterGroup> makeBandGroup (int index, co
     auto type = std::make_unique<juce::AudioParameterChoice> (
         juce::ParameterID { typeId, 1 }, juce::translate ("Filter Type"), typeNames, band.type, typeAttributes);
 
-    auto frequencyAttributes
-        = juce::AudioParameterFloatAttributes()
-              .withLabel (juce::translate ("Frequency"))
-              .withStringFromValueFunction ([] (float value, int) { return frequencyToText (value); })
-              .withValueFromStringFunction ([frequencyId, current] (const juce::String& text)
-                                            { return textToFrequency (text, currentOr (current, frequencyId)); });
+    auto frequency = makeFloatParameter (frequencyId, "Frequency", "Frequency",
+                                         juce::NormalisableRange<float> { 20.0f, 20000.0f, 1.0f }, band.frequency,
+                                         frequencyToText, textToFrequency, current);
 
-    auto frequency = std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { frequencyId, 1 }, juce::translate ("Frequency"),
-        juce::NormalisableRange<float> { 20.0f, 20000.0f, 1.0f }, band.frequency, frequencyAttributes);
+    auto quality
+        = makeFloatParameter (qualityId, "Quality", "Quality", juce::NormalisableRange<float> { 0.1f, 100.0f, 0.1f },
+                              band.quality, qualityToText, textToQuality, current);
 
-    auto qualityAttributes
-        = juce::AudioParameterFloatAttributes()
-              .withLabel (juce::translate ("Quality"))
-              .withStringFromValueFunction ([] (float value, int) { return qualityToText (value); })
-              .withValueFromStringFunction ([qualityId, current] (const juce::String& text)
-                                            { return textToQuality (text, currentOr (current, qualityId)); });
-
-    auto quality = std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { qualityId, 1 }, juce::translate ("Quality"),
-        juce::NormalisableRange<float> { 0.1f, 100.0f, 0.1f }, band.quality, qualityAttributes);
-
-    auto gain = makeGainParameter (gainId, "Gain", "Band Gain",
-                                   makeLinearRangeOnGrid (minBandGain, maxBandGain, 0.001f), band.gain, current);
+    auto gain
+        = makeFloatParameter (gainId, "Gain", "Band Gain", makeLinearRangeOnGrid (minBandGain, maxBandGain, 0.001f),
+                              band.gain, gainToText, textToGain, current);
 
     auto activeAttributes
         = juce::AudioParameterBoolAttributes()
@@ -242,8 +233,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout (CurrentValueSo
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    auto output = makeGainParameter (outputId, "Output", "Output level",
-                                     juce::NormalisableRange<float> { 0.0f, 2.0f, 0.01f }, 1.0f, currentValue);
+    auto output
+        = makeFloatParameter (outputId, "Output", "Output level", juce::NormalisableRange<float> { 0.0f, 2.0f, 0.01f },
+                              1.0f, gainToText, textToGain, currentValue);
 
     layout.add (std::make_unique<juce::AudioProcessorParameterGroup> ("global", juce::translate ("Globals"), "|",
                                                                       std::move (output)));

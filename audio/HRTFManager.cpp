@@ -1,8 +1,11 @@
 #include "audio/HRTFManager.h"
 
 #include "app/AppPaths.h"
+#include "app/DataLogger.h"
+#include "app/Localisation.h"
 #include "app/StateKeys.h"
 #include "app/StatePost.h"
+#include "app/StateTree.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,10 +13,6 @@ namespace ambiro
 {
 namespace
 {
-// Fields of a user record and its HRTF catalogue entries.
-const juce::Identifier hrtfsKey { "hrtfs" };
-const juce::Identifier genericHrtfsKey { "generic_hrtfs" };
-
 constexpr int retryAfterTicks = 3600;
 constexpr int maxTimerStartedUpdates = 15;
 
@@ -31,17 +30,6 @@ void showAlert (const juce::String& title, const juce::String& message)
         { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, title, message); });
 }
 
-const juce::var* findCurrentUserRecord (const juce::ValueTree& tree)
-{
-    const auto* users = tree.getPropertyPointer (StateKeys::UserArray);
-
-    if (users == nullptr || ! users->isArray())
-        return nullptr;
-
-    const auto index = (int) tree.getProperty (StateKeys::CurrentUser, -1);
-    const auto* record = juce::isPositiveAndBelow (index, users->size()) ? &(*users)[index] : nullptr;
-    return record != nullptr && record->isObject() ? record : nullptr;
-}
 } // namespace
 
 //==============================================================================
@@ -49,7 +37,6 @@ HRTFManager::HRTFManager() : speakerDirections (makeSpeakerDirections()), alertH
 
 HRTFManager::~HRTFManager()
 {
-    stopTimer();
     shutdown();
 }
 
@@ -143,7 +130,7 @@ bool HRTFManager::loadSofa (const juce::String& path)
 
     if (set == nullptr)
     {
-        juce::Logger::writeToLog ("HRTF: cannot use " + path + ": " + reason);
+        writeLogLine ("HRTF", "cannot use " + path + ": " + reason);
         return false;
     }
 
@@ -180,7 +167,20 @@ void HRTFManager::publishAdditionalSets (const HrtfSet& set) const
 //==============================================================================
 void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& imageId)
 {
-    const std::scoped_lock refresh (refreshLock);
+    const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    std::unique_lock refresh (refreshLock, std::defer_lock);
+
+    // The message thread never waits for a load or a download running elsewhere:
+    // the selection then runs on a worker.
+    if (onMessageThread && ! refresh.try_lock())
+    {
+        startWorker ([this, hrtfId, imageId] { refreshHRTF (hrtfId, imageId); });
+        return;
+    }
+
+    if (! refresh.owns_lock())
+        refresh.lock();
+
     const auto tree = getState();
     const auto overridePath = tree[StateKeys::TEMP_HRTFOverride].toString();
     const auto useOverride = overridePath.isNotEmpty() && juce::File::isAbsolutePath (overridePath);
@@ -198,6 +198,12 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
 
     if (id.isEmpty() && imageId.isNotEmpty())
     {
+        if (onMessageThread)
+        {
+            startWorker ([this, hrtfId, imageId] { refreshHRTF (hrtfId, imageId); });
+            return;
+        }
+
         write (StateKeys::TEMP_RecoverHrtfImageId, imageId);
         write (StateKeys::TEMP_RecoverHrtfId, id);
 
@@ -223,7 +229,7 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
 
     if (! AppPaths::isPlainFileName (id))
     {
-        juce::Logger::writeToLog ("HRTF: refused HRTF id that is not a plain file name: " + id.quoted());
+        writeLogLine ("HRTF", "refused an HRTF id that is not a plain file name: " + id.quoted());
         return;
     }
 
@@ -231,6 +237,13 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
 
     if (! file.existsAsFile())
     {
+        // Fetching blocks for the length of the web requests: never on the message thread.
+        if (onMessageThread)
+        {
+            startWorker ([this, hrtfId, imageId] { refreshHRTF (hrtfId, imageId); });
+            return;
+        }
+
         write (StateKeys::TEMP_RecoverHrtfImageId, imageId);
         write (StateKeys::TEMP_RecoverHrtfId, id);
         downloadUserHRTF (tree, false);
@@ -269,14 +282,13 @@ bool HRTFManager::loadFile (const juce::File& file, const juce::String& hrtfId, 
 
 juce::String HRTFManager::findCatalogueIdForImage (const juce::String& imageId) const
 {
-    const auto tree = getState();
-    const auto* record = findCurrentUserRecord (tree);
+    const auto* record = getCurrentUserRecord (getState());
 
     if (record == nullptr)
         return {};
 
-    const auto usingGeneric = (bool) record->getProperty (StateKeys::using_generic_hrtf, false);
-    const auto catalogue = record->getProperty (usingGeneric ? genericHrtfsKey : hrtfsKey, {});
+    const auto usingGeneric = (bool) record->getProperty (StateKeys::using_generic_hrtf);
+    const auto catalogue = record->getProperty (usingGeneric ? StateKeys::generic_hrtfs : StateKeys::hrtfs);
 
     if (const auto* entries = catalogue.getArray())
         for (const auto& entry : *entries)
@@ -286,9 +298,9 @@ juce::String HRTFManager::findCatalogueIdForImage (const juce::String& imageId) 
     return {};
 }
 
-void HRTFManager::tellUser (const juce::String& reason) const
+void HRTFManager::tellUser (const juce::String& reason, const juce::String& message) const
 {
-    juce::Logger::writeToLog ("HRTF: " + reason);
+    writeLogLine ("HRTF", reason);
 
     AlertHandler handler;
 
@@ -298,7 +310,8 @@ void HRTFManager::tellUser (const juce::String& reason) const
     }
 
     if (handler)
-        handler (juce::translate ("WARN_WE_HAVE_A_PROBLEM_TITLE"), juce::translate ("API_ERR_GENERIC_") + " D3DHRF");
+        handler (localise ("WARN_WE_HAVE_A_PROBLEM_TITLE"),
+                 message.isNotEmpty() ? message : localise ("API_ERR_GENERIC_") + " D3DHRF");
 }
 
 //==============================================================================
@@ -361,6 +374,7 @@ void HRTFManager::startWorker (std::function<void()> work)
 
 void HRTFManager::shutdown()
 {
+    stopTimer();
     std::vector<std::thread> finishing;
 
     {

@@ -114,7 +114,9 @@ public:
 
     void timerCallback() override;
 
-    /** Waits for the background workers; called once at shutdown. */
+    /** Stops the retry timer and waits for the background workers. Called by the
+        application's shutdown, before the framework goes (and by tests).
+    */
     void shutdown();
 
     //==============================================================================
@@ -137,7 +139,7 @@ private:
     void publishAdditionalSets (const HrtfSet& set) const;
     juce::String findCatalogueIdForImage (const juce::String& imageId) const;
     bool loadFile (const juce::File& file, const juce::String& hrtfId, const juce::String& imageId, bool isOverride);
-    void tellUser (const juce::String& reason) const;
+    void tellUser (const juce::String& reason, const juce::String& message = {}) const;
     void startWorker (std::function<void()> work);
     static void runBackgroundUpdate (HRTFManager& manager);
 

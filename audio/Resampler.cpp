@@ -9,42 +9,28 @@ namespace ambiro
 {
 namespace
 {
-// Signals are converted in groups that share one filter design.
-constexpr size_t maxChannelsPerPass = 64;
-
-bool convertGroup (const std::vector<const float*>& inputs, size_t first, size_t count, int numIn, double sourceRate,
-                   double destRate, int numOut, std::vector<std::vector<float>>& results)
+bool convertOne (const float* input, int numIn, double sourceRate, double destRate, int numOut,
+                 std::vector<float>& result)
 {
-    std::vector<std::vector<double>> in (count), out (count);
-    std::vector<const double*> inPointers (count);
-    std::vector<double*> outPointers (count);
-
-    for (size_t c = 0; c < count; ++c)
-    {
-        in[c].assign (inputs[first + c], inputs[first + c] + numIn);
-        out[c].assign ((size_t) numOut, 0.0);
-        inPointers[c] = in[c].data();
-        outPointers[c] = out[c].data();
-    }
+    const std::vector<double> in (input, input + numIn);
+    std::vector<double> out ((size_t) numOut, 0.0);
 
     // Double-precision, very high quality: a response is converted once
-    // per load, so accuracy is worth more than speed here.
-    const auto ioSpec = soxr_io_spec (SOXR_FLOAT64_S, SOXR_FLOAT64_S);
+    // per load. One signal per call: soxr's multi-channel mode is far
+    // slower for a thousand short signals.
+    const auto ioSpec = soxr_io_spec (SOXR_FLOAT64_I, SOXR_FLOAT64_I);
     const auto qualitySpec = soxr_quality_spec (SOXR_VHQ, 0);
+    const auto runtimeSpec = soxr_runtime_spec (1);
     size_t done = 0;
 
-    if (soxr_oneshot (sourceRate, destRate, (unsigned) count, inPointers.data(), (size_t) numIn, nullptr,
-                      outPointers.data(), (size_t) numOut, &done, &ioSpec, &qualitySpec, nullptr)
+    if (soxr_oneshot (sourceRate, destRate, 1, in.data(), in.size(), nullptr, out.data(), out.size(), &done, &ioSpec,
+                      &qualitySpec, &runtimeSpec)
         != nullptr)
         return false;
 
-    for (size_t c = 0; c < count; ++c)
-    {
-        // A requested length beyond what the signal yields stays zero.
-        std::fill (out[c].begin() + (std::ptrdiff_t) std::min (done, out[c].size()), out[c].end(), 0.0);
-        results[first + c].assign (out[c].begin(), out[c].end());
-    }
-
+    // A requested length beyond what the signal yields stays zero.
+    std::fill (out.begin() + (std::ptrdiff_t) std::min (done, out.size()), out.end(), 0.0);
+    result.assign (out.begin(), out.end());
     return true;
 }
 } // namespace
@@ -67,23 +53,17 @@ std::vector<std::vector<float>> Resampler::resample (const std::vector<const flo
 
     std::vector<std::vector<float>> results (inputs.size());
 
-    if (sourceRate == destRate)
+    for (size_t c = 0; c < inputs.size(); ++c)
     {
-        for (size_t c = 0; c < inputs.size(); ++c)
+        if (sourceRate == destRate)
         {
             results[c].assign ((size_t) numOutputSamples, 0.0f);
             std::copy_n (inputs[c], std::min (numInputSamples, numOutputSamples), results[c].begin());
         }
-
-        return results;
-    }
-
-    for (size_t first = 0; first < inputs.size(); first += maxChannelsPerPass)
-    {
-        const auto count = std::min (maxChannelsPerPass, inputs.size() - first);
-
-        if (! convertGroup (inputs, first, count, numInputSamples, sourceRate, destRate, numOutputSamples, results))
+        else if (! convertOne (inputs[c], numInputSamples, sourceRate, destRate, numOutputSamples, results[c]))
+        {
             return {};
+        }
     }
 
     return results;

@@ -112,6 +112,10 @@ void SixBandEqualiser::prepareToPlay (double newSampleRate, int maximumBlockSize
         requested.outputGain = currentParameterValue (EqualiserParameters::outputId);
         updateBypassStates();
         refreshResponse();
+
+        // Also replaces anything published before this preparation, which was
+        // made without coefficients.
+        publishSettings();
         settings = requested;
     }
 

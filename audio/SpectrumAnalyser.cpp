@@ -29,8 +29,8 @@ void SpectrumAnalyser::setup (int fifoSize, float newSampleRate)
     // A frame needs fftSize samples in the FIFO at once; the index keeps one slot free.
     const auto size = juce::jmax (fifoSize, fftSize * 2);
 
-    if (fifoBuffer.getNumSamples() != size)
-        fifoBuffer.setSize (1, size);
+    if ((int) fifoSamples.size() != size)
+        fifoSamples.assign ((size_t) size, 0.0f);
 
     fifoIndex.setTotalSize (size);
     fifoIndex.reset();
@@ -57,7 +57,7 @@ void SpectrumAnalyser::pushSamples (const juce::AudioBuffer<float>& buffer, int 
     const auto numSamples = buffer.getNumSamples();
     numChannels = juce::jmin (numChannels, buffer.getNumChannels());
 
-    if (fifoBuffer.getNumSamples() == 0 || numChannels <= 0 || numSamples <= 0 || fifoIndex.getFreeSpace() < numSamples)
+    if (fifoSamples.empty() || numChannels <= 0 || numSamples <= 0 || fifoIndex.getFreeSpace() < numSamples)
         return;
 
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
@@ -68,10 +68,11 @@ void SpectrumAnalyser::pushSamples (const juce::AudioBuffer<float>& buffer, int 
         if (count <= 0)
             return;
 
-        fifoBuffer.copyFrom (0, fifoStart, buffer, 0, sourceStart, count);
+        auto* destination = fifoSamples.data() + fifoStart;
+        juce::FloatVectorOperations::copy (destination, buffer.getReadPointer (0, sourceStart), count);
 
         for (int channel = 1; channel < numChannels; ++channel)
-            fifoBuffer.addFrom (0, fifoStart, buffer, channel, sourceStart, count);
+            juce::FloatVectorOperations::add (destination, buffer.getReadPointer (channel, sourceStart), count);
     };
 
     copyRegion (start1, size1, 0);
@@ -99,16 +100,17 @@ void SpectrumAnalyser::analyseNextFrame()
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     fifoIndex.prepareToRead (fftSize, start1, size1, start2, size2);
 
+    auto* data = transformBuffer.getWritePointer (0);
+
     if (size1 > 0)
-        transformBuffer.copyFrom (0, 0, fifoBuffer, 0, start1, size1);
+        juce::FloatVectorOperations::copy (data, fifoSamples.data() + start1, size1);
 
     if (size2 > 0)
-        transformBuffer.copyFrom (0, size1, fifoBuffer, 0, start2, size2);
+        juce::FloatVectorOperations::copy (data + size1, fifoSamples.data() + start2, size2);
 
     // Only half is consumed: frames overlap by half, one per binCount new samples.
     fifoIndex.finishedRead (binCount);
 
-    auto* data = transformBuffer.getWritePointer (0);
     window.multiplyWithWindowingTable (data, (size_t) fftSize);
     fft.performFrequencyOnlyForwardTransform (data);
 

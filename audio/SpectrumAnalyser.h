@@ -81,8 +81,10 @@ private:
     juce::AudioBuffer<float> averager { averagedFrames + 1, binCount };
     int averagerSlot = 1;
 
+    // Plain storage rather than an AudioBuffer: a buffer's "is clear" flag would
+    // be written by the audio thread and read by the worker at the same time.
     juce::AbstractFifo fifoIndex { 48000 };
-    juce::AudioBuffer<float> fifoBuffer;
+    std::vector<float> fifoSamples;
 
     std::atomic<bool> newData { false };
     std::atomic<int> framesAnalysed { 0 };

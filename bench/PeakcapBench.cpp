@@ -1,7 +1,7 @@
 // Both limiters on one 512-frame stereo block at 48 kHz with the audio engine's settings: the work the engine adds
 // to every device block (budget: 2 % of the block's 10.7 ms).
 
-#include "peakcap/Peakcap.h"
+#include "tests/peakcap/PeakcapFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,17 +20,8 @@ struct Limiters
 
     Limiters()
     {
-        const double values[] = { 2.0, -0.3, 1.5, 3.0, 50.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0 };
-        Vrekh_Limiter_setSampleRate (main, sampleRate);
-        Vrekh_Limiter_reset (main);
-        for (int i = 0; i < 11; ++i)
-            Vrekh_Limiter_setParamValue (main, i, values[i]);
-
-        Vrekh_OutputLimiter_setSampleRate (output, sampleRate);
-        Vrekh_OutputLimiter_reset (output);
-        Vrekh_OutputLimiter_setParamValue (output, 0, 0.0);
-        Vrekh_OutputLimiter_setParamValue (output, 1, 1.0);
-        Vrekh_OutputLimiter_setParamValue (output, 2, -0.2);
+        ambiro::peakcap::test::prepareLikeTheEngine (main, sampleRate);
+        ambiro::peakcap::test::prepareLikeTheEngine (output, sampleRate);
     }
 
     ~Limiters()
@@ -40,11 +31,12 @@ struct Limiters
     }
 };
 
-/** Ten seconds of loud noise, so that both limiters keep reducing gain. */
-std::vector<float> makeNoise (unsigned seed)
+/** Ten seconds of noise with peaks at `peak`: 1.5 keeps both limiters reducing gain all the time (the worst case),
+    0.2 (-14 dBFS) stays below both thresholds. */
+std::vector<float> makeNoise (unsigned seed, float peak)
 {
     std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.5f, 1.5f);
+    std::uniform_real_distribution<float> dist (-peak, peak);
     std::vector<float> v (480000);
     for (auto& x : v)
         x = dist (rng);
@@ -54,7 +46,8 @@ std::vector<float> makeNoise (unsigned seed)
 template <typename Process>
 void runBlocks (benchmark::State& state, Process&& process)
 {
-    const auto sourceL = makeNoise (1), sourceR = makeNoise (2);
+    const auto peak = static_cast<float> (state.range (0)) / 100.0f;
+    const auto sourceL = makeNoise (1, peak), sourceR = makeNoise (2, peak);
     std::vector<float> left (blockFrames), right (blockFrames);
     size_t offset = 0;
 
@@ -102,8 +95,9 @@ void outputLimiter (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (bothLimiters)->Unit (benchmark::kMicrosecond);
-BENCHMARK (mainLimiter)->Unit (benchmark::kMicrosecond);
-BENCHMARK (outputLimiter)->Unit (benchmark::kMicrosecond);
+// The argument is the noise's peak level in percent of full scale.
+BENCHMARK (bothLimiters)->Arg (150)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK (mainLimiter)->Arg (150)->Arg (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK (outputLimiter)->Arg (150)->Arg (20)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -106,8 +106,9 @@ public:
             for (uint32_t i = 0; i < kept; ++i)
                 resized[newLength - 1 - i] = slots[(position + length - 1 - i) % length];
 
+            std::vector<double> minima (resized.size() / 8, fill);
             slots = std::move (resized);
-            groupMinima.assign (slots.size() / 8, fill);
+            groupMinima = std::move (minima);
             length = newLength;
             position = 0;
         }

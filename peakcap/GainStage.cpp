@@ -161,9 +161,9 @@ template <int Channels>
 void GainStage<Channels>::processBlock (FrameType* io, FrameType* gainOut, int n) noexcept
 {
     FrameType modeTwo[maxBlockFrames + 1];
-    FrameType modeTwoGains[maxBlockFrames + 1] {};
+    FrameType modeTwoGains[maxBlockFrames + 1];
     FrameType other[maxBlockFrames + 1];
-    FrameType otherGains[maxBlockFrames + 1] {};
+    FrameType otherGains[maxBlockFrames + 1];
 
     std::copy (io, io + n, modeTwo);
     std::copy (io, io + n, other);

@@ -1,5 +1,7 @@
 #include "peakcap/LookAheadLimiter.h"
 
+#include "peakcap/ChunkedProcessing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,16 +14,6 @@ constexpr double thresholdMargin = 1.006;
 // Branch lengths of the 345-tap and 51-tap half-band stages, which fix the oversampling chains' delays.
 constexpr uint32_t longBranchLength = 172;
 constexpr uint32_t shortBranchLength = 26;
-
-template <int Channels>
-bool chunkIsUsable (const SampleBlock<Channels>& block) noexcept
-{
-    for (int i = 0; i < block.count; ++i)
-        for (auto v : block.frames[(size_t) i])
-            if (! isUsableSample (v))
-                return false;
-    return true;
-}
 } // namespace
 
 template <int Channels>
@@ -230,9 +222,8 @@ void LookAheadLimiter::processChunk (Path<Channels>& path, SampleBlock<Channels>
     const auto n = block.count;
     auto* frames = block.frames.data();
 
-    // Non-finite or absurd input silences its chunk before it can reach a filter state or the dry path.
-    if (! chunkIsUsable (block))
-        std::fill (frames, frames + n, Frame<Channels> {});
+    // Checked before the signal reaches a filter state or the dry path.
+    silenceUnusableChunk (block);
 
     Frame<Channels> dry[maxBlockFrames + 1];
     std::copy (frames, frames + n, dry);
@@ -269,63 +260,14 @@ template <typename Sample>
 void LookAheadLimiter::processStereo (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR,
                                       int32_t n) noexcept
 {
-    if (n <= 0)
-        return;
-
-    if (! isPrepared())
-    {
-        std::fill (outL, outL + n, Sample {});
-        std::fill (outR, outR + n, Sample {});
-        return;
-    }
-
-    const ScopedNoDenormals noDenormals;
-
-    for (int32_t start = 0; start < n; start += maxBlockFrames)
-    {
-        StereoSampleBlock block;
-        block.count = std::min (maxBlockFrames, n - start);
-
-        for (int i = 0; i < block.count; ++i)
-            block.frames[(size_t) i] = { static_cast<double> (inL[start + i]), static_cast<double> (inR[start + i]) };
-
-        processChunk (stereo, block);
-
-        for (int i = 0; i < block.count; ++i)
-        {
-            outL[start + i] = static_cast<Sample> (block.frames[(size_t) i][0]);
-            outR[start + i] = static_cast<Sample> (block.frames[(size_t) i][1]);
-        }
-    }
+    processStereoInChunks (inL, inR, outL, outR, n, isPrepared(),
+                           [this] (StereoSampleBlock& block) { processChunk (stereo, block); });
 }
 
 template <typename Sample>
 void LookAheadLimiter::processMono (const Sample* in, Sample* out, int32_t n) noexcept
 {
-    if (n <= 0)
-        return;
-
-    if (! isPrepared())
-    {
-        std::fill (out, out + n, Sample {});
-        return;
-    }
-
-    const ScopedNoDenormals noDenormals;
-
-    for (int32_t start = 0; start < n; start += maxBlockFrames)
-    {
-        MonoSampleBlock block;
-        block.count = std::min (maxBlockFrames, n - start);
-
-        for (int i = 0; i < block.count; ++i)
-            block.frames[(size_t) i] = { static_cast<double> (in[start + i]) };
-
-        processChunk (mono, block);
-
-        for (int i = 0; i < block.count; ++i)
-            out[start + i] = static_cast<Sample> (block.frames[(size_t) i][0]);
-    }
+    processMonoInChunks (in, out, n, isPrepared(), [this] (MonoSampleBlock& block) { processChunk (mono, block); });
 }
 
 template void LookAheadLimiter::processStereo<float> (const float*, const float*, float*, float*, int32_t) noexcept;

@@ -16,8 +16,9 @@ class NewestFirstBuffer
 public:
     void setLength (uint32_t newLength, uint32_t readSlack, double value)
     {
+        std::vector<double> newSlots (2 * static_cast<size_t> (newLength) + readSlack, 0.0);
+        slots = std::move (newSlots);
         length = newLength;
-        slots.assign (2 * static_cast<size_t> (length) + readSlack, 0.0);
         fill (value);
     }
 

@@ -1,5 +1,6 @@
 #include "peakcap/OutputLimiter.h"
 
+#include "peakcap/ChunkedProcessing.h"
 #include "peakcap/LimiterParameters.h"
 
 #include <algorithm>
@@ -16,18 +17,6 @@ double linearCeiling (double dB) noexcept
 {
     const auto g = decibelsToGain (dB);
     return g == 1.0 ? decibelsToGain (-0.01) : g;
-}
-
-template <int Channels>
-void silenceUnusableChunk (SampleBlock<Channels>& block) noexcept
-{
-    for (int i = 0; i < block.count; ++i)
-        for (auto v : block.frames[(size_t) i])
-            if (! isUsableSample (v))
-            {
-                std::fill (block.frames.begin(), block.frames.begin() + block.count, Frame<Channels> {});
-                return;
-            }
 }
 } // namespace
 
@@ -74,71 +63,46 @@ void OutputLimiter::reset() noexcept
         c.reset();
 }
 
+template <int Channels>
+void OutputLimiter::applyInputGain (SampleBlock<Channels>& block) const noexcept
+{
+    if (inputGain == 1.0)
+        return;
+
+    for (int i = 0; i < block.count; ++i)
+        for (auto& v : block.frames[(size_t) i])
+            v *= inputGain;
+}
+
 template <typename Sample>
 void OutputLimiter::processStereo (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n) noexcept
 {
-    if (n <= 0)
-        return;
+    processStereoInChunks (inL, inR, outL, outR, n, prepared,
+                           [this] (StereoSampleBlock& block)
+                           {
+                               applyInputGain (block);
+                               silenceUnusableChunk (block);
 
-    if (! prepared)
-    {
-        std::fill (outL, outL + n, Sample {});
-        std::fill (outR, outR + n, Sample {});
-        return;
-    }
-
-    const ScopedNoDenormals noDenormals;
-
-    for (int32_t start = 0; start < n; start += maxBlockFrames)
-    {
-        StereoSampleBlock block;
-        block.count = std::min (maxBlockFrames, n - start);
-
-        for (int i = 0; i < block.count; ++i)
-            block.frames[(size_t) i] = { static_cast<double> (inL[start + i]) * inputGain,
-                                         static_cast<double> (inR[start + i]) * inputGain };
-
-        silenceUnusableChunk (block);
-
-        for (size_t c = 0; c < 2; ++c)
-            for (int i = 0; i < block.count; ++i)
-                block.frames[(size_t) i][c] = channels[c].processWithEnableSwitch (block.frames[(size_t) i][c]);
-
-        for (int i = 0; i < block.count; ++i)
-        {
-            outL[start + i] = static_cast<Sample> (block.frames[(size_t) i][0]);
-            outR[start + i] = static_cast<Sample> (block.frames[(size_t) i][1]);
-        }
-    }
+                               for (size_t c = 0; c < 2; ++c)
+                                   for (int i = 0; i < block.count; ++i)
+                                       block.frames[(size_t) i][c]
+                                           = channels[c].processWithEnableSwitch (block.frames[(size_t) i][c]);
+                           });
 }
 
 template <typename Sample>
 void OutputLimiter::processMono (const Sample* in, Sample* out, int32_t n) noexcept
 {
-    if (n <= 0)
-        return;
+    processMonoInChunks (in, out, n, prepared,
+                         [this] (MonoSampleBlock& block)
+                         {
+                             applyInputGain (block);
+                             silenceUnusableChunk (block);
 
-    if (! prepared)
-    {
-        std::fill (out, out + n, Sample {});
-        return;
-    }
-
-    const ScopedNoDenormals noDenormals;
-
-    for (int32_t start = 0; start < n; start += maxBlockFrames)
-    {
-        MonoSampleBlock block;
-        block.count = std::min (maxBlockFrames, n - start);
-
-        for (int i = 0; i < block.count; ++i)
-            block.frames[(size_t) i] = { static_cast<double> (in[start + i]) * inputGain };
-
-        silenceUnusableChunk (block);
-
-        for (int i = 0; i < block.count; ++i)
-            out[start + i] = static_cast<Sample> (channels[0].processWithEnableSwitch (block.frames[(size_t) i][0]));
-    }
+                             for (int i = 0; i < block.count; ++i)
+                                 block.frames[(size_t) i][0]
+                                     = channels[0].processWithEnableSwitch (block.frames[(size_t) i][0]);
+                         });
 }
 
 template void OutputLimiter::processStereo<float> (const float*, const float*, float*, float*, int32_t) noexcept;

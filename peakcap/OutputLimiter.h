@@ -40,6 +40,9 @@ public:
     void processMono (const Sample* in, Sample* out, int32_t n) noexcept;
 
 private:
+    template <int Channels>
+    void applyInputGain (SampleBlock<Channels>& block) const noexcept;
+
     std::array<TruePeakLimiterChannel, 2> channels;
     double inputGain = 1.0;
     bool prepared = false;

@@ -32,7 +32,8 @@ void guarded (Handle* handle, Action&& action) noexcept
     }
     catch (...)
     {
-        // Out of memory while resizing: the handle keeps its previous sizes and stays usable.
+        // Out of memory while resizing: every buffer keeps either its old or its new size, so the handle stays
+        // safe to use.
     }
 }
 

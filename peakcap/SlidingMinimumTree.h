@@ -29,13 +29,17 @@ public:
     /** Allocates the tree for a window of `newLength` (at least 1) and fills it with `value`. */
     void setLength (uint32_t newLength, double value)
     {
-        length = std::max<uint32_t> (1, newLength);
-        rootIndex = 0;
+        const auto leaves = std::max<uint32_t> (1, newLength);
+        size_t root = 0;
 
-        for (auto n = length; n > 1; n = paddedSize (n) / 8)
-            rootIndex += paddedSize (n);
+        for (auto n = leaves; n > 1; n = paddedSize (n) / 8)
+            root += paddedSize (n);
 
-        cells.assign (rootIndex + 1, filledFrame<Channels> (DBL_MAX));
+        // Allocated before anything changes, so a failed allocation leaves the old tree whole.
+        std::vector<FrameType> newCells (root + 1);
+        cells = std::move (newCells);
+        length = leaves;
+        rootIndex = root;
         fill (value);
     }
 

@@ -21,20 +21,24 @@ constexpr double windowSecondsPerHz = 0.0010884353741496598;     // 48 samples a
 constexpr double crossfadeSeconds = 0.15;
 constexpr uint32_t fractionalBranches = 3;
 constexpr uint32_t tapsPerGroup = 4;
+constexpr double peakSearchMargin = 0.8912509381337456; // -1 dB
 } // namespace
 
-double estimateInterSamplePeak (double u0, double u1, double u2, double u3) noexcept
+namespace
+{
+/** The largest magnitude of the cubic through u0..u3 (at t = 0, 1/4, 1/2, 3/4) over 0 <= t <= end. */
+double cubicPeak (double u0, double u1, double u2, double u3, double end) noexcept
 {
     const auto a = -7.333333333333333 * u0 + 12.0 * u1 - 6.0 * u2 + 1.3333333333333333 * u3;
     const auto b = 16.0 * u0 - 40.0 * u1 + 32.0 * u2 - 8.0 * u3;
     const auto c = -10.666666666666666 * u0 + 32.0 * u1 - 32.0 * u2 + 10.666666666666666 * u3;
 
     const auto valueAt = [&] (double t) { return std::abs (u0 + a * t + b * t * t + c * t * t * t); };
-    auto peak = std::max (std::abs (u0), std::abs (u0 + a + b + c));
+    auto peak = std::max (std::abs (u0), valueAt (end));
 
     const auto consider = [&] (double t)
     {
-        if (t > 0.0 && t < 1.0)
+        if (t > 0.0 && t < end)
             peak = std::max (peak, valueAt (t));
     };
 
@@ -61,6 +65,12 @@ double estimateInterSamplePeak (double u0, double u1, double u2, double u3) noex
     }
 
     return peak;
+}
+} // namespace
+
+double estimateInterSamplePeak (double u0, double u1, double u2, double u3) noexcept
+{
+    return cubicPeak (u0, u1, u2, u3, 1.0);
 }
 
 void PolyphaseFir::build (const std::vector<double>& prototype, double gain)
@@ -123,6 +133,15 @@ void TruePeakLimiterChannel::buildInterpolator()
             }
 
     history.setLength (interpolator.branchLength, paddedLength, 0.0);
+
+    kernelGainBound = std::abs (interpolator.centreTap);
+    for (uint32_t k = 1; k < PolyphaseFir::numBranches; ++k)
+    {
+        double sum = 0.0;
+        for (auto t : interpolator.branches[k])
+            sum += std::abs (t);
+        kernelGainBound = std::max (kernelGainBound, sum);
+    }
 }
 
 void TruePeakLimiterChannel::prepare (double fs)
@@ -137,34 +156,40 @@ void TruePeakLimiterChannel::prepare (double fs)
 
     if (windowLength != gainWindow.size())
     {
-        gainWindow.resize (windowLength);
+        // Everything that depends on the window is built aside and swapped in together, so that a failed
+        // allocation leaves the previous, consistent set.
+        std::vector<double> window (windowLength), complement (windowLength);
 
         for (uint32_t i = 1; i <= windowLength; ++i)
         {
             const auto h = 2.0 * i / (windowLength + 1.0) - 1.0;
-            gainWindow[i - 1] = 0.6875 + 0.46875 * std::cos (pi * h) - 0.1875 * std::cos (2.0 * pi * h)
-                                + 0.03125 * std::cos (3.0 * pi * h);
+            window[i - 1] = 0.6875 + 0.46875 * std::cos (pi * h) - 0.1875 * std::cos (2.0 * pi * h)
+                            + 0.03125 * std::cos (3.0 * pi * h);
+            complement[i - 1] = 1.0 - window[i - 1];
         }
 
-        gainRing.setLength (windowLength, 0, 1.0);
-        windowStart = interpolator.branchLength / 2 - windowLength / 2;
-        windowEnd = interpolator.branchLength / 2 + windowLength / 2;
-
-        windowComplement.resize (windowLength);
-        for (uint32_t i = 0; i < windowLength; ++i)
-            windowComplement[i] = 1.0 - gainWindow[i];
+        const auto start = interpolator.branchLength / 2 - windowLength / 2;
 
         // Each branch's taps under the window, zero-padded to groups of 4 (a tap past a branch's end counts 0).
+        std::array<std::vector<double>, PolyphaseFir::numBranches> windowed;
         for (uint32_t k = 0; k < PolyphaseFir::numBranches; ++k)
         {
             const auto& taps = interpolator.branches[k];
-            auto& windowed = windowedTaps[k];
-            windowed.assign ((windowLength + 3) / 4 * 4, 0.0);
+            windowed[k].assign ((windowLength + 3) / 4 * 4, 0.0);
 
             for (uint32_t i = 0; i < windowLength; ++i)
-                if (windowStart + i < taps.size())
-                    windowed[i] = taps[windowStart + i] * gainWindow[i];
+                if (start + i < taps.size())
+                    windowed[k][i] = taps[start + i] * window[i];
         }
+
+        NewestFirstBuffer ring;
+        ring.setLength (windowLength, 0, 1.0);
+
+        gainWindow = std::move (window);
+        windowComplement = std::move (complement);
+        windowedTaps = std::move (windowed);
+        gainRing = std::move (ring);
+        windowStart = start;
     }
 
     outputDelay.setLength (lookAhead + 1 + windowLength / 2 + interpolator.branchLength / 2, { 0.0 });
@@ -175,6 +200,9 @@ void TruePeakLimiterChannel::prepare (double fs)
 void TruePeakLimiterChannel::reset() noexcept
 {
     history.fill (0.0);
+    lastQuarter = 0.0;
+    lastQuarterKnown = true;
+    quietRun = 0;
     gainRing.fill (1.0);
     currentGain = 1.0;
     outputDelay.clear();
@@ -196,20 +224,23 @@ double TruePeakLimiterChannel::processSample (double x) noexcept
     currentGain = gainSmoother.processSample ({ held })[0];
     const auto result = currentGain * delayed;
 
-    history.push (x);
+    pushHistory (x);
+    gainRing.push (1.0);
+
+    // While every input the interpolator sees is far enough below the ceiling, no interpolated value can come near
+    // it: the peak search is skipped, with the same outcome.
+    if (quietRun >= fractionalKernelLength())
+        return result;
 
     // u0 is the sample half a branch back; u1..u3 the quarter, half and three-quarter positions after it.
     const auto centreOffset = static_cast<uint32_t> (interpolator.branches[0].size() / 2);
     std::array<double, 4> u {};
     u[0] = interpolator.centreTap * history[centreOffset];
 
-    const auto phases = interpolateFractionalPhases (fractionalKernel.data(), history.newest(),
-                                                     fractionalKernel.size() / (fractionalBranches * tapsPerGroup));
+    const auto phases = interpolateFractionalPhases (fractionalKernel.data(), history.newest(), fractionalGroups());
     u[1] = phases[0];
     u[2] = phases[1];
     u[3] = phases[2];
-
-    gainRing.push (1.0);
 
     // The first of the loudest phases, chosen without branches: which one wins is noise to the branch predictor.
     auto a = std::abs (u[0]);
@@ -222,8 +253,21 @@ double TruePeakLimiterChannel::processSample (double x) noexcept
         a = louder ? m : a;
     }
 
-    if (a >= ceiling)
-        addRequiredGain (a, estimateInterSamplePeak (u[0], u[1], u[2], u[3]), loudest);
+    // Between the quarter positions the signal can exceed the largest of them by up to about 0.6 dB near the top of
+    // the band, so the cubic is consulted from 1 dB below the ceiling. The stretch from the previous period's last
+    // quarter to this sample is interpolated (not extrapolated) through that quarter and this period's first three.
+    const auto previousLastQuarter = lastQuarterKnown ? lastQuarter : previousThreeQuarterValue();
+    lastQuarter = u[3];
+    lastQuarterKnown = true;
+
+    if (a < ceiling * peakSearchMargin)
+        return result;
+
+    const auto peak = std::max (estimateInterSamplePeak (u[0], u[1], u[2], u[3]),
+                                cubicPeak (previousLastQuarter, u[0], u[1], u[2], 0.25));
+
+    if (peak >= ceiling)
+        addRequiredGain (a, peak, loudest);
 
     return result;
 }
@@ -249,7 +293,9 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
 
         const auto s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
         const auto depth = s != 0.0 ? 1.0 - (a - ceiling) / std::abs (s) : 1.0;
-        g = depth * a / peak;
+        // The depth formula holds for a branch output at or above the ceiling; a peak that only the cubic sees
+        // is scaled straight to the ceiling.
+        g = a >= ceiling ? depth * a / peak : ceiling / peak;
     }
 
     // A dip the window cannot shape (tiny s, or rounding) falls back to scaling the estimated peak to the ceiling.
@@ -266,6 +312,23 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
         ring[i] = std::min (ring[i], w[i] * g + rest[i]);
 }
 
+void TruePeakLimiterChannel::pushHistory (double x) noexcept
+{
+    history.push (x);
+    lastQuarterKnown = false;
+
+    // No interpolated value exceeds the largest input under the kernel times the kernel's absolute sum; a small
+    // allowance covers the rounding of the dot products.
+    const bool quiet = std::abs (x) * kernelGainBound * 1.000001 < ceiling * peakSearchMargin;
+    quietRun = quiet ? std::min (quietRun + 1, fractionalKernelLength()) : 0;
+}
+
+double TruePeakLimiterChannel::previousThreeQuarterValue() const noexcept
+{
+    // The same sums the previous sample's search would have made, one history slot further back.
+    return interpolateFractionalPhases (fractionalKernel.data(), history.newest() + 1, fractionalGroups())[2];
+}
+
 double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
 {
     fadingOut = enabled != 1;
@@ -279,7 +342,7 @@ double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
     {
         // Switched off and faded out: keep the history current so that switching on again starts from the real
         // signal, with no dip pending.
-        history.push (x);
+        pushHistory (x);
         gainRing.push (1.0);
     }
 

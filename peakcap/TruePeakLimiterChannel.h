@@ -60,13 +60,17 @@ public:
 private:
     void buildInterpolator();
     void addRequiredGain (double a, double peak, uint32_t branch) noexcept;
+    void pushHistory (double x) noexcept;
+    double previousThreeQuarterValue() const noexcept;
+    uint32_t fractionalKernelLength() const noexcept { return static_cast<uint32_t> (fractionalKernel.size() / 3); }
+    size_t fractionalGroups() const noexcept { return fractionalKernel.size() / 12; }
 
     PolyphaseFir interpolator;
     uint32_t prototypeLength = 0;
     std::vector<double> fractionalKernel; ///< branches 1 to 3 interleaved in groups of 4 taps
     NewestFirstBuffer history;
     NewestFirstBuffer gainRing;
-    uint32_t windowStart = 0, windowEnd = 0;
+    uint32_t windowStart = 0; ///< history index under the window's first value
     std::vector<double> gainWindow;
     std::vector<double> windowComplement;                                    ///< 1 - gainWindow
     std::array<std::vector<double>, PolyphaseFir::numBranches> windowedTaps; ///< branch taps times the window
@@ -80,6 +84,10 @@ private:
     double ceiling = 1.0;
     double currentGain = 1.0;
     DelayLine outputDelay;
+    double lastQuarter = 0.0; ///< the previous period's three-quarter value, for the peak just before this sample
+    bool lastQuarterKnown = true;
+    double kernelGainBound = 1.0; ///< the largest absolute tap sum of the four phases
+    uint32_t quietRun = 0;        ///< newest inputs in a row too quiet to bring any phase near the ceiling
 };
 
 } // namespace ambiro::peakcap

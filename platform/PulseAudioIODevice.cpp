@@ -134,25 +134,7 @@ juce::String PulseAudioIODevice::open (const juce::BigInteger&, const juce::BigI
 void PulseAudioIODevice::close()
 {
     stop();
-
-    if (session != nullptr)
-    {
-        {
-            const PulseSession::ScopedLock lock (*session);
-
-            if (stream != nullptr)
-            {
-                pa_stream_set_state_callback (stream, nullptr, nullptr);
-                pa_stream_set_write_callback (stream, nullptr, nullptr);
-                pa_stream_disconnect (stream);
-                pa_stream_unref (stream);
-                stream = nullptr;
-            }
-        }
-
-        session.reset();
-    }
-
+    closeStreamAndSession (session, stream);
     streamAlive = false;
 }
 

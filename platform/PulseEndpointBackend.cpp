@@ -143,13 +143,10 @@ EndpointResult PulseEndpointBackend::resultOf (const std::optional<bool>& succes
 
 EndpointResult PulseEndpointBackend::setDefaultEndpoint (const juce::String& id, EndpointRole role)
 {
-    const auto sink = querySink (id);
+    SinkState sink;
 
-    if (! sink)
-        return EndpointResult::timedOut;
-
-    if (! sink->found)
-        return EndpointResult::noSuchEndpoint;
+    if (const auto found = findSink (id, sink); found != EndpointResult::ok)
+        return found;
 
     // The server keeps one default sink; the other roles have nothing to set.
     if (role != EndpointRole::console)
@@ -162,23 +159,20 @@ EndpointResult PulseEndpointBackend::setDefaultEndpoint (const juce::String& id,
 
 EndpointResult PulseEndpointBackend::setEndpointVisible (const juce::String& id, bool visible)
 {
-    const auto sink = querySink (id);
+    SinkState sink;
 
-    if (! sink)
-        return EndpointResult::timedOut;
-
-    if (! sink->found)
-        return EndpointResult::noSuchEndpoint;
+    if (const auto found = findSink (id, sink); found != EndpointResult::ok)
+        return found;
 
     if (visible)
         return EndpointResult::ok;
 
     // Hiding unloads the sink's own module, and only a null sink's: any other
     // module may carry the user's real devices.
-    if (sink->ownerModule == PA_INVALID_INDEX)
+    if (sink.ownerModule == PA_INVALID_INDEX)
         return EndpointResult::refused;
 
-    const auto moduleName = queryModuleName (sink->ownerModule);
+    const auto moduleName = queryModuleName (sink.ownerModule);
 
     if (! moduleName)
         return EndpointResult::timedOut;
@@ -186,7 +180,7 @@ EndpointResult PulseEndpointBackend::setEndpointVisible (const juce::String& id,
     if (*moduleName != nullSinkModule)
         return EndpointResult::refused;
 
-    const auto moduleIndex = sink->ownerModule;
+    const auto moduleIndex = sink.ownerModule;
     return resultOf (session.run<bool> (
         [moduleIndex] (pa_context* context, PulseSession::Pending<bool>* pending)
         { return pa_context_unload_module (context, moduleIndex, PulseSession::finishSuccess, pending); }));
@@ -248,6 +242,20 @@ std::optional<PulseEndpointBackend::SinkState> PulseEndpointBackend::querySink (
         });
 }
 
+EndpointResult PulseEndpointBackend::findSink (const juce::String& id, SinkState& sink)
+{
+    const auto queried = querySink (id);
+
+    if (! queried)
+        return EndpointResult::timedOut;
+
+    if (! queried->found)
+        return EndpointResult::noSuchEndpoint;
+
+    sink = *queried;
+    return EndpointResult::ok;
+}
+
 std::optional<juce::String> PulseEndpointBackend::queryModuleName (uint32_t moduleIndex)
 {
     return session.run<juce::String> (
@@ -283,16 +291,13 @@ EndpointResult PulseEndpointBackend::setVolume (const juce::String& id, float sc
     if (! std::isfinite (scalar) || scalar < 0.0f || scalar > 1.0f)
         return EndpointResult::refused;
 
-    const auto sink = querySink (id);
+    SinkState sink;
 
-    if (! sink)
-        return EndpointResult::timedOut;
-
-    if (! sink->found)
-        return EndpointResult::noSuchEndpoint;
+    if (const auto found = findSink (id, sink); found != EndpointResult::ok)
+        return found;
 
     const auto target = static_cast<pa_volume_t> (std::lround (scalar * static_cast<float> (PA_VOLUME_NORM)));
-    auto volume = sink->volume;
+    auto volume = sink.volume;
 
     // Scaling keeps the balance between channels; a volume that is zero on
     // every channel has no balance left to keep.
@@ -321,13 +326,10 @@ std::optional<bool> PulseEndpointBackend::getMute (const juce::String& id)
 
 EndpointResult PulseEndpointBackend::setMute (const juce::String& id, bool muted)
 {
-    const auto sink = querySink (id);
+    SinkState sink;
 
-    if (! sink)
-        return EndpointResult::timedOut;
-
-    if (! sink->found)
-        return EndpointResult::noSuchEndpoint;
+    if (const auto found = findSink (id, sink); found != EndpointResult::ok)
+        return found;
 
     return resultOf (session.run<bool> (
         [&id, muted] (pa_context* context, PulseSession::Pending<bool>* pending)

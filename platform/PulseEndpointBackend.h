@@ -73,6 +73,7 @@ private:
     };
 
     std::optional<SinkState> querySink (const juce::String& id);
+    EndpointResult findSink (const juce::String& id, SinkState& sink);
     std::optional<juce::String> queryModuleName (uint32_t moduleIndex);
     EndpointResult resultOf (const std::optional<bool>& success) const;
 

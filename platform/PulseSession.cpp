@@ -191,4 +191,26 @@ void PulseSession::handleStateChange()
     stateCondition.notify_all();
 }
 
+void closeStreamAndSession (std::unique_ptr<PulseSession>& session, pa_stream*& stream)
+{
+    if (session == nullptr)
+        return;
+
+    {
+        const PulseSession::ScopedLock lock (*session);
+
+        if (stream != nullptr)
+        {
+            pa_stream_set_state_callback (stream, nullptr, nullptr);
+            pa_stream_set_read_callback (stream, nullptr, nullptr);
+            pa_stream_set_write_callback (stream, nullptr, nullptr);
+            pa_stream_disconnect (stream);
+            pa_stream_unref (stream);
+            stream = nullptr;
+        }
+    }
+
+    session.reset();
+}
+
 } // namespace ambiro

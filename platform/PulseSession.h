@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -179,5 +180,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PulseSession)
 };
+
+/** Ends a stream and the session it was made on: the stream's callbacks are
+    cleared, it is disconnected and released, and the session's loop thread
+    stops, so that no callback is running when this returns. Both are left
+    empty; either may be empty already.
+*/
+void closeStreamAndSession (std::unique_ptr<PulseSession>& session, pa_stream*& stream);
 
 } // namespace ambiro

@@ -85,25 +85,7 @@ bool VirtualDeviceCapture::open (const juce::String& endpointId, double rate, Ca
 
 void VirtualDeviceCapture::close()
 {
-    if (session != nullptr)
-    {
-        {
-            const PulseSession::ScopedLock lock (*session);
-
-            if (stream != nullptr)
-            {
-                pa_stream_set_state_callback (stream, nullptr, nullptr);
-                pa_stream_set_read_callback (stream, nullptr, nullptr);
-                pa_stream_disconnect (stream);
-                pa_stream_unref (stream);
-                stream = nullptr;
-            }
-        }
-
-        // Stops the loop thread, so no callback can still be running.
-        session.reset();
-    }
-
+    closeStreamAndSession (session, stream);
     state = State::stopped;
 }
 

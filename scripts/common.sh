@@ -39,7 +39,7 @@ ambiro_install_packages() {
 
 ambiro_build() {
     local jobs
-    jobs="$(nproc)"
+    jobs="${AMBIRO_JOBS:-$(nproc)}"
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${AMBIRO_BUILD_TYPE:-RelWithDebInfo}" "$@"
     cmake --build "$build_dir" --parallel "$jobs"
 }

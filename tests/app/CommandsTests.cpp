@@ -2,6 +2,7 @@
 #include "app/Commands.h"
 #include "app/MainApplication.h"
 #include "app/StateKeys.h"
+#include "tests/app/FreshFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,7 @@ namespace ambiro
 {
 namespace
 {
-juce::File makeFreshFolder (const juce::String& name)
-{
-    auto folder = AppPaths::getDataFolder().getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
+using test::makeFreshFolder;
 } // namespace
 
 TEST (Commands, DeleteTempFilesMatchesTheNameInAnyCaseAndOnlyFiles)

@@ -1,5 +1,6 @@
 #include "app/AppPaths.h"
 #include "app/InstanceHandover.h"
+#include "tests/app/FreshFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,7 @@ namespace ambiro
 {
 namespace
 {
-juce::File makeFreshFolder (const juce::String& name)
-{
-    auto folder = AppPaths::getDataFolder().getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
+using test::makeFreshFolder;
 } // namespace
 
 TEST (InstanceHandover, LaterStartsHandOverToTheFirst)

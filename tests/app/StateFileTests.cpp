@@ -2,6 +2,7 @@
 #include "app/DataLogger.h"
 #include "app/StateFile.h"
 #include "app/StateKeys.h"
+#include "tests/app/FreshFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,7 @@ namespace ambiro
 {
 namespace
 {
-juce::File makeFreshFolder (const juce::String& name)
-{
-    auto folder = AppPaths::getDataFolder().getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
+using test::makeFreshFolder;
 
 juce::var makeUsers (int count)
 {

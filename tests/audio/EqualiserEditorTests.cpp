@@ -272,6 +272,28 @@ TEST_F (EqualiserEditorTest, ResetRestoresParametersSizeAndSolo)
     EXPECT_EQ (editor->getHeight(), 500);
 }
 
+TEST_F (EqualiserEditorTest, TinySizesLayOutWithoutNegativeSizes)
+{
+    for (const auto& size : { juce::Point<int> { 0, 0 }, { 7, 5 }, { 60, 30 } })
+    {
+        editor->setSize (size.x, size.y);
+
+        for (auto* child : editor->getChildren())
+            EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0);
+
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, size.x), juce::jmax (1, size.y), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+
+        mouseAt ({ size.x / 2, size.y / 2 });
+        mouseAt ({ size.x / 2, size.y / 2 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        mouseAt ({ size.x, size.y }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        mouseAt ({ size.x, size.y });
+    }
+
+    EXPECT_EQ (equaliser.editorSize(), juce::Rectangle<int> (60, 30));
+}
+
 TEST_F (EqualiserEditorTest, CloseButtonHidesTheWindowAndTellsTheOwner)
 {
     bool closed = false;

@@ -123,7 +123,10 @@ TEST_F (HRTFManagerTest, FailedLoadKeepsTheSetAndTheIdAndTellsTheUser)
 
 TEST_F (HRTFManagerTest, MissingFileThatCannotBeFetchedTellsTheUser)
 {
+    // The fetch runs on a worker; its state writes arrive on the message thread.
     manager.refreshHRTF ("never-downloaded", "img");
+    manager.shutdown();
+    pumpMessages (50);
 
     EXPECT_EQ (manager.getCurrentSet(), nullptr);
     EXPECT_FALSE (tree.hasProperty (StateKeys::CurrentHRTF));

@@ -148,6 +148,17 @@ TEST_F (SixBandEqualiserTest, KeyBeforeTheFirstPreparationTakesEffectThen)
     EXPECT_NEAR (decibels (sineGain (equaliser, 750.0)), 6.0, 0.1);
 }
 
+TEST_F (SixBandEqualiserTest, ChangesBeforeTheFirstPreparationAllTakeEffectThen)
+{
+    setParameter ("output", 0.5f);
+    equaliser.setSoloIndex (-1);
+    setKey (StateKeys::EQMid, 2.0);
+    setParameter ("Low Mids-frequency", 1000.0f);
+
+    equaliser.prepareToPlay (rate, blockSize);
+    EXPECT_NEAR (decibels (sineGain (equaliser, 1000.0)), 0.0, 0.1);
+}
+
 TEST_F (SixBandEqualiserTest, InvalidKeyValuesGiveUnityOrClampedGainsAndSoundOutput)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();

@@ -6,6 +6,7 @@
 #include "peakcap/FirDesign.h"
 #include "peakcap/FractionalPhases.h"
 #include "peakcap/GainCurves.h"
+#include "peakcap/GainStage.h"
 #include "peakcap/LimiterParameters.h"
 #include "peakcap/LookAheadLimiter.h"
 #include "peakcap/OversamplingFir.h"
@@ -64,6 +65,11 @@ struct HalfBandCase
     double stopbandDb;
 };
 
+void PrintTo (const HalfBandCase& c, std::ostream* os)
+{
+    *os << c.taps << " taps";
+}
+
 class HalfBandDesign : public ::testing::TestWithParam<HalfBandCase>
 {
 };
@@ -79,8 +85,12 @@ TEST_P (HalfBandDesign, IsAnExactHalfBandWithTheRequiredResponse)
     EXPECT_NEAR (h[centre], 0.5, 1e-9);
 
     for (uint32_t i = 0; i < c.taps; ++i)
+    {
         if (i != centre && (i - centre) % 2 == 0)
+        {
             EXPECT_EQ (h[i], 0.0) << "tap " << i;
+        }
+    }
 
     EXPECT_NEAR (magnitudeDb (h, 0.25), -6.0206, 0.01);
 
@@ -265,6 +275,33 @@ TEST (GainCurves, SoftMinimum)
     // Between the two ends the result lies below both gains.
     for (double b = 0.5; b < 0.7; b += 0.01)
         EXPECT_LE (softMinimum (0.6, b), std::min (0.6, b) + 1e-15);
+}
+
+TEST (GainCurves, BandAllocationReducesTheBandSumLikeTheWidebandGain)
+{
+    const std::array<double, 3> unity { 1.0, 1.0, 1.0 };
+    EXPECT_EQ (allocateBandGains (0.3, 0.4, 0.5, 1.2, 1.0, 0.3, 0.4, 0.5), unity);
+    EXPECT_EQ (allocateBandGains (0.3, 0.4, 0.5, 1.2, 0.5, 0.0, 0.0, 0.0), unity);
+    EXPECT_EQ (allocateBandGains (0.3, 0.4, 0.5, 1.2, 1.5, 0.3, 0.4, 0.5), unity); // a gain above 1: lambda < 0
+    EXPECT_EQ (allocateBandGains (0.0, 0.0, 0.0, 0.0, 0.5, 0.3, 0.4, 0.5), unity);
+
+    struct Case
+    {
+        double xl, xm, xh, g, el, em, eh;
+    };
+
+    for (const auto& c : { Case { 0.3, 0.4, 0.5, 0.5, 0.3, 0.4, 0.5 }, Case { 1.0, 0.1, 0.1, 0.7, 0.9, 0.05, 0.05 },
+                           Case { 0.2, 0.2, 2.0, 0.3, 0.1, 0.1, 1.0 } })
+    {
+        const auto s = c.xl + c.xm + c.xh;
+        const auto g = allocateBandGains (c.xl, c.xm, c.xh, s, c.g, c.el, c.em, c.eh);
+        EXPECT_NEAR (g[0] * c.xl + g[1] * c.xm + g[2] * c.xh, c.g * s, 1e-7);
+
+        // The band with the largest share of the envelope gives up the most.
+        const std::array<double, 3> envelopes { c.el, c.em, c.eh };
+        const auto loudest = std::max_element (envelopes.begin(), envelopes.end()) - envelopes.begin();
+        EXPECT_EQ (std::min_element (g.begin(), g.end()) - g.begin(), loudest);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

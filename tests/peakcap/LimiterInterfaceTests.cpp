@@ -73,6 +73,11 @@ struct LatencyCase
     int32_t latency;
 };
 
+void PrintTo (const LatencyCase& c, std::ostream* os)
+{
+    *os << "factor " << c.factor << ", " << c.rate << " Hz, attack " << c.attack;
+}
+
 class MainLimiterLatency : public ::testing::TestWithParam<LatencyCase>
 {
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-// Handles and signals shared by the tests that drive Peakcap through its C interface.
+// Handles, the engine's preparation sequence and signals, shared by the tests and the benchmark that drive Peakcap
+// through its C interface.
 
 #include "peakcap/Peakcap.h"
 
@@ -30,11 +31,11 @@ inline const double ambiroMainValues[11] = { 2.0, -0.3, 1.5, 3.0, 50.0, 0.0, 0.0
 
 /** The engine's preparation of the main limiter: rate, reset, then indices 0 to 10 in order. `changes` overrides
     single values (index, value) of the engine's set. */
-inline LimiterHandle makeAmbiroMainLimiter (double rate, std::initializer_list<std::pair<int, double>> changes = {})
+inline void prepareLikeTheEngine (PeakcapLimiter* l, double rate,
+                                  std::initializer_list<std::pair<int, double>> changes = {})
 {
-    LimiterHandle l (Vrekh_Limiter_Create());
-    Vrekh_Limiter_setSampleRate (l.get(), rate);
-    Vrekh_Limiter_reset (l.get());
+    Vrekh_Limiter_setSampleRate (l, rate);
+    Vrekh_Limiter_reset (l);
 
     for (int i = 0; i < 11; ++i)
     {
@@ -42,20 +43,31 @@ inline LimiterHandle makeAmbiroMainLimiter (double rate, std::initializer_list<s
         for (const auto& c : changes)
             if (c.first == i)
                 value = c.second;
-        Vrekh_Limiter_setParamValue (l.get(), i, value);
+        Vrekh_Limiter_setParamValue (l, i, value);
     }
+}
 
+/** The engine's preparation of the output limiter: rate, reset, input gain 0 dB, on, ceiling -0.2 dB. */
+inline void prepareLikeTheEngine (PeakcapOutputLimiter* l, double rate)
+{
+    Vrekh_OutputLimiter_setSampleRate (l, rate);
+    Vrekh_OutputLimiter_reset (l);
+    Vrekh_OutputLimiter_setParamValue (l, PEAKCAP_OUTPUT_INPUT_GAIN, 0.0);
+    Vrekh_OutputLimiter_setParamValue (l, PEAKCAP_OUTPUT_ENABLE, 1.0);
+    Vrekh_OutputLimiter_setParamValue (l, PEAKCAP_OUTPUT_CEILING, -0.2);
+}
+
+inline LimiterHandle makeAmbiroMainLimiter (double rate, std::initializer_list<std::pair<int, double>> changes = {})
+{
+    LimiterHandle l (Vrekh_Limiter_Create());
+    prepareLikeTheEngine (l.get(), rate, changes);
     return l;
 }
 
 inline OutputLimiterHandle makeAmbiroOutputLimiter (double rate)
 {
     OutputLimiterHandle l (Vrekh_OutputLimiter_Create());
-    Vrekh_OutputLimiter_setSampleRate (l.get(), rate);
-    Vrekh_OutputLimiter_reset (l.get());
-    Vrekh_OutputLimiter_setParamValue (l.get(), PEAKCAP_OUTPUT_INPUT_GAIN, 0.0);
-    Vrekh_OutputLimiter_setParamValue (l.get(), PEAKCAP_OUTPUT_ENABLE, 1.0);
-    Vrekh_OutputLimiter_setParamValue (l.get(), PEAKCAP_OUTPUT_CEILING, -0.2);
+    prepareLikeTheEngine (l.get(), rate);
     return l;
 }
 

@@ -58,7 +58,10 @@ std::vector<double> channelRms (const float* frames, size_t numFrames, int numCh
 /** Records a sink's monitor for a while with parec, as 32-bit float. */
 std::vector<float> recordMonitor (const juce::String& sinkName, int channels, double seconds)
 {
-    const auto file = juce::File::createTempFile (".raw");
+    // Not juce::File::createTempFile: its shared random generator is not for two threads.
+    const auto file
+        = juce::File::getSpecialLocation (juce::File::tempDirectory)
+              .getChildFile ("ambiro-" + sinkName + "-" + juce::String (juce::Time::getHighResolutionTicks()) + ".raw");
     test::runCommand ({ "timeout", juce::String (seconds), "parec", "--raw", "--format=float32le", "--rate=48000",
                         "--latency-msec=20", "--channels=" + juce::String (channels), "-d", sinkName + ".monitor",
                         file.getFullPathName() },

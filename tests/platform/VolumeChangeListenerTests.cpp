@@ -134,8 +134,12 @@ TEST_F (VolumeChangeListenerTest, DestructionWhileNotificationsArriveIsClean)
         auto listener = std::make_unique<VolumeChangeListener> ("hp");
         listener->addChangeListener (&counter);
 
+        // Now and then a message is let through before the listener goes.
         if (round % 4 == 0)
-            test::pumpMessages (1);
+        {
+            const auto seen = counter.count;
+            EXPECT_TRUE (test::pumpMessagesUntil ([&] { return counter.count > seen; }, 2000));
+        }
 
         listener->removeChangeListener (&counter);
         listener.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GlobalHotKeys.h"
 #include "audio/AudioComponent.h"
 #include "ui/main/MainComponent.h"
 
@@ -26,6 +27,7 @@ public:
     MainComponent* getMainComponent() const;
     AudioComponent* getAudioComponent() const noexcept { return audioComponent.get(); }
     juce::AudioDeviceManager& getAudioDeviceManager() noexcept { return deviceManager; }
+    GlobalHotKeys& getGlobalHotKeys() noexcept { return hotKeys; }
 
     /** The window position for `MainWindowX`/`MainWindowY`: centred on the main
         display when negative or on no display.
@@ -36,6 +38,8 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void rebuildOutputDevices();
+    void installHotKeys();
+    void applyHotKeySettings (bool enabledChanged);
 
     juce::ValueTree state;
 
@@ -44,6 +48,10 @@ private:
 
     // The audio engine: made on the device manager above, gone before it.
     std::unique_ptr<AudioComponent> audioComponent;
+
+    // Destroyed first, which releases every hot key while the window still exists.
+    HotKeyDispatch hotKeyDispatch;
+    GlobalHotKeys hotKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
