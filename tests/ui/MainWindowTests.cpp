@@ -57,7 +57,10 @@ TEST (MainWindow, FollowsVisibleShowsTheViewAndTargetsTheMainComponent)
         MainWindow window ("Ambiro", state);
         auto* content = window.getMainComponent();
         ASSERT_NE (content, nullptr);
-        EXPECT_EQ (getCommandManager()->getFirstCommandTarget (0), content);
+        // The audio engine comes first in the command chain, the main component next.
+        ASSERT_NE (window.getAudioComponent(), nullptr);
+        EXPECT_EQ (getCommandManager()->getFirstCommandTarget (0), window.getAudioComponent());
+        EXPECT_EQ (window.getAudioComponent()->getNextCommandTarget(), content);
         EXPECT_EQ (content->getViewText(), localise (LocalisationKeys::FW_INFO_TEXT_EDITOR));
         EXPECT_TRUE (window.isVisible());
 
