@@ -897,19 +897,7 @@ void AudioComponent::stopTestSound()
 
 void AudioComponent::playTestSound()
 {
-    if (testSoundPlayer == nullptr)
-        return;
-
-    if (testSoundPlayer->isPlaying())
-    {
-        state.setProperty (StateKeys::TEMP_TestPlaying, false, nullptr);
-        testSoundPlayer->stop();
-        testSoundPlayer->setPosition (0.0);
-        return;
-    }
-
-    testSoundPlayer->setSource (nullptr);
-    startTestSound (createTestSoundReader (false));
+    toggleTestSound (false);
 }
 
 void AudioComponent::playHeadTrackingSound()
@@ -920,9 +908,15 @@ void AudioComponent::playHeadTrackingSound()
         return;
     }
 
+    toggleTestSound (true);
+}
+
+void AudioComponent::toggleTestSound (bool headTracking)
+{
     if (testSoundPlayer == nullptr)
         return;
 
+    // A second request stops the sound; the next one starts it from the top.
     if (testSoundPlayer->isPlaying())
     {
         state.setProperty (StateKeys::TEMP_TestPlaying, false, nullptr);
@@ -932,7 +926,7 @@ void AudioComponent::playHeadTrackingSound()
     }
 
     testSoundPlayer->setSource (nullptr);
-    startTestSound (createTestSoundReader (true));
+    startTestSound (createTestSoundReader (headTracking));
 }
 
 void AudioComponent::startTestSoundWatcher()

@@ -157,6 +157,7 @@ private:
     void startTestSound (std::unique_ptr<juce::AudioFormatReader> reader);
     std::unique_ptr<juce::AudioFormatReader> createTestSoundReader (bool headTracking);
     void stopTestSound();
+    void toggleTestSound (bool headTracking);
     void startTestSoundWatcher();
     void restartIfDeviceListUnchanged (const juce::Array<juce::var>& before);
     void postToMessageThread (std::function<void (AudioComponent&)> call);
