@@ -228,6 +228,9 @@ namespace StateKeys
     inline const juce::Identifier curr_img_id { "curr_img_id" };
     inline const juce::Identifier curr_ambiro_id { "curr_ambiro_id" };
     inline const juce::Identifier ambiro_id { "ambiro_id" };
+
+    // Core services: the help page's base address (a setting; a built-in default when absent).
+    inline const juce::Identifier HelpPageURL { "HelpPageURL" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */

@@ -1,8 +1,8 @@
 #include "web/HrtfSelection.h"
 
-#include "app/DataLogger.h"
 #include "app/StateKeys.h"
 #include "app/StateTree.h"
+#include "audio/HRTFManager.h"
 
 namespace ambiro
 {
@@ -20,11 +20,9 @@ const juce::var* getCatalogueEntry (const juce::DynamicObject& record, int index
 }
 } // namespace
 
-void requestHrtfLoad (const juce::String& hrtfId, const juce::String&)
+void requestHrtfLoad (const juce::String& hrtfId, const juce::String& imageId)
 {
-    // The HRTF manager is not part of this build yet: nothing can be loaded,
-    // and `CurrentHRTF` stays as it is, which callers see as a failure.
-    writeLogLine ("HRTF manager not available", "cannot load " + hrtfId);
+    HRTFManager::getInstance().refreshHRTF (hrtfId, imageId);
 }
 
 bool selectUserHrtf (juce::ValueTree state, int entryIndex)

@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/Localisation.h"
 #include "app/StateKeys.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -57,11 +58,11 @@ TEST (MainWindow, FollowsVisibleShowsTheViewAndTargetsTheMainComponent)
         auto* content = window.getMainComponent();
         ASSERT_NE (content, nullptr);
         EXPECT_EQ (getCommandManager()->getFirstCommandTarget (0), content);
-        EXPECT_EQ (content->getViewText(), "View 9");
+        EXPECT_EQ (content->getViewText(), localise (LocalisationKeys::FW_INFO_TEXT_EDITOR));
         EXPECT_TRUE (window.isVisible());
 
         state.setProperty (StateKeys::ViewState, 1, nullptr);
-        EXPECT_EQ (content->getViewText(), "View 1");
+        EXPECT_EQ (content->getViewText(), localise (LocalisationKeys::HV_ACTIVATE_BUTTON));
 
         test::pumpMessages (200);
         test::saveComponentScreenshot (*content, "main-window-placeholder");

@@ -4,7 +4,9 @@
 #include "app/Localisation.h"
 #include "app/StateKeys.h"
 #include "app/StateTree.h"
+#include "app/Typefaces.h"
 #include "app/UserSettings.h"
+#include "app/ViewId.h"
 #include "ui/toolkit/AlertWindows.h"
 
 namespace ambiro
@@ -23,7 +25,7 @@ juce::Rectangle<int> getMainDisplayUserArea()
 MainComponent::MainComponent (juce::ValueTree stateTree) : state (std::move (stateTree))
 {
     viewLabel.setJustificationType (juce::Justification::centred);
-    viewLabel.setFont (juce::Font (28.0f));
+    viewLabel.setFont (getFont (TypefaceSlot::gothamMedium, 28.0f));
     addAndMakeVisible (viewLabel);
 
     welcomeLabel.setJustificationType (juce::Justification::centred);
@@ -43,7 +45,34 @@ MainComponent::~MainComponent()
 
 juce::String MainComponent::getViewText() const
 {
-    return "View " + juce::String (static_cast<int> (state.getProperty (StateKeys::ViewState, 0)));
+    namespace Keys = LocalisationKeys;
+
+    // The title of each screen, until the screen itself is built.
+    static const std::map<int, const char*> titles {
+        { homeView, Keys::HV_ACTIVATE_BUTTON },
+        { settingsGeneralView, Keys::SG_STR_HEADLINE_GENERAL },
+        { settingsAudioView, Keys::SA_STR_HEADLINE_AUDIO },
+        { settingsHeadTrackingView, Keys::SHT_HEADLINE_LABEL },
+        { settingsUsersView, Keys::SUS_STR_HEADLINE_USER },
+        { settingsSonarView, Keys::SS_STR_HEADLINE_SONAR },
+        { settingsTutorialsView, Keys::STU_HEADLINE_LABEL },
+        { settingsUpdatesView, Keys::SUP_STR_HEADLINE_UPDATES },
+        { ftuiWelcomeView, Keys::FW_INFO_TEXT_EDITOR },
+        { ftuiPinView, Keys::FP_HEADLINE_LABEL },
+        { ftuiQrView, Keys::FQ_HEADLINE_LABEL },
+        { ftuiHeadTrackingView, Keys::SHT_HEADLINE_LABEL },
+        { ftuiFinishView, Keys::FF_HEADLINE_LABEL },
+        { sonarView, Keys::SS_MAP_SECTION_LABEL },
+        { webStoreView, Keys::SET_STORE_BUTTON },
+        { autoUpdateView, Keys::AU_HEADLINE_LABEL },
+    };
+
+    const int shown = state.getProperty (StateKeys::ViewState, 0);
+
+    if (const auto it = titles.find (shown); it != titles.end())
+        return localise (it->second);
+
+    return "View " + juce::String (shown);
 }
 
 void MainComponent::updateLocalisedTexts()
@@ -92,7 +121,19 @@ juce::Rectangle<int> MainComponent::getUserAreaOfWindowDisplay() const
 void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
 {
     if (key == StateKeys::ViewState)
+    {
         showCurrentView();
+    }
+    else if (key == StateKeys::UILanguage)
+    {
+        // Later, so that the application has installed the new table by then.
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<MainComponent> (this)]
+            {
+                if (safe != nullptr)
+                    safe->showCurrentView();
+            });
+    }
     else if (key == StateKeys::TEMP_internalNotification && skin != nullptr)
         skin->setInternalRibbonContent (state, state.getProperty (key));
 }

@@ -27,6 +27,7 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree stateTree)
     deviceManager.addChangeListener (this);
     state.addListener (this);
     setVisible (state.getProperty (StateKeys::Visible, true));
+    installHotKeys();
 }
 
 MainWindow::~MainWindow()
@@ -75,8 +76,49 @@ void MainWindow::closeButtonPressed()
     state.setProperty (StateKeys::Visible, false, nullptr);
 }
 
+void MainWindow::installHotKeys()
+{
+    // The window is on the desktop from construction, shown or not.
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+
+    hotKeyDispatch.sonarHandler = [this]
+    {
+        if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_Parked, false)))
+            invokeCommandAsync (CommandIds::ToggleSonar);
+    };
+    hotKeyDispatch.gameModeHandler = [this]
+    {
+        state.setProperty (StateKeys::GameModeSonar, state.getProperty (StateKeys::GameMode), nullptr);
+        invokeCommandAsync (CommandIds::IterateGameMode);
+    };
+
+    hotKeys.setWindow (peer->getNativeHandle());
+    hotKeys.setMessageHandler ([this] (std::uint32_t code) { hotKeyDispatch.handleHotKey (code); });
+    applyHotKeySettings (true);
+}
+
+void MainWindow::applyHotKeySettings (bool enabledChanged)
+{
+    if (enabledChanged)
+        hotKeys.setEnabled (state.getProperty (StateKeys::GlobalHotkeys, true));
+
+    const auto sonar = state.getProperty (StateKeys::SonarHotKey, StateDefaults::sonarHotKey).toString();
+    const auto gameMode = state.getProperty (StateKeys::GameModeHotKey, StateDefaults::gameModeHotKey).toString();
+
+    hotKeyDispatch.sonarCode = keyPressToHotKeyCode (sonar);
+    hotKeyDispatch.gameModeCode = keyPressToHotKeyCode (gameMode);
+    hotKeys.unregisterAll();
+    hotKeys.registerGameModeHotKey (gameMode);
+    hotKeys.registerSonarHotKey (sonar);
+}
+
 void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
 {
+    if (key == StateKeys::GlobalHotkeys || key == StateKeys::SonarHotKey || key == StateKeys::GameModeHotKey)
+        applyHotKeySettings (key == StateKeys::GlobalHotkeys);
+
     if (key == StateKeys::Visible)
     {
         const bool show = state.getProperty (StateKeys::Visible, true);

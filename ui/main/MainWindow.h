@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GlobalHotKeys.h"
 #include "ui/main/MainComponent.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -24,6 +25,7 @@ public:
 
     MainComponent* getMainComponent() const;
     juce::AudioDeviceManager& getAudioDeviceManager() noexcept { return deviceManager; }
+    GlobalHotKeys& getGlobalHotKeys() noexcept { return hotKeys; }
 
     /** The window position for `MainWindowX`/`MainWindowY`: centred on the main
         display when negative or on no display.
@@ -34,11 +36,17 @@ private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void rebuildOutputDevices();
+    void installHotKeys();
+    void applyHotKeySettings (bool enabledChanged);
 
     juce::ValueTree state;
 
     // Declared before the content so that it outlives every component that may use it.
     juce::AudioDeviceManager deviceManager;
+
+    // Destroyed first, which releases every hot key while the window still exists.
+    HotKeyDispatch hotKeyDispatch;
+    GlobalHotKeys hotKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

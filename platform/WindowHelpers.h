@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/GlobalHotKeyBackend.h"
+
+namespace ambiro
+{
+
+/** True when the window is the one the desktop reports as active (the window
+    manager's _NET_ACTIVE_WINDOW, or the input focus without one).
+*/
+bool isForegroundWindow (NativeWindowHandle window);
+
+/** Shows the window and raises it above its siblings without moving, resizing
+    or activating it: the game keeps the keyboard focus. False when there is
+    no display or the window does not exist.
+*/
+bool showWindowWithoutActivating (NativeWindowHandle window);
+
+/** Lets mouse clicks pass through the window to whatever lies below (an empty
+    input shape), or restores normal input. False when there is no display or
+    the window does not exist.
+*/
+bool setWindowClickThrough (NativeWindowHandle window, bool clickThrough);
+
+} // namespace ambiro

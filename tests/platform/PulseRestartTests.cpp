@@ -1,0 +1,117 @@
+// The shared connection survives a restart of the sound server: it comes
+// back by itself, and volume and device-list watchers carry on.
+
+#include "audio/EndpointControl.h"
+#include "audio/VolumeChangeListener.h"
+#include "platform/PulseAudioDeviceType.h"
+#include "tests/platform/Pactl.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+namespace ambiro
+{
+namespace
+{
+
+bool serverAnswers()
+{
+    return test::pactl ({ "info" }).isNotEmpty();
+}
+
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    return test::pumpMessagesUntil (condition, timeoutMs);
+}
+
+/** Starts a daemon on the socket that the test wrapper's daemon used. */
+bool startReplacementServer (juce::ChildProcess& daemon)
+{
+    const auto socket
+        = juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).fromFirstOccurrenceOf ("unix:", false, false);
+    const auto folder = juce::File (socket).getParentDirectory();
+
+    return daemon.start (
+        juce::StringArray { "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                            "--use-pid-file=no", "--system=no",
+                            "--log-target=file:" + folder.getChildFile ("pulse2.log").getFullPathName(), "-L",
+                            "module-native-protocol-unix socket=" + socket + " auth-anonymous=1" },
+        0);
+}
+
+// Outlives the tests; stopped when they have all run.
+std::unique_ptr<juce::ChildProcess> replacementServer;
+
+struct ReplacementServerStopper : ::testing::Environment
+{
+    void TearDown() override
+    {
+        if (replacementServer != nullptr)
+            replacementServer->kill();
+
+        replacementServer.reset();
+    }
+};
+
+const auto* const stopper = ::testing::AddGlobalTestEnvironment (new ReplacementServerStopper);
+
+TEST (PulseRestart, ConnectionAndWatchersComeBack)
+{
+    const auto originalPid = juce::SystemStats::getEnvironmentVariable ("AMBIRO_PULSE_PID", {}).getIntValue();
+    ASSERT_GT (originalPid, 0);
+    ASSERT_GE (test::loadNullSink ("hp", "Headphones", 2), 0);
+    ASSERT_GE (test::loadNullSink ("old_dac", "Old DAC", 2), 0);
+
+    struct Counter
+        : juce::ChangeListener
+        , juce::AudioIODeviceType::Listener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++volumeChanges; }
+        void audioDeviceListChanged() override { ++listChanges; }
+        int volumeChanges = 0, listChanges = 0;
+    } counter;
+
+    VolumeChangeListener listener ("hp");
+    listener.addChangeListener (&counter);
+    PulseAudioDeviceType type;
+    type.scanForDevices();
+    type.addListener (&counter);
+    ASSERT_TRUE (getEndpointGain ("hp").has_value());
+
+    ::kill (originalPid, SIGKILL);
+    ASSERT_TRUE (waitFor ([] { return ! serverAnswers(); }, 5000));
+
+    // While the server is away every call fails quickly instead of hanging.
+    const auto before = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (getEndpointGain ("hp").has_value());
+    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 1500u);
+
+    replacementServer = std::make_unique<juce::ChildProcess>();
+    ASSERT_TRUE (startReplacementServer (*replacementServer));
+    ASSERT_TRUE (waitFor (serverAnswers, 5000));
+    ASSERT_GE (test::loadNullSink ("hp", "Headphones", 2), 0);
+
+    EXPECT_TRUE (waitFor ([] { return getEndpointGain ("hp").has_value(); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return ! type.getDeviceNames().contains ("Old DAC"); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return type.getDeviceNames().contains ("Headphones"); }, 5000));
+    EXPECT_GE (counter.listChanges, 1);
+
+    const auto seen = counter.volumeChanges;
+    test::pactl ({ "set-sink-volume", "hp", "40%" });
+    EXPECT_TRUE (waitFor ([&] { return counter.volumeChanges > seen; }, 3000));
+
+    listener.removeChangeListener (&counter);
+    type.removeListener (&counter);
+}
+
+TEST (PulseRestart, ShutDown)
+{
+    // Every user of the shared connection has gone with the test above.
+    shutdownEndpointBackend();
+}
+
+} // namespace
+} // namespace ambiro
