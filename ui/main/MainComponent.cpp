@@ -28,6 +28,11 @@ MainComponent::MainComponent (juce::ValueTree stateTree) : state (std::move (sta
     viewLabel.setFont (getFont (TypefaceSlot::gothamMedium, 28.0f));
     addAndMakeVisible (viewLabel);
 
+    welcomeLabel.setJustificationType (juce::Justification::centred);
+    welcomeLabel.setFont (getFont (TypefaceSlot::gothamRegular, 18.0f));
+    addAndMakeVisible (welcomeLabel);
+    updateLocalisedTexts();
+
     state.addListener (this);
     showCurrentView();
     setSize (620, 617);
@@ -70,6 +75,12 @@ juce::String MainComponent::getViewText() const
     return "View " + juce::String (shown);
 }
 
+void MainComponent::updateLocalisedTexts()
+{
+    welcomeLabel.setText (localise (LocalisationKeys::FW_INFO_TEXT_EDITOR), juce::dontSendNotification);
+    viewLabel.setText (getViewText(), juce::dontSendNotification);
+}
+
 void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff1b1d22));
@@ -77,7 +88,10 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
-    viewLabel.setBounds (getLocalBounds());
+    // Above the centre, where alert windows do not cover it.
+    auto top = getLocalBounds().removeFromTop (160);
+    viewLabel.setBounds (top.removeFromTop (120));
+    welcomeLabel.setBounds (top);
 
     for (auto& [id, view] : views)
         if (view != nullptr)
@@ -108,19 +122,7 @@ juce::Rectangle<int> MainComponent::getUserAreaOfWindowDisplay() const
 void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
 {
     if (key == StateKeys::ViewState)
-    {
         showCurrentView();
-    }
-    else if (key == StateKeys::UILanguage)
-    {
-        // Later, so that the application has installed the new table by then.
-        juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<MainComponent> (this)]
-            {
-                if (safe != nullptr)
-                    safe->showCurrentView();
-            });
-    }
     else if (key == StateKeys::TEMP_internalNotification && skin != nullptr)
         skin->setInternalRibbonContent (state, state.getProperty (key));
 }
