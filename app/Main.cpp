@@ -1,12 +1,5 @@
-#include <juce_gui_basics/juce_gui_basics.h>
+// The program's entry point: the framework's GUI application start with our application object.
 
-class PlaceholderApplication final : public juce::JUCEApplication
-{
-public:
-    const juce::String getApplicationName() override { return "Ambiro"; }
-    const juce::String getApplicationVersion() override { return AMBIRO_VERSION_STRING; }
-    void initialise (const juce::String&) override { quit(); }
-    void shutdown() override {}
-};
+#include "app/MainApplication.h"
 
-START_JUCE_APPLICATION (PlaceholderApplication)
+START_JUCE_APPLICATION (ambiro::MainApplication)

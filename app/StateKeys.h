@@ -218,6 +218,16 @@ namespace StateKeys
     inline const juce::Identifier disable_bad_ht_calibration_alert { "disable_bad_ht_calibration_alert" };
     inline const juce::Identifier generic_hrtf_day_stamp { "generic_hrtf_day_stamp" };
     inline const juce::Identifier generic_hrtf_day_counter { "generic_hrtf_day_counter" };
+
+    // User records (application core): the record fields that identify the user and the HRTF in use.
+    inline const juce::Identifier user_id { "user_id" };
+    inline const juce::Identifier hrtfs { "hrtfs" };
+    inline const juce::Identifier generic_hrtfs { "generic_hrtfs" };
+    inline const juce::Identifier curr_hrtf { "curr_hrtf" };
+    inline const juce::Identifier curr_hrtf_id { "curr_hrtf_id" };
+    inline const juce::Identifier curr_img_id { "curr_img_id" };
+    inline const juce::Identifier curr_ambiro_id { "curr_ambiro_id" };
+    inline const juce::Identifier ambiro_id { "ambiro_id" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */

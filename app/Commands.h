@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ambiro
+{
+
+/** Ids of the commands on the global command manager. They are shared by every
+    part of the program, so the numbers never change.
+*/
+namespace CommandIds
+{
+enum : juce::CommandID
+{
+    ToggleSonar = 11,
+    IterateGameMode = 14,
+    SaveLocalUserData = 16,
+    AlertNoHTDependencies = 31,
+    InitUserSettings = 33,
+    ApplyCurrentUserSettings = 34,
+    ApplyDefaultSettings = 35,
+    ClearTempFiles = 37,
+};
+}
+
+/** The one command manager of the process, created on first use. Message thread only. */
+juce::ApplicationCommandManager* getCommandManager();
+
+/** The command manager when it exists, without creating one. */
+juce::ApplicationCommandManager* getCommandManagerIfExists();
+
+/** Deletes the command manager; a later getCommandManager makes a new one. */
+void deleteCommandManager();
+
+/** Invokes a command through the global manager; it runs later from the message loop. */
+void invokeCommandAsync (juce::CommandID commandId);
+
+/** Deletes every file (never a folder) directly inside the folder whose name
+    begins "temp_" in any letter case. Returns how many files were deleted;
+    files that cannot be deleted stay.
+*/
+int deleteTempFiles (const juce::File& folder);
+
+/** Posts an asynchronous invocation of `ClearTempFiles` to the message queue. */
+void clearTempFilesAsync();
+
+} // namespace ambiro

@@ -1,0 +1,299 @@
+#include "app/MainApplication.h"
+
+#include "app/AppPaths.h"
+#include "app/Commands.h"
+#include "app/DataLogger.h"
+#include "app/Localisation.h"
+#include "app/StateFile.h"
+#include "app/StateKeys.h"
+#include "app/StateTree.h"
+#include "app/Version.h"
+#include "headtracking/HeadTrackingManager.h"
+#include "ui/main/MainWindow.h"
+#include "ui/toolkit/AlertWindows.h"
+#include "web/HrtfSelection.h"
+#include "web/ResourceManager.h"
+
+#include <iostream>
+
+namespace ambiro
+{
+namespace
+{
+juce::Rectangle<int> getMainDisplayUserArea()
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (const auto* main = displays.getPrimaryDisplay())
+        return main->userArea;
+
+    if (! displays.displays.isEmpty())
+        return displays.displays.getReference (0).userArea;
+
+    return {};
+}
+
+MainApplication* getRunningApplication()
+{
+    return dynamic_cast<MainApplication*> (juce::JUCEApplicationBase::getInstance());
+}
+
+} // namespace
+
+MainApplication::MainApplication() : state (StateKeys::root) { }
+
+MainApplication::~MainApplication()
+{
+    mainWindow.reset();
+}
+
+const juce::String MainApplication::getApplicationVersion()
+{
+    return getApplicationVersionText();
+}
+
+bool MainApplication::handOverToRunningInstance()
+{
+    const auto key = juce::String::toHexString (AppPaths::getDataFolder().getFullPathName().hashCode64());
+    handover = std::make_unique<InstanceHandover> (InstanceHandover::getDefaultRuntimeFolder(), key);
+
+    const auto role = handover->claim (
+        []
+        {
+            juce::MessageManager::callAsync (
+                []
+                {
+                    if (auto* app = getRunningApplication())
+                        app->anotherInstanceStarted ({});
+                });
+        });
+
+    if (role == InstanceHandover::Role::primary)
+        return false;
+
+    handover.reset();
+
+    if (role == InstanceHandover::Role::failed)
+    {
+        std::cerr << "Ambiro is already running but did not answer; not starting a second instance." << std::endl;
+        setApplicationReturnValue (1);
+    }
+
+    quit();
+    return true;
+}
+
+void MainApplication::initialise (const juce::String&)
+{
+    if (handOverToRunningInstance())
+        return;
+
+    // From here on a termination request is an ordinary quit: it runs once the
+    // message loop runs, so the settings are saved and the log closed.
+    quitSignals = std::make_unique<QuitSignalWatcher> (
+        []
+        {
+            juce::MessageManager::callAsync (
+                []
+                {
+                    if (auto* app = getRunningApplication())
+                        app->systemRequestedQuit();
+                });
+        });
+
+    std::cout << productCode << getApplicationVersion() << std::endl;
+
+    auto& logger = getDataLoggerOwner();
+    logger.reset();
+    logger = std::make_unique<DataLogger> (state);
+
+    const auto dataFolder = AppPaths::getDataFolder();
+    clearTempFilesAsync();
+
+    // A stale browser profile of an earlier version; never follow its links.
+    if (const auto browserData = dataFolder.getChildFile ("EBWebView"); browserData.exists())
+        browserData.deleteRecursively (false);
+
+    const auto load = loadStateFile (AppPaths::getStateFile());
+    writeLogLine ("Loaded Data From File", {});
+
+    if (load.status == StateFileLoadResult::Status::corrupt)
+        writeLogLine ("State file refused", load.problem + "; kept as " + load.movedAsideTo.getFullPathName());
+
+    const auto& loaded = load.tree;
+    applyStartValues (state, loaded, getMainDisplayUserArea());
+
+    if (static_cast<bool> (loaded.getProperty (StateKeys::FirstRegistrationComplete, false)))
+        ResourceManager::getInstance().requestStart();
+
+    applyLanguage();
+
+    HeadTrackingManager::getInstance (state);
+
+    const auto startView = resolveStartView (state, loaded, selectUserHrtf);
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state);
+
+    state.addListener (this);
+    state.setProperty (StateKeys::TEMP_TreeIsGrown, true, nullptr);
+
+    auto* commandManager = getCommandManager();
+    nextCommandTarget = commandManager->getFirstCommandTarget (0);
+    commandManager->registerAllCommandsForTarget (this);
+    commandManager->setFirstCommandTarget (this);
+
+    invokeCommandAsync (CommandIds::InitUserSettings);
+    invokeCommandAsync (CommandIds::ApplyCurrentUserSettings);
+
+    reactToHeadTrackingDependencies();
+
+    // A user whose HRTF cannot be loaded still gets a working program; say why
+    // nothing sounds personal instead of ending the program.
+    if (startView == StartViewOutcome::hrtfNotSelected)
+    {
+        writeLogLine ("HRTF of the saved user could not be selected", {});
+        juce::MessageManager::callAsync (
+            [] { showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE"); });
+    }
+}
+
+void MainApplication::shutdown()
+{
+    quitSignals.reset();
+
+    if (mainWindow == nullptr)
+    {
+        handover.reset();
+        return;
+    }
+
+    HeadTrackingManager::getInstance().shutdown();
+
+    if (const auto position = getMainWindowPosition())
+    {
+        state.setProperty (StateKeys::MainWindowX, position->x, nullptr);
+        state.setProperty (StateKeys::MainWindowY, position->y, nullptr);
+    }
+
+    saveState();
+    deleteCommandManager();
+    getDataLoggerOwner().reset();
+
+    state.removeListener (this);
+    mainWindow.reset();
+
+    // Singletons with threads, timers or looks must go before the framework does.
+    HeadTrackingManager::destroyInstance();
+    ResourceManager::destroyInstance();
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    handover.reset();
+}
+
+void MainApplication::anotherInstanceStarted (const juce::String&)
+{
+    writeLogLine ("Another instance started", {});
+    state.setProperty (StateKeys::Visible, true, nullptr);
+}
+
+void MainApplication::systemRequestedQuit()
+{
+    saveState();
+    quit();
+}
+
+std::optional<juce::Point<int>> MainApplication::getMainWindowPosition() const
+{
+    if (mainWindow == nullptr)
+        return std::nullopt;
+
+    return mainWindow->getScreenPosition();
+}
+
+void MainApplication::saveState()
+{
+    saveStateFile (state, AppPaths::getStateFile(), getMainWindowPosition());
+}
+
+void MainApplication::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.add (CommandIds::SaveLocalUserData);
+    commands.add (CommandIds::ClearTempFiles);
+}
+
+void MainApplication::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (id == CommandIds::SaveLocalUserData)
+        info.setInfo ("SaveLocalUserData", "Save all user data", "Main", 0);
+    else if (id == CommandIds::ClearTempFiles)
+        info.setInfo ("ClearTempFiles", "Delete temp files from program data", "Main", 0);
+}
+
+bool MainApplication::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case CommandIds::SaveLocalUserData:
+            saveState();
+            return true;
+        case CommandIds::ClearTempFiles:
+            deleteTempFiles (AppPaths::getDataFolder());
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainApplication::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
+{
+    if (key == StateKeys::UserArray)
+    {
+        // The window and the tree belong to the message thread: a write from a worker saves there.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            saveState();
+        else
+            juce::MessageManager::callAsync (
+                []
+                {
+                    if (auto* app = getRunningApplication())
+                        app->saveState();
+                });
+    }
+    else if (key == StateKeys::CurrentUser)
+    {
+        if (const auto* record = getCurrentUserRecord (state))
+            selectUserHrtf (state, record->getProperty (StateKeys::curr_hrtf));
+    }
+    else if (key == StateKeys::UILanguage)
+    {
+        applyLanguage();
+    }
+    else if (key == StateKeys::TEMP_HasHTDependencies)
+    {
+        reactToHeadTrackingDependencies();
+    }
+}
+
+void MainApplication::applyLanguage()
+{
+    installLocalisationTable (state.getProperty (StateKeys::UILanguage, UILanguages::english));
+
+    if (mainWindow == nullptr)
+        return;
+
+    // The views heard of the change before the new table was installed: they read their texts again now.
+    if (auto* content = mainWindow->getMainComponent(); content != nullptr)
+    {
+        content->updateLocalisedTexts();
+
+        if (content->getSkin() != nullptr)
+            DriverSkin::updateAllViewTexts (content->getViews());
+    }
+}
+
+void MainApplication::reactToHeadTrackingDependencies()
+{
+    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false)))
+        invokeCommandAsync (CommandIds::AlertNoHTDependencies);
+}
+
+} // namespace ambiro

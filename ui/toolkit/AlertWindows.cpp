@@ -1,0 +1,15 @@
+#include "ui/toolkit/AlertWindows.h"
+
+#include "app/Localisation.h"
+
+namespace ambiro
+{
+
+void showLocalisedAlert (const juce::String& titleKey, const juce::String& messageKey)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, localise (titleKey),
+                                            localise (messageKey));
+}
+
+} // namespace ambiro
