@@ -1,6 +1,7 @@
 #include "app/DataLogger.h"
 
 #include "app/AppPaths.h"
+#include "app/Localisation.h"
 #include "app/StateKeys.h"
 #include "app/Version.h"
 
@@ -22,9 +23,10 @@ std::unique_ptr<juce::FileLogger>& getInstalledFileLogger()
     return logger;
 }
 
+// Tags come out the same whatever locale the process runs in.
 juce::String upperCaseTag (const juce::String& tag)
 {
-    return tag.toUpperCase();
+    return toUpperCaseWithAccents (tag);
 }
 
 juce::String describeSurround (int type)

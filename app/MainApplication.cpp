@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/Commands.h"
 #include "app/DataLogger.h"
+#include "app/Localisation.h"
 #include "app/StateFile.h"
 #include "app/StateKeys.h"
 #include "app/StateTree.h"
@@ -37,12 +38,6 @@ MainApplication* getRunningApplication()
     return dynamic_cast<MainApplication*> (juce::JUCEApplicationBase::getInstance());
 }
 
-/** The translation table for a language, or null when none can be loaded. */
-std::unique_ptr<juce::LocalisedStrings> createTranslationTable (int)
-{
-    writeLogLine ("Translation tables not available", {});
-    return nullptr;
-}
 } // namespace
 
 MainApplication::MainApplication() : state (StateKeys::root) { }
@@ -92,6 +87,19 @@ void MainApplication::initialise (const juce::String&)
 {
     if (handOverToRunningInstance())
         return;
+
+    // From here on a termination request is an ordinary quit: it runs once the
+    // message loop runs, so the settings are saved and the log closed.
+    quitSignals = std::make_unique<QuitSignalWatcher> (
+        []
+        {
+            juce::MessageManager::callAsync (
+                []
+                {
+                    if (auto* app = getRunningApplication())
+                        app->systemRequestedQuit();
+                });
+        });
 
     std::cout << productCode << getApplicationVersion() << std::endl;
 
@@ -147,17 +155,6 @@ void MainApplication::initialise (const juce::String&)
         juce::MessageManager::callAsync (
             [] { showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE"); });
     }
-
-    quitSignals = std::make_unique<QuitSignalWatcher> (
-        []
-        {
-            juce::MessageManager::callAsync (
-                []
-                {
-                    if (auto* app = getRunningApplication())
-                        app->systemRequestedQuit();
-                });
-        });
 }
 
 void MainApplication::shutdown()
@@ -194,6 +191,7 @@ void MainApplication::shutdown()
 
 void MainApplication::anotherInstanceStarted (const juce::String&)
 {
+    writeLogLine ("Another instance started", {});
     state.setProperty (StateKeys::Visible, true, nullptr);
 }
 
@@ -277,13 +275,19 @@ void MainApplication::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
 
 void MainApplication::applyLanguage()
 {
-    const int language = state.getProperty (StateKeys::UILanguage, 1);
-    auto table = language == noTranslationLanguage ? nullptr : createTranslationTable (language);
-    juce::LocalisedStrings::setCurrentMappings (table.release());
+    installLocalisationTable (state.getProperty (StateKeys::UILanguage, UILanguages::english));
 
-    if (mainWindow != nullptr)
-        if (auto* content = mainWindow->getMainComponent(); content != nullptr && content->getSkin() != nullptr)
+    if (mainWindow == nullptr)
+        return;
+
+    // The views heard of the change before the new table was installed: they read their texts again now.
+    if (auto* content = mainWindow->getMainComponent(); content != nullptr)
+    {
+        content->updateLocalisedTexts();
+
+        if (content->getSkin() != nullptr)
             DriverSkin::updateAllViewTexts (content->getViews());
+    }
 }
 
 void MainApplication::reactToHeadTrackingDependencies()

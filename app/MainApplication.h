@@ -54,9 +54,6 @@ public:
     /** Saves the state file when saving is allowed (see saveStateFile). */
     void saveState();
 
-    /** The language value that installs no table: every lookup returns its key. */
-    static constexpr int noTranslationLanguage = 99999999;
-
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void applyLanguage();

@@ -9,7 +9,9 @@ namespace
 {
 int getMode (const juce::File& f)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat (f.getFullPathName().toRawUTF8(), &info);
     return (int) (info.st_mode & 0777);
 }
@@ -52,11 +54,22 @@ TEST (AppPaths, AtomicWriteIntoMissingParentOfFileFails)
 
 TEST (AppPaths, PlainFileNames)
 {
-    struct Case { const char* name; bool plain; };
+    struct Case
+    {
+        const char* name;
+        bool plain;
+    };
     const Case cases[] = {
-        { "hrtf_0001.sofa", true }, { "A-b.c_9", true },  { "", false },       { ".hidden", false },
-        { "../etc/passwd", false }, { "a/b", false },      { "/abs", false },   { "sp ace", false },
-        { "ü", false },             { "..", false },
+        { "hrtf_0001.sofa", true },
+        { "A-b.c_9", true },
+        { "", false },
+        { ".hidden", false },
+        { "../etc/passwd", false },
+        { "a/b", false },
+        { "/abs", false },
+        { "sp ace", false },
+        { "ü", false },
+        { "..", false },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "app/Commands.h"
+#include "app/Localisation.h"
 #include "app/StateKeys.h"
 #include "app/StateTree.h"
 #include "app/UserSettings.h"
@@ -25,6 +26,11 @@ MainComponent::MainComponent (juce::ValueTree stateTree) : state (std::move (sta
     viewLabel.setFont (juce::Font (28.0f));
     addAndMakeVisible (viewLabel);
 
+    welcomeLabel.setJustificationType (juce::Justification::centred);
+    welcomeLabel.setFont (juce::Font (18.0f));
+    addAndMakeVisible (welcomeLabel);
+    updateLocalisedTexts();
+
     state.addListener (this);
     showCurrentView();
     setSize (620, 617);
@@ -40,6 +46,11 @@ juce::String MainComponent::getViewText() const
     return "View " + juce::String (static_cast<int> (state.getProperty (StateKeys::ViewState, 0)));
 }
 
+void MainComponent::updateLocalisedTexts()
+{
+    welcomeLabel.setText (localise (LocalisationKeys::FW_INFO_TEXT_EDITOR), juce::dontSendNotification);
+}
+
 void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff1b1d22));
@@ -47,7 +58,10 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
-    viewLabel.setBounds (getLocalBounds());
+    // Above the centre, where alert windows do not cover it.
+    auto top = getLocalBounds().removeFromTop (160);
+    viewLabel.setBounds (top.removeFromTop (120));
+    welcomeLabel.setBounds (top);
 
     for (auto& [id, view] : views)
         if (view != nullptr)

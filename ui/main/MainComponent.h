@@ -28,6 +28,9 @@ public:
     /** The text shown for the current view, for example "View 9". */
     juce::String getViewText() const;
 
+    /** Reads the texts it shows again from the current translation table. */
+    void updateLocalisedTexts();
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -44,7 +47,7 @@ private:
     juce::ValueTree state;
     std::unique_ptr<DriverSkin> skin;
     ViewMap views;
-    juce::Label viewLabel;
+    juce::Label viewLabel, welcomeLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

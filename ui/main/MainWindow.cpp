@@ -12,6 +12,7 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree stateTree)
     , state (std::move (stateTree))
 {
     setUsingNativeTitleBar (true);
+    setResizable (false, false);
 
     auto content = std::make_unique<MainComponent> (state);
     auto* commandManager = getCommandManager();

@@ -5,11 +5,6 @@
 namespace ambiro
 {
 
-/** The text of a localisation key in the current table (the key itself when
-    the table has no text for it).
-*/
-juce::String localiseKey (const juce::String& key);
-
 /** Shows an asynchronous alert without icon, its title and message looked up
     by localisation key, with the single default button. Message thread only.
 */

@@ -1,0 +1,316 @@
+#include "peakcap/TruePeakLimiterChannel.h"
+
+#include "peakcap/FirDesign.h"
+#include "peakcap/FractionalPhases.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ambiro::peakcap
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr uint32_t prototypeTaps = 1025;
+constexpr double prototypeRatio = 8.0;
+constexpr uint32_t prototypeTrim = 128;
+constexpr double interpolationGain = 4.0;
+constexpr double pureDelayTolerance = 1e-10;
+constexpr double lookAheadSecondsPerHz = 0.00027210884353741496; // 12 samples at 44100 Hz
+constexpr double windowSecondsPerHz = 0.0010884353741496598;     // 48 samples at 44100 Hz
+constexpr double crossfadeSeconds = 0.15;
+constexpr uint32_t fractionalBranches = 3;
+constexpr uint32_t tapsPerGroup = 4;
+} // namespace
+
+double estimateInterSamplePeak (double u0, double u1, double u2, double u3) noexcept
+{
+    const auto a = -7.333333333333333 * u0 + 12.0 * u1 - 6.0 * u2 + 1.3333333333333333 * u3;
+    const auto b = 16.0 * u0 - 40.0 * u1 + 32.0 * u2 - 8.0 * u3;
+    const auto c = -10.666666666666666 * u0 + 32.0 * u1 - 32.0 * u2 + 10.666666666666666 * u3;
+
+    const auto valueAt = [&] (double t) { return std::abs (u0 + a * t + b * t * t + c * t * t * t); };
+    auto peak = std::max (std::abs (u0), std::abs (u0 + a + b + c));
+
+    const auto consider = [&] (double t)
+    {
+        if (t > 0.0 && t < 1.0)
+            peak = std::max (peak, valueAt (t));
+    };
+
+    // Extremes where p'(t) = a + 2bt + 3ct^2 = 0. The roots are taken in the form that stays accurate when c is
+    // small, and an exactly quadratic p (c = 0) has its single extreme at -a / 2b.
+    const auto d = b * b - 3.0 * a * c;
+
+    if (c == 0.0)
+    {
+        if (b != 0.0)
+            consider (-a / (2.0 * b));
+    }
+    else if (d > 0.0)
+    {
+        const auto q = -(b + std::copysign (std::sqrt (d), b));
+        consider (q / (3.0 * c));
+
+        if (q != 0.0)
+            consider (a / q);
+    }
+    else if (d == 0.0)
+    {
+        consider (-b / (3.0 * c));
+    }
+
+    return peak;
+}
+
+void PolyphaseFir::build (const std::vector<double>& prototype, double gain)
+{
+    const auto length = static_cast<uint32_t> (prototype.size());
+    branchLength = (length + numBranches - 1) / numBranches;
+
+    for (uint32_t p = 0; p < numBranches; ++p)
+    {
+        auto& branch = branches[p];
+        branch.clear();
+
+        for (auto i = p; i < length; i += numBranches)
+            branch.push_back (gain * prototype[i]);
+    }
+
+    // With a quarter-band prototype the first phase is a plain delay: one tap, all others the sinc's zeros.
+    auto& first = branches[0];
+    const auto middle = first.size() / 2;
+    firstBranchIsDelay = true;
+
+    for (size_t i = 0; i < first.size(); ++i)
+        if (i != middle && std::abs (first[i]) > pureDelayTolerance)
+            firstBranchIsDelay = false;
+
+    if (firstBranchIsDelay)
+    {
+        centreTap = first[middle];
+
+        for (auto& t : first)
+            if (std::abs (t) < pureDelayTolerance)
+                t = 0.0;
+    }
+}
+
+TruePeakLimiterChannel::TruePeakLimiterChannel()
+{
+    buildInterpolator();
+    gainSmoother.reset (1.0);
+}
+
+void TruePeakLimiterChannel::buildInterpolator()
+{
+    const auto prototype = designWindowedSincFir (prototypeTaps, prototypeRatio,
+                                                  static_cast<int> (FirWindow::blackmanHarris4), prototypeTrim);
+    prototypeLength = static_cast<uint32_t> (prototype.size());
+    interpolator.build (prototype, interpolationGain);
+
+    const auto paddedLength = (interpolator.branchLength - 1 + tapsPerGroup - 1) / tapsPerGroup * tapsPerGroup;
+    fractionalKernel.assign (fractionalBranches * paddedLength, 0.0);
+
+    for (uint32_t group = 0; group < paddedLength / tapsPerGroup; ++group)
+        for (uint32_t k = 0; k < fractionalBranches; ++k)
+            for (uint32_t j = 0; j < tapsPerGroup; ++j)
+            {
+                const auto& branch = interpolator.branches[k + 1];
+                const auto tap = group * tapsPerGroup + j;
+                fractionalKernel[group * fractionalBranches * tapsPerGroup + k * tapsPerGroup + j]
+                    = tap < branch.size() ? branch[tap] : 0.0;
+            }
+
+    history.setLength (interpolator.branchLength, paddedLength, 0.0);
+}
+
+void TruePeakLimiterChannel::prepare (double fs)
+{
+    const auto lookAhead = std::max<uint32_t> (1, static_cast<uint32_t> (std::ceil (fs * lookAheadSecondsPerHz)));
+    lookAheadDelay.setLength (lookAhead, { 0.0 });
+    gainMinLine.setLength (lookAhead, 1.0);
+    gainSmoother.setCoefficients (designBiquadLowpass (0.4811252243246881 / lookAhead));
+
+    const auto halfWindow = static_cast<uint32_t> (std::ceil (fs * windowSecondsPerHz));
+    const auto windowLength = std::min (interpolator.branchLength, 2 * halfWindow + 1);
+
+    if (windowLength != gainWindow.size())
+    {
+        gainWindow.resize (windowLength);
+
+        for (uint32_t i = 1; i <= windowLength; ++i)
+        {
+            const auto h = 2.0 * i / (windowLength + 1.0) - 1.0;
+            gainWindow[i - 1] = 0.6875 + 0.46875 * std::cos (pi * h) - 0.1875 * std::cos (2.0 * pi * h)
+                                + 0.03125 * std::cos (3.0 * pi * h);
+        }
+
+        gainRing.setLength (windowLength, 0, 1.0);
+        windowStart = interpolator.branchLength / 2 - windowLength / 2;
+        windowEnd = interpolator.branchLength / 2 + windowLength / 2;
+
+        windowComplement.resize (windowLength);
+        for (uint32_t i = 0; i < windowLength; ++i)
+            windowComplement[i] = 1.0 - gainWindow[i];
+
+        // Each branch's taps under the window, zero-padded to groups of 4 (a tap past a branch's end counts 0).
+        for (uint32_t k = 0; k < PolyphaseFir::numBranches; ++k)
+        {
+            const auto& taps = interpolator.branches[k];
+            auto& windowed = windowedTaps[k];
+            windowed.assign ((windowLength + 3) / 4 * 4, 0.0);
+
+            for (uint32_t i = 0; i < windowLength; ++i)
+                if (windowStart + i < taps.size())
+                    windowed[i] = taps[windowStart + i] * gainWindow[i];
+        }
+    }
+
+    outputDelay.setLength (lookAhead + 1 + windowLength / 2 + interpolator.branchLength / 2, { 0.0 });
+    crossfadeLength = static_cast<uint32_t> (std::floor (crossfadeSeconds * fs + 0.5));
+    crossfadePosition = fadingOut ? 0 : crossfadeLength;
+}
+
+void TruePeakLimiterChannel::reset() noexcept
+{
+    history.fill (0.0);
+    gainRing.fill (1.0);
+    currentGain = 1.0;
+    outputDelay.clear();
+    lookAheadDelay.clear();
+    gainMinLine.clear (1.0);
+    gainSmoother.reset (1.0);
+    crossfadePosition = enabled == 1 ? crossfadeLength : 0;
+}
+
+double TruePeakLimiterChannel::processSample (double x) noexcept
+{
+    const auto windowLength = gainRing.getLength();
+    const auto branchLength = interpolator.branchLength;
+
+    const auto d = history[windowLength / 2 + branchLength / 2];
+    const auto oldestGain = gainRing[windowLength - 1];
+    const auto delayed = lookAheadDelay.processSample ({ d })[0];
+    const auto held = gainMinLine.pushAndGetMinimum (oldestGain);
+    currentGain = gainSmoother.processSample ({ held })[0];
+    const auto result = currentGain * delayed;
+
+    history.push (x);
+
+    // u0 is the sample half a branch back; u1..u3 the quarter, half and three-quarter positions after it.
+    const auto centreOffset = static_cast<uint32_t> (interpolator.branches[0].size() / 2);
+    std::array<double, 4> u {};
+    u[0] = interpolator.centreTap * history[centreOffset];
+
+    const auto phases = interpolateFractionalPhases (fractionalKernel.data(), history.newest(),
+                                                     fractionalKernel.size() / (fractionalBranches * tapsPerGroup));
+    u[1] = phases[0];
+    u[2] = phases[1];
+    u[3] = phases[2];
+
+    gainRing.push (1.0);
+
+    // The first of the loudest phases, chosen without branches: which one wins is noise to the branch predictor.
+    auto a = std::abs (u[0]);
+    uint32_t loudest = 0;
+    for (uint32_t k = 1; k < 4; ++k)
+    {
+        const auto m = std::abs (u[k]);
+        const bool louder = m > a;
+        loudest = louder ? k : loudest;
+        a = louder ? m : a;
+    }
+
+    if (a >= ceiling)
+        addRequiredGain (a, estimateInterSamplePeak (u[0], u[1], u[2], u[3]), loudest);
+
+    return result;
+}
+
+void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t branch) noexcept
+{
+    double g;
+
+    if (branch == 0 && interpolator.firstBranchIsDelay)
+    {
+        g = ceiling / peak;
+    }
+    else
+    {
+        // The depth a window-shaped dip must reach so that this branch's output falls from a to the ceiling.
+        const auto& taps = windowedTaps[branch];
+        const auto* h = history.newest() + windowStart;
+        double acc[4] = {};
+
+        for (size_t i = 0; i < taps.size(); i += 4)
+            for (size_t j = 0; j < 4; ++j)
+                acc[j] += h[i + j] * taps[i + j];
+
+        const auto s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+        const auto depth = s != 0.0 ? 1.0 - (a - ceiling) / std::abs (s) : 1.0;
+        g = depth * a / peak;
+    }
+
+    // A dip the window cannot shape (tiny s, or rounding) falls back to scaling the estimated peak to the ceiling.
+    if (! (g >= 0.0 && g <= 1.0))
+        g = ceiling / peak;
+
+    g = std::clamp (g, 0.0, 1.0);
+
+    auto* ring = gainRing.newest();
+    const auto* w = gainWindow.data();
+    const auto* rest = windowComplement.data();
+
+    for (size_t i = 0; i < gainWindow.size(); ++i)
+        ring[i] = std::min (ring[i], w[i] * g + rest[i]);
+}
+
+double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
+{
+    fadingOut = enabled != 1;
+    double limited = 0.0;
+
+    if (enabled == 1 || crossfadePosition != 0)
+    {
+        limited = processSample (x);
+    }
+    else
+    {
+        // Switched off and faded out: keep the history current so that switching on again starts from the real
+        // signal, with no dip pending.
+        history.push (x);
+        gainRing.push (1.0);
+    }
+
+    auto dry = outputDelay.processSample ({ x })[0];
+
+    if (enabled == 0 && std::abs (dry) >= ceiling)
+        dry = dry > 0.0 ? ceiling : -ceiling;
+
+    double out;
+
+    if (crossfadePosition == 0)
+        out = dry;
+    else if (crossfadePosition == crossfadeLength)
+        out = limited;
+    else
+    {
+        const auto t = static_cast<double> (crossfadePosition) / static_cast<double> (crossfadeLength);
+        out = dry * (1.0 - t) + limited * t;
+    }
+
+    if (fadingOut)
+    {
+        if (crossfadePosition > 0)
+            --crossfadePosition;
+    }
+    else if (crossfadePosition < crossfadeLength)
+    {
+        ++crossfadePosition;
+    }
+
+    return out;
+}
+
+} // namespace ambiro::peakcap

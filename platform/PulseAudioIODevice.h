@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/OutputDeviceList.h"
+#include "platform/PulseSession.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace ambiro
+{
+
+/** An output-only device that plays into one PulseAudio sink.
+
+    Its stream is pinned to that sink (it never follows the system default,
+    which may be the virtual device the program records), and a thread of
+    its own asks the callback for one buffer whenever the server has room
+    for it. The virtual device itself is refused: playing into it would
+    feed the program its own output.
+*/
+class PulseAudioIODevice final
+    : public juce::AudioIODevice
+    , private juce::Thread
+{
+public:
+    explicit PulseAudioIODevice (const OutputDevice& device);
+    ~PulseAudioIODevice() override;
+
+    /** The endpoint id (sink name) that the device plays into. */
+    const juce::String& getOutputEndpointId() const noexcept { return endpoint.id; }
+
+    juce::StringArray getOutputChannelNames() override;
+    juce::StringArray getInputChannelNames() override;
+    juce::Array<double> getAvailableSampleRates() override;
+    juce::Array<int> getAvailableBufferSizes() override;
+    int getDefaultBufferSize() override;
+
+    juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels, double sampleRate,
+                       int bufferSizeSamples) override;
+    void close() override;
+    bool isOpen() override;
+    void start (juce::AudioIODeviceCallback* callback) override;
+    void stop() override;
+    bool isPlaying() override;
+    juce::String getLastError() override;
+
+    int getCurrentBufferSizeSamples() override;
+    double getCurrentSampleRate() override;
+    int getCurrentBitDepth() override;
+    juce::BigInteger getActiveOutputChannels() const override;
+    juce::BigInteger getActiveInputChannels() const override;
+    int getOutputLatencyInSamples() override;
+    int getInputLatencyInSamples() override;
+
+private:
+    void run() override;
+    size_t waitForRoom();
+    void renderBlock();
+    void stopThreadAndNotify();
+    void handleStreamState();
+
+    static void streamStateCallback (pa_stream*, void* userData);
+    static void streamWriteCallback (pa_stream*, size_t, void* userData);
+
+    const EndpointInfo endpoint;
+    const bool isVirtualDevice;
+
+    std::unique_ptr<PulseSession> session;
+    pa_stream* stream = nullptr;
+    std::unique_ptr<PulseSession::Pending<bool>> settled;
+    std::atomic<bool> streamAlive { false };
+
+    double currentSampleRate = 0.0;
+    int currentBufferSize = 0;
+    juce::BigInteger activeOutputs;
+    juce::String lastError;
+
+    // Prepared in open(), so that rendering allocates nothing.
+    juce::AudioBuffer<float> channelBuffer;
+    std::vector<float*> activeChannelPointers;
+    std::vector<float> interleaved;
+
+    juce::CriticalSection callbackLock;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    std::atomic<bool> playing { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PulseAudioIODevice)
+};
+
+} // namespace ambiro

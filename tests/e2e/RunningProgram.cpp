@@ -1,0 +1,120 @@
+#include "tests/e2e/RunningProgram.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ambiro::test
+{
+
+RunningProgram::RunningProgram (const juce::File& program, const juce::File& home)
+{
+    int fds[2];
+
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return;
+
+    // The child sees the private home through its environment.
+    juce::StringArray environment;
+
+    for (char** e = environ; *e != nullptr; ++e)
+        if (! juce::String (*e).startsWith ("AMBIRO_HOME="))
+            environment.add (*e);
+
+    environment.add ("AMBIRO_HOME=" + home.getFullPathName());
+
+    std::vector<std::string> envStrings;
+    for (const auto& e : environment)
+        envStrings.push_back (e.toStdString());
+
+    std::vector<char*> envp;
+    for (auto& e : envStrings)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
+    auto path = program.getFullPathName().toStdString();
+    char* argv[] = { path.data(), nullptr };
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
+
+    if (::posix_spawn (&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        pid = -1;
+
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (fds[1]);
+    outputFd = fds[0];
+    ::fcntl (outputFd, F_SETFL, O_NONBLOCK);
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (pid > 0 && ! exited)
+    {
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, nullptr, 0);
+    }
+
+    if (outputFd >= 0)
+        ::close (outputFd);
+}
+
+bool RunningProgram::isRunning() const
+{
+    return pid > 0 && ! exited && ::kill (pid, 0) == 0 && ::waitpid (pid, nullptr, WNOHANG) == 0;
+}
+
+void RunningProgram::requestQuit() const
+{
+    if (pid > 0 && ! exited)
+        ::kill (pid, SIGTERM);
+}
+
+int RunningProgram::waitForExit (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! exited && pid > 0)
+    {
+        int status = 0;
+        const auto result = ::waitpid (pid, &status, WNOHANG);
+
+        if (result == pid)
+        {
+            exited = true;
+            exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            break;
+        }
+
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return -1;
+
+        juce::Thread::sleep (20);
+    }
+
+    return exitCode;
+}
+
+juce::String RunningProgram::readOutput()
+{
+    char buffer[512];
+
+    for (;;)
+    {
+        const auto got = ::read (outputFd, buffer, sizeof (buffer));
+
+        if (got <= 0)
+            break;
+
+        output += juce::String::fromUTF8 (buffer, (int) got);
+    }
+
+    return output;
+}
+
+} // namespace ambiro::test

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+namespace ambiro::test
+{
+
+/** A real program started for an end-to-end test, with its standard output
+    captured. Unlike juce::ChildProcess it can be asked to quit with SIGTERM,
+    which is how a desktop session ends a program.
+*/
+class RunningProgram
+{
+public:
+    /** Starts the program with AMBIRO_HOME pointing at the given folder. */
+    RunningProgram (const juce::File& program, const juce::File& home);
+    ~RunningProgram();
+
+    bool isRunning() const;
+
+    /** Sends SIGTERM. */
+    void requestQuit() const;
+
+    /** Waits for the exit and returns the exit code (-1 on a time-out or a signal death). */
+    int waitForExit (int timeoutMs);
+
+    /** Everything the program wrote to its standard output so far. */
+    juce::String readOutput();
+
+private:
+    pid_t pid = -1;
+    int outputFd = -1;
+    int exitCode = -1;
+    bool exited = false;
+    juce::String output;
+};
+
+} // namespace ambiro::test

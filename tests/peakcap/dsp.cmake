@@ -1,0 +1,3 @@
+ambiro_add_gtest(peakcap_dsp_tests LABELS peakcap
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/DspBlocksTests.cpp
+    LIBS peakcap_core)
