@@ -21,10 +21,10 @@ public:
     virtual bool isLoadingFilters() const noexcept = 0;
 
     /** Renders eight channels binaurally into the two of output (cleared by
-        the caller); layout is 6 or 8.
+        the caller); layout is 6 or 8. The input may be changed in place
+        (head rotation re-pans it).
     */
-    virtual void render (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
-                         int layout) noexcept = 0;
+    virtual void render (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int layout) noexcept = 0;
 
     /** Gain of the low-passed LFE added to both ears while rendering. */
     virtual float getLfeGain() const noexcept = 0;

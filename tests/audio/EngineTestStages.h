@@ -13,7 +13,7 @@ struct FakeStages : ProcessingStages
 {
     bool isLoadingFilters() const noexcept override { return loading; }
 
-    void render (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int layout) noexcept override
+    void render (juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int layout) noexcept override
     {
         ++renders;
         lastLayout = layout;

@@ -10,6 +10,8 @@ ambiro_add_gtest(engine_tests LABELS engine
 ambiro_add_gtest(engine_ui_tests LABELS engine XVFB
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/LimiterTuningTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/AudioComponentTests.cpp
+        ${PROJECT_SOURCE_DIR}/tests/platform/FakeEndpointBackend.cpp
     LIBS ambiro_lib)
 
 # Its own program: it replaces the global allocation operators.

@@ -15,9 +15,14 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree stateTree)
     setResizable (false, false);
 
     auto content = std::make_unique<MainComponent> (state);
+    audioComponent = std::make_unique<AudioComponent> (deviceManager, state);
+    state.addListener (audioComponent.get());
+
     auto* commandManager = getCommandManager();
+    commandManager->registerAllCommandsForTarget (audioComponent.get());
     commandManager->registerAllCommandsForTarget (content.get());
-    commandManager->setFirstCommandTarget (content.get());
+    audioComponent->setNextCommandTarget (content.get());
+    commandManager->setFirstCommandTarget (audioComponent.get());
     setContentOwned (content.release(), true);
 
     const juce::Point<int> saved { state.getProperty (StateKeys::MainWindowX, -1),
@@ -37,9 +42,14 @@ MainWindow::~MainWindow()
 
     // The manager keeps a plain pointer to its first target: never leave it dangling.
     if (auto* commandManager = getCommandManagerIfExists();
-        commandManager != nullptr && commandManager->getFirstCommandTarget (0) == getMainComponent())
+        commandManager != nullptr
+        && (commandManager->getFirstCommandTarget (0) == getMainComponent()
+            || commandManager->getFirstCommandTarget (0) == audioComponent.get()))
         commandManager->setFirstCommandTarget (nullptr);
 
+    state.removeListener (audioComponent.get());
+    audioComponent->setNextCommandTarget (nullptr);
+    audioComponent.reset();
     clearContentComponent();
 }
 

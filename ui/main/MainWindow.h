@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/GlobalHotKeys.h"
+#include "audio/AudioComponent.h"
 #include "ui/main/MainComponent.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -24,6 +25,7 @@ public:
     void closeButtonPressed() override;
 
     MainComponent* getMainComponent() const;
+    AudioComponent* getAudioComponent() const noexcept { return audioComponent.get(); }
     juce::AudioDeviceManager& getAudioDeviceManager() noexcept { return deviceManager; }
     GlobalHotKeys& getGlobalHotKeys() noexcept { return hotKeys; }
 
@@ -43,6 +45,9 @@ private:
 
     // Declared before the content so that it outlives every component that may use it.
     juce::AudioDeviceManager deviceManager;
+
+    // The audio engine: made on the device manager above, gone before it.
+    std::unique_ptr<AudioComponent> audioComponent;
 
     // Destroyed first, which releases every hot key while the window still exists.
     HotKeyDispatch hotKeyDispatch;

@@ -1,0 +1,345 @@
+// The engine with the real device layers against a private PulseAudio server:
+// a 7.1 signal played into the virtual device comes out on the chosen
+// headphone sink. Sinks are null sinks; signals go in with pacat and are
+// recorded from the headphone sink's monitor with parec.
+
+#include "app/Localisation.h"
+#include "app/StateKeys.h"
+#include "audio/AudioComponent.h"
+#include "audio/EndpointControl.h"
+#include "audio/HRTFManager.h"
+#include "platform/EndpointBackend.h"
+#include "platform/VirtualDevice.h"
+#include "tests/platform/Pactl.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace ambiro
+{
+namespace
+{
+
+namespace K = StateKeys;
+constexpr double rate = 48000.0;
+
+juce::String run (const juce::StringArray& args)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (10000);
+    return output.trim();
+}
+
+/** A recording of a sink's monitor, stereo float, from start() to stop(). */
+class MonitorRecording
+{
+public:
+    explicit MonitorRecording (juce::String sinkName) : sink (std::move (sinkName)) { }
+
+    void start()
+    {
+        file = juce::File::createTempFile (".raw");
+        process.start (juce::StringArray { "parec", "--device=" + sink + ".monitor", "--raw", "--format=float32le",
+                                           "--rate=48000", "--channels=2", "--latency-msec=5", file.getFullPathName() },
+                       0);
+    }
+
+    /** Ends the recording at once (two halted one after the other end
+        within a fraction of a millisecond).
+    */
+    void halt() { process.kill(); }
+
+    /** Ends the recording and returns it. */
+    juce::AudioBuffer<float> stop()
+    {
+        halt();
+        process.waitForProcessToFinish (2000);
+
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        file.deleteFile();
+
+        const auto frames = (int) (data.getSize() / (2 * sizeof (float)));
+        juce::AudioBuffer<float> result (2, juce::jmax (1, frames));
+        result.clear();
+        const auto* samples = static_cast<const float*> (data.getData());
+
+        for (int i = 0; i < frames; ++i)
+        {
+            result.setSample (0, i, samples[2 * i]);
+            result.setSample (1, i, samples[2 * i + 1]);
+        }
+
+        return result;
+    }
+
+private:
+    juce::String sink;
+    juce::ChildProcess process;
+    juce::File file;
+};
+
+/** Plays eight interleaved float channels into a sink and waits for the end. */
+void play (const juce::String& sink, const juce::AudioBuffer<float>& signal)
+{
+    const auto file = juce::File::createTempFile (".raw");
+    juce::MemoryBlock data ((size_t) signal.getNumSamples() * 8 * sizeof (float), true);
+    auto* samples = static_cast<float*> (data.getData());
+
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        for (int ch = 0; ch < 8; ++ch)
+            samples[8 * i + ch] = signal.getSample (ch, i);
+
+    file.replaceWithData (data.getData(), data.getSize());
+
+    // The message loop keeps running meanwhile, as it does in the program.
+    juce::ChildProcess pacat;
+    pacat.start (juce::StringArray { "pacat", "--playback", "--device=" + sink, "--raw", "--format=float32le",
+                                     "--rate=48000", "--channels=8",
+                                     "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,"
+                                     "side-left,side-right",
+                                     file.getFullPathName() },
+                 0);
+    test::pumpMessagesUntil ([&] { return ! pacat.isRunning(); }, 10000);
+    file.deleteFile();
+}
+
+juce::AudioBuffer<float> tone (int channel, double seconds, float level = 0.3f, double frequency = 500.0)
+{
+    juce::AudioBuffer<float> b (8, (int) (seconds * rate));
+    b.clear();
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        b.setSample (channel, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+    return b;
+}
+
+class EngineEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installLocalisationTable (UILanguages::english);
+
+        ASSERT_GE (test::loadNullSink ("phones_one", "Headphones One", 2), 0);
+        ASSERT_GE (test::loadNullSink ("phones_two", "Headphones Two", 2), 0);
+
+        run ({ "pactl", "set-default-sink", "phones_one" });
+
+        state.setProperty (K::SurroundType, 8, nullptr);
+        state.setProperty (K::DetectAudioConfig, false, nullptr);
+        state.setProperty (K::DoConvolution, false, nullptr);
+        state.setProperty (K::SliderGainInverse, 1.0, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (engine != nullptr)
+            state.removeListener (engine.get());
+
+        engine.reset();
+
+        // The device type talks to the shared backend: it goes first.
+        manager.reset();
+        shutdownEndpointBackend();
+    }
+
+    void startEngine()
+    {
+        auto services = AudioComponent::Services::makeDefault();
+        services.showFatalError = [this] (const juce::String& title, const juce::String& message)
+        { fatalErrors.add (title + ": " + message); };
+        services.quit = [] {};
+        engine = std::make_unique<AudioComponent> (*manager, state, services);
+        state.addListener (engine.get());
+        state.setProperty (K::TEMP_ShouldEnableVAC, true, nullptr);
+        ASSERT_TRUE (engine->getFlags().virtualDeviceEnabled.load()) << fatalErrors.joinIntoString ("\n");
+        virtualSink = state[K::TEMP_VACoutputID].toString();
+        ASSERT_TRUE (virtualSink.isNotEmpty());
+        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return engine->hasCapture(); }, 5000));
+    }
+
+    /** Plays the signal into the virtual device and records the headphones. */
+    juce::AudioBuffer<float> playAndRecord (const juce::String& phones, const juce::AudioBuffer<float>& signal)
+    {
+        MonitorRecording recording (phones);
+        recording.start();
+        test::pumpMessages (300);
+        play (virtualSink, signal);
+        test::pumpMessages (300);
+        return recording.stop();
+    }
+
+    std::unique_ptr<juce::AudioDeviceManager> manager = std::make_unique<juce::AudioDeviceManager>();
+    juce::ValueTree state { K::root };
+    std::unique_ptr<AudioComponent> engine;
+    juce::String virtualSink;
+    juce::StringArray fatalErrors;
+};
+
+TEST_F (EngineEndToEnd, VirtualDeviceToHeadphones)
+{
+    startEngine();
+
+    EXPECT_EQ (state[K::CurrentOutput].toString(), "Headphones One");
+    EXPECT_EQ (run ({ "pactl", "get-default-sink" }), virtualSink) << "games play into the virtual device";
+
+    // Left front is louder in the left ear, right surround in the right.
+    {
+        const auto out = playAndRecord ("phones_one", tone (0, 1.0));
+        const auto left = out.getRMSLevel (0, 0, out.getNumSamples()),
+                   right = out.getRMSLevel (1, 0, out.getNumSamples());
+        EXPECT_GT (left, 0.01f);
+        EXPECT_GT (left, 2.0f * right);
+    }
+    {
+        const auto out = playAndRecord ("phones_one", tone (7, 1.0));
+        const auto left = out.getRMSLevel (0, 0, out.getNumSamples()),
+                   right = out.getRMSLevel (1, 0, out.getNumSamples());
+        EXPECT_GT (right, 0.005f);
+        EXPECT_GT (right, 2.0f * left);
+    }
+
+    // A muted virtual device gives silence.
+    run ({ "pactl", "set-sink-mute", virtualSink, "1" });
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return engine->getFlags().virtualDeviceMuted.load(); }, 3000));
+    {
+        const auto out = playAndRecord ("phones_one", tone (0, 1.0));
+        EXPECT_LT (out.getMagnitude (0, out.getNumSamples()), 1.0e-4f);
+    }
+    run ({ "pactl", "set-sink-mute", virtualSink, "0" });
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! engine->getFlags().virtualDeviceMuted.load(); }, 3000));
+
+    // Another headphone device takes the output.
+    state.setProperty (K::CurrentOutput, "Headphones Two", nullptr);
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return engine->getFlags().outputPrimed.load(); }, 3000));
+    {
+        const auto out = playAndRecord ("phones_two", tone (0, 1.0));
+        EXPECT_GT (out.getRMSLevel (0, 0, out.getNumSamples()), 0.01f);
+    }
+
+    state.removeListener (engine.get());
+    engine.reset();
+    EXPECT_EQ (run ({ "pactl", "get-default-sink" }), "phones_two") << "at exit the chosen headphones are the default";
+}
+
+TEST_F (EngineEndToEnd, BinauralRenderingPlacesEachSpeaker)
+{
+    ASSERT_TRUE (HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"));
+    state.setProperty (K::DoConvolution, true, nullptr);
+    startEngine();
+
+    struct Case
+    {
+        int channel;
+        bool louderLeft;
+    };
+
+    // Left front, right front, the side and rear pairs.
+    for (const auto& c :
+         { Case { 0, true }, Case { 1, false }, Case { 6, true }, Case { 7, false }, Case { 5, false } })
+    {
+        SCOPED_TRACE (c.channel);
+        const auto out = playAndRecord ("phones_one", tone (c.channel, 1.0, 0.3f, 2000.0));
+        const auto left = out.getRMSLevel (0, 0, out.getNumSamples());
+        const auto right = out.getRMSLevel (1, 0, out.getNumSamples());
+        EXPECT_GT (juce::jmax (left, right), 0.005f);
+        EXPECT_GT (c.louderLeft ? left : right, 1.5f * (c.louderLeft ? right : left)) << left << " " << right;
+        EXPECT_GT (juce::jmin (left, right), 0.0f) << "both ears hear every speaker";
+    }
+}
+
+TEST_F (EngineEndToEnd, CaptureComesBackAfterTheVirtualSinkReturns)
+{
+    startEngine();
+
+    juce::String moduleId;
+    for (const auto& line : juce::StringArray::fromLines (run ({ "pactl", "list", "short", "modules" })))
+        if (line.contains ("module-null-sink") && line.contains ("sink_name=" + virtualSink))
+            moduleId = line.upToFirstOccurrenceOf ("\t", false, false);
+    ASSERT_TRUE (moduleId.isNotEmpty());
+
+    run ({ "pactl", "unload-module", moduleId });
+    test::pumpMessages (1500);
+
+    // The device comes back (as after a server restart): showing it again
+    // creates it under the same name.
+    EXPECT_EQ (findRenderEndpointByMarker (VirtualDevice::marker), VirtualDevice::description);
+
+    const auto reloaded = std::chrono::steady_clock::now();
+    const auto before = engine->getCaptureInput().getLastCaptureTimeNs();
+    EXPECT_TRUE (test::pumpMessagesUntil (
+        [&] { return engine->hasCapture() && engine->getCaptureInput().getLastCaptureTimeNs() > before; }, 5000));
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - reloaded).count();
+    RecordProperty ("capture_back_seconds", juce::String (seconds, 2).toStdString());
+}
+
+TEST_F (EngineEndToEnd, LatencyFromVirtualSinkToHeadphones)
+{
+    startEngine();
+
+    const auto find = [] (const juce::AudioBuffer<float>& b)
+    {
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (std::abs (b.getSample (0, i)) > 0.1f)
+                return i;
+        return -1;
+    };
+
+    // A burst recorded on both monitors at once. The two recorders start a
+    // variable moment apart but are stopped together, so each onset is
+    // measured back from the end of its recording. The best of three keeps
+    // a busy machine's scheduling out of the figure.
+    double best = 1.0e9;
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        MonitorRecording in (virtualSink), out ("phones_one");
+        in.start();
+        out.start();
+        test::pumpMessages (500);
+
+        // A 2 ms burst: it survives resampling and limiting as a clear onset.
+        auto click = tone (0, 0.5, 0.0f);
+        for (int i = 0; i < 96; ++i)
+            click.setSample (0, (int) (0.25 * rate) + i, 0.5f);
+
+        play (virtualSink, click);
+        test::pumpMessages (400);
+
+        in.halt();
+        out.halt();
+        const auto recordedIn = in.stop(), recordedOut = out.stop();
+        const auto atIn = find (recordedIn), atOut = find (recordedOut);
+
+        if (atIn < 0 || atOut < 0)
+            continue;
+
+        const auto beforeEndIn = recordedIn.getNumSamples() - atIn;
+        const auto beforeEndOut = recordedOut.getNumSamples() - atOut;
+        const auto latency = 1000.0 * (beforeEndIn - beforeEndOut) / rate;
+
+        if (latency > 0.0)
+            best = std::min (best, latency);
+    }
+
+    ASSERT_LT (best, 1.0e9) << "the burst never arrived";
+    RecordProperty ("latency_ms", juce::String (best, 1).toStdString());
+    std::cout << "Latency from the virtual sink to the headphones: " << best << " ms\n";
+    EXPECT_LT (best, 60.0);
+
+    state.removeListener (engine.get());
+    engine.reset();
+    EXPECT_EQ (run ({ "pactl", "get-default-sink" }), "phones_one")
+        << "the default before the start comes back at exit";
+}
+
+} // namespace
+} // namespace ambiro
