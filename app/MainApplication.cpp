@@ -8,6 +8,7 @@
 #include "app/StateKeys.h"
 #include "app/StateTree.h"
 #include "app/Version.h"
+#include "audio/HRTFManager.h"
 #include "headtracking/HeadTrackingManager.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/AlertWindows.h"
@@ -130,11 +131,14 @@ void MainApplication::initialise (const juce::String&)
 
     HeadTrackingManager::getInstance (state);
 
+    HRTFManager::getInstance().setState (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state);
 
     state.addListener (this);
+    channelDetector.setState (state);
+    state.addListener (&channelDetector);
     state.setProperty (StateKeys::TEMP_TreeIsGrown, true, nullptr);
 
     auto* commandManager = getCommandManager();
@@ -180,7 +184,9 @@ void MainApplication::shutdown()
     getDataLoggerOwner().reset();
 
     state.removeListener (this);
+    state.removeListener (&channelDetector);
     mainWindow.reset();
+    HRTFManager::getInstance().shutdown();
 
     // Singletons with threads, timers or looks must go before the framework does.
     HeadTrackingManager::destroyInstance();

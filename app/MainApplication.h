@@ -3,6 +3,7 @@
 #include "app/InstanceHandover.h"
 #include "app/QuitSignalWatcher.h"
 #include "app/StartValues.h"
+#include "audio/ChannelDetector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,6 +66,7 @@ private:
     juce::ApplicationCommandTarget* nextCommandTarget = nullptr;
     juce::ValueTree state;
     std::unique_ptr<MainWindow> mainWindow;
+    ChannelDetector channelDetector;
     std::unique_ptr<InstanceHandover> handover;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
 

@@ -104,6 +104,9 @@ private:
 
     bool readString (juce::String& out)
     {
+        if (remaining() == 0)
+            return fail ("the file ends early");
+
         const auto* start = bytes + position;
         const auto* terminator = static_cast<const juce::uint8*> (std::memchr (start, 0, remaining()));
 

@@ -225,10 +225,6 @@ EqualiserEditor::EqualiserEditor (SixBandEqualiser& equaliserToEdit)
 
     refreshCurves();
 
-#if JUCE_MODULE_AVAILABLE_juce_opengl
-    openGLContext.attachTo (*getTopLevelComponent());
-#endif
-
     equaliser.addChangeListener (this);
     startTimer (refreshIntervalMilliseconds);
 }
@@ -237,10 +233,6 @@ EqualiserEditor::~EqualiserEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
-
-#if JUCE_MODULE_AVAILABLE_juce_opengl
-    openGLContext.detach();
-#endif
 
     equaliser.removeChangeListener (this);
     equaliser.editorClosed();

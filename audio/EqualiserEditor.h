@@ -5,10 +5,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#if JUCE_MODULE_AVAILABLE_juce_opengl
-    #include <juce_opengl/juce_opengl.h>
-#endif
-
 #include <memory>
 #include <vector>
 
@@ -23,6 +19,10 @@ namespace ambiro
     itself was grabbed), a double click toggles the bands under the mouse, the
     right button picks a band's filter type. While it exists the equaliser feeds
     its spectrum analysers.
+
+    It paints with the software renderer: an OpenGL context gains nothing for a
+    plot this size, and the framework's context leaks a visual description on
+    every attach (and the software GL driver more at exit).
 */
 class EqualiserEditor
     : public juce::AudioProcessorEditor
@@ -71,10 +71,6 @@ private:
 
     juce::LookAndFeel_V4 lookAndFeel;
     SixBandEqualiser& equaliser;
-
-#if JUCE_MODULE_AVAILABLE_juce_opengl
-    juce::OpenGLContext openGLContext;
-#endif
 
     std::vector<std::unique_ptr<BandEditor>> bandEditors;
 

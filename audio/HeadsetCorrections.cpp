@@ -1,17 +1,38 @@
 #include "audio/HeadphoneEq.h"
 
 #include "app/DataLogger.h"
+#include "app/HeadsetDatabase.h"
 
-// Correction files come with the headset database, which is not part of this
-// build yet: no headset has a correction until it is.
+#include <juce_events/juce_events.h>
 
 namespace ambiro
 {
 
 HRTFFilterPair loadHeadsetEqByName (const juce::String& headsetUid)
 {
-    writeLogLine ("Headphone EQ", "no headset database: no correction for " + headsetUid.quoted());
-    return {};
+    // The headset database belongs to the message thread; the correction
+    // files are copied out of it before they are decoded.
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    juce::MemoryBlock left, right;
+
+    {
+        const auto& database = getHeadsetDatabase();
+        const auto* headset = database.findHeadset (headsetUid.toStdString());
+
+        if (headset == nullptr)
+            return {};
+
+        left = headset->leftCorrectionData;
+        right = headset->rightCorrectionData;
+    }
+
+    auto pair = makeHeadsetEqPair (left, right);
+
+    if (pair.getNumSamples() == 0)
+        writeLogLine ("Headphone EQ", "no usable correction for " + headsetUid.quoted());
+
+    return pair;
 }
 
 HRTFFilterPair loadHeadsetEqByIndex (int)

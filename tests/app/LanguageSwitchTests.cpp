@@ -19,9 +19,15 @@ struct LanguageFollower final : juce::ValueTree::Listener
 {
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override
     {
-        if (key == StateKeys::UILanguage)
-            installLocalisationTable (tree.getProperty (key, UILanguages::english));
+        if (key != StateKeys::UILanguage)
+            return;
+
+        installLocalisationTable (tree.getProperty (key, UILanguages::english));
+        if (window != nullptr)
+            window->getMainComponent()->updateLocalisedTexts();
     }
+
+    MainWindow* window = nullptr;
 };
 
 juce::Label* findViewLabel (juce::Component& root)
@@ -57,6 +63,7 @@ TEST (LanguageSwitch, MainWindowTextTurnsJapaneseWithRealGlyphs)
     state.setProperty (StateKeys::GlobalHotkeys, false, nullptr);
 
     auto window = std::make_unique<MainWindow> ("Ambiro", state);
+    follower.window = window.get();
     window->setVisible (true);
     auto* label = findViewLabel (*window->getContentComponent());
     ASSERT_NE (label, nullptr);
@@ -79,6 +86,7 @@ TEST (LanguageSwitch, MainWindowTextTurnsJapaneseWithRealGlyphs)
     state.setProperty (StateKeys::UILanguage, UILanguages::none, nullptr);
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return label->getText() == "FW_INFO_TEXT_EDITOR"; }, 3000));
 
+    follower.window = nullptr;
     window.reset();
     state.removeListener (&follower);
     juce::LocalisedStrings::setCurrentMappings (nullptr);

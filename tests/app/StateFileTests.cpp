@@ -175,6 +175,7 @@ TEST (StateFile, CorruptFilesAreRefusedAndMovedAside)
 
     // "root", then a property count that would ask for two billion entries.
     const juce::uint8 hugeCount[] = { 'r', 'o', 'o', 't', 0, 4, 0xff, 0xff, 0xff, 0x7f };
+    const char garbage[] = "\x01\x02\x03 not a tree";
     // "root" with one property whose string value claims far more bytes than follow.
     const juce::uint8 longString[] = { 'r', 'o', 'o', 't', 0, 1, 'a', 0, 4, 0xff, 0xff, 0xff, 0x0f, 5, 'x', 0, 0 };
 
@@ -188,7 +189,7 @@ TEST (StateFile, CorruptFilesAreRefusedAndMovedAside)
         { "truncated", juce::MemoryBlock (goodBytes.getData(), goodBytes.getSize() - 3) },
         { "huge count", juce::MemoryBlock (hugeCount, sizeof (hugeCount)) },
         { "long string", juce::MemoryBlock (longString, sizeof (longString)) },
-        { "garbage", juce::MemoryBlock ("\x01\x02\x03 not a tree", 16) },
+        { "garbage", juce::MemoryBlock (garbage, sizeof (garbage) - 1) },
         { "trailing bytes",
           [&]
           {

@@ -139,7 +139,7 @@ TEST_F (EqualiserEditorTest, ShowsGridHandlesAndBothSpectraOfNoise)
 
     feedNoise();
 
-    // The window as the X server shows it (drawn through the OpenGL context).
+    // The window as the X server shows it.
     test::saveScreenScreenshot ("equaliser_window");
 
     const auto file = test::saveComponentScreenshot (*editor, "equaliser_editor");

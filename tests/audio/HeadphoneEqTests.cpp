@@ -1,5 +1,7 @@
 #include "audio/HeadphoneEq.h"
 
+#include "app/HeadsetDatabase.h"
+
 #include <gtest/gtest.h>
 #include <matio.h>
 
@@ -127,6 +129,38 @@ TEST (HeadphoneEqLoading, NoCorrectionLeavesTheStageOffButSetsTheGain)
     EXPECT_FLOAT_EQ (stage.getGain(), 1.0f);
     EXPECT_EQ (stage.getLoadedLength(), 0);
     EXPECT_TRUE (stage.isPrepared());
+}
+
+TEST (HeadphoneEqLoading, TheChosenHeadsetsRecordSuppliesTheCorrection)
+{
+    auto& database = getHeadsetDatabase();
+    const auto saved = database;
+
+    HeadsetRecord complete;
+    complete.uid.value = "hs-1";
+    complete.leftCorrectionData = correctionFile (400);
+    complete.rightCorrectionData = correctionFile (400);
+
+    HeadsetRecord missingRight;
+    missingRight.uid.value = "hs-2";
+    missingRight.leftCorrectionData = correctionFile (400);
+
+    database.headsets = { complete, missingRight };
+
+    struct Case
+    {
+        const char* uid;
+        int expectedLength;
+    };
+
+    for (const auto& c : { Case { "hs-1", 400 }, Case { "HS-1", 0 }, Case { "hs-2", 0 }, Case { "hs-3", 0 } })
+    {
+        HeadphoneEqStage stage;
+        EXPECT_EQ (loadHeadphoneEq (stage, 512, 44100.0, c.uid, -1), c.expectedLength > 0) << c.uid;
+        EXPECT_EQ (stage.getLoadedLength(), c.expectedLength) << c.uid;
+    }
+
+    database = saved;
 }
 
 TEST (HeadphoneEqStage, ConvolvesEachChannelWithItsOwnResponse)

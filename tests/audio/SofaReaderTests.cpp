@@ -8,6 +8,15 @@
 #include <cmath>
 #include <cstring>
 
+// libmysofa 1.3 leaks the attributes of a file it refuses (its loader's error
+// path frees the record but not what hangs off it): a few hundred bytes per
+// refused file, which the rejection tests provoke on purpose.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmysofa.so\n";
+}
+
 namespace ambiro::test
 {
 namespace

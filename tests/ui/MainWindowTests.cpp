@@ -57,10 +57,11 @@ TEST (MainWindow, FollowsVisibleShowsTheViewAndTargetsTheMainComponent)
         MainWindow window ("Ambiro", state);
         auto* content = window.getMainComponent();
         ASSERT_NE (content, nullptr);
-        // The audio engine comes first in the command chain, the main component next.
-        ASSERT_NE (window.getAudioComponent(), nullptr);
-        EXPECT_EQ (getCommandManager()->getFirstCommandTarget (0), window.getAudioComponent());
-        EXPECT_EQ (window.getAudioComponent()->getNextCommandTarget(), content);
+        // The audio component answers first and hands on to the main component.
+        auto* first = getCommandManager()->getFirstCommandTarget (0);
+        ASSERT_NE (first, nullptr);
+        EXPECT_EQ (first, static_cast<juce::ApplicationCommandTarget*> (window.getAudioComponent()));
+        EXPECT_EQ (first->getNextCommandTarget(), content);
         EXPECT_EQ (content->getViewText(), localise (LocalisationKeys::FW_INFO_TEXT_EDITOR));
         EXPECT_TRUE (window.isVisible());
 

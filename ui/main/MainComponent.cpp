@@ -29,7 +29,7 @@ MainComponent::MainComponent (juce::ValueTree stateTree) : state (std::move (sta
     addAndMakeVisible (viewLabel);
 
     welcomeLabel.setJustificationType (juce::Justification::centred);
-    welcomeLabel.setFont (juce::Font (18.0f));
+    welcomeLabel.setFont (getFont (TypefaceSlot::gothamRegular, 18.0f));
     addAndMakeVisible (welcomeLabel);
     updateLocalisedTexts();
 
@@ -78,6 +78,7 @@ juce::String MainComponent::getViewText() const
 void MainComponent::updateLocalisedTexts()
 {
     welcomeLabel.setText (localise (LocalisationKeys::FW_INFO_TEXT_EDITOR), juce::dontSendNotification);
+    viewLabel.setText (getViewText(), juce::dontSendNotification);
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -121,19 +122,7 @@ juce::Rectangle<int> MainComponent::getUserAreaOfWindowDisplay() const
 void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
 {
     if (key == StateKeys::ViewState)
-    {
         showCurrentView();
-    }
-    else if (key == StateKeys::UILanguage)
-    {
-        // Later, so that the application has installed the new table by then.
-        juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<MainComponent> (this)]
-            {
-                if (safe != nullptr)
-                    safe->showCurrentView();
-            });
-    }
     else if (key == StateKeys::TEMP_internalNotification && skin != nullptr)
         skin->setInternalRibbonContent (state, state.getProperty (key));
 }
