@@ -9,6 +9,7 @@
 #include "app/StateTree.h"
 #include "app/Version.h"
 #include "audio/HRTFManager.h"
+#include "platform/EndpointBackend.h"
 #include "headtracking/HeadTrackingManager.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/AlertWindows.h"
@@ -187,6 +188,10 @@ void MainApplication::shutdown()
     state.removeListener (&channelDetector);
     mainWindow.reset();
     HRTFManager::getInstance().shutdown();
+
+    // The sound-server connection goes last: the engine, its capture and the
+    // volume listeners used it until the window went.
+    shutdownEndpointBackend();
 
     // Singletons with threads, timers or looks must go before the framework does.
     HeadTrackingManager::destroyInstance();
