@@ -38,6 +38,9 @@ HRTFManager::HRTFManager() : speakerDirections (makeSpeakerDirections()), alertH
 HRTFManager::~HRTFManager()
 {
     shutdown();
+
+    const std::scoped_lock lock (stateLock);
+    state.removeListener (this);
 }
 
 HRTFManager& HRTFManager::getInstance()
@@ -48,8 +51,28 @@ HRTFManager& HRTFManager::getInstance()
 
 void HRTFManager::setState (juce::ValueTree tree)
 {
+    // Loads also run on workers, which must not read the tree while the
+    // message thread writes it: the override key is copied as it changes.
     const std::scoped_lock lock (stateLock);
+    state.removeListener (this);
     state = std::move (tree);
+    state.addListener (this);
+    overridePath = state[StateKeys::TEMP_HRTFOverride].toString();
+}
+
+void HRTFManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
+{
+    if (key != StateKeys::TEMP_HRTFOverride)
+        return;
+
+    const std::scoped_lock lock (stateLock);
+    overridePath = tree[key].toString();
+}
+
+juce::String HRTFManager::getOverridePath() const
+{
+    const std::scoped_lock lock (stateLock);
+    return overridePath;
 }
 
 juce::ValueTree HRTFManager::getState() const
@@ -149,19 +172,33 @@ void HRTFManager::publishAdditionalSets (const HrtfSet& set) const
 {
     const auto hasNearField = set.nearField.isPresent();
     const auto hasExtra = set.extra.isPresent();
-    const auto mode = (int) getState().getProperty (StateKeys::GameMode, 2);
+    const auto maxDistance = set.getMaxDistance();
 
-    // Only a listening mode that needs a missing set falls back to the main set.
-    if ((mode == 1 && ! hasNearField) || (mode == 0 && ! hasExtra))
+    // The listening mode is read where it is written, on the message thread.
+    auto publish = [tree = getState(), hasNearField, hasExtra, maxDistance]() mutable
     {
-        write (StateKeys::GameMode, 2);
-        write (StateKeys::GameModeSonar, 2);
-        write (StateKeys::AmbiroLevel, 0);
-    }
+        if (! tree.isValid())
+            return;
 
-    write (StateKeys::TEMP_HRTFhasNFIR, hasNearField);
-    write (StateKeys::TEMP_HRTFhasCFIR, hasExtra);
-    write (StateKeys::TEMP_MaxDistance, set.getMaxDistance());
+        const auto mode = (int) tree.getProperty (StateKeys::GameMode, 2);
+
+        // Only a listening mode that needs a missing set falls back to the main set.
+        if ((mode == 1 && ! hasNearField) || (mode == 0 && ! hasExtra))
+        {
+            tree.setProperty (StateKeys::GameMode, 2, nullptr);
+            tree.setProperty (StateKeys::GameModeSonar, 2, nullptr);
+            tree.setProperty (StateKeys::AmbiroLevel, 0, nullptr);
+        }
+
+        tree.setProperty (StateKeys::TEMP_HRTFhasNFIR, hasNearField, nullptr);
+        tree.setProperty (StateKeys::TEMP_HRTFhasCFIR, hasExtra, nullptr);
+        tree.setProperty (StateKeys::TEMP_MaxDistance, maxDistance, nullptr);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        publish();
+    else
+        juce::MessageManager::callAsync (std::move (publish));
 }
 
 //==============================================================================
@@ -182,7 +219,7 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
         refresh.lock();
 
     const auto tree = getState();
-    const auto overridePath = tree[StateKeys::TEMP_HRTFOverride].toString();
+    const auto overridePath = getOverridePath();
     const auto useOverride = overridePath.isNotEmpty() && juce::File::isAbsolutePath (overridePath);
 
     {

@@ -29,7 +29,9 @@ namespace ambiro
     threads always see either the old or the new set, never a half-built one.
     State-tree writes go through the message thread.
 */
-class HRTFManager : public juce::Timer
+class HRTFManager
+    : public juce::Timer
+    , private juce::ValueTree::Listener
 {
 public:
     ~HRTFManager() override;
@@ -135,6 +137,8 @@ public:
 
 private:
     juce::ValueTree getState() const;
+    juce::String getOverridePath() const;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void write (const juce::Identifier& key, const juce::var& value) const;
     void publishAdditionalSets (const HrtfSet& set) const;
     juce::String findCatalogueIdForImage (const juce::String& imageId) const;
@@ -148,6 +152,7 @@ private:
     juce::ValueTree state;
     juce::String currentHrtfId;
     juce::String currentOverride; // the override file the set came from, empty for the data folder
+    juce::String overridePath;    // the override key, copied on the message thread for loads on workers
     std::shared_ptr<const HrtfSet> currentSet;
 
     std::atomic<int> timerTicks { 0 };
