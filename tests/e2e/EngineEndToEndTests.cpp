@@ -26,18 +26,6 @@ namespace
 namespace K = StateKeys;
 constexpr double rate = 48000.0;
 
-juce::String run (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (10000);
-    return output.trim();
-}
-
 /** A recording of a sink's monitor, stereo float, from start() to stop(). */
 class MonitorRecording
 {
@@ -131,7 +119,7 @@ protected:
         ASSERT_GE (test::loadNullSink ("phones_one", "Headphones One", 2), 0);
         ASSERT_GE (test::loadNullSink ("phones_two", "Headphones Two", 2), 0);
 
-        run ({ "pactl", "set-default-sink", "phones_one" });
+        test::pactl ({ "set-default-sink", "phones_one" });
 
         state.setProperty (K::SurroundType, 8, nullptr);
         state.setProperty (K::DetectAudioConfig, false, nullptr);
@@ -189,7 +177,7 @@ TEST_F (EngineEndToEnd, VirtualDeviceToHeadphones)
     startEngine();
 
     EXPECT_EQ (state[K::CurrentOutput].toString(), "Headphones One");
-    EXPECT_EQ (run ({ "pactl", "get-default-sink" }), virtualSink) << "games play into the virtual device";
+    EXPECT_EQ (test::getDefaultSinkName(), virtualSink) << "games play into the virtual device";
 
     // Left front is louder in the left ear, right surround in the right.
     {
@@ -208,13 +196,13 @@ TEST_F (EngineEndToEnd, VirtualDeviceToHeadphones)
     }
 
     // A muted virtual device gives silence.
-    run ({ "pactl", "set-sink-mute", virtualSink, "1" });
+    test::pactl ({ "set-sink-mute", virtualSink, "1" });
     ASSERT_TRUE (test::pumpMessagesUntil ([this] { return engine->getFlags().virtualDeviceMuted.load(); }, 3000));
     {
         const auto out = playAndRecord ("phones_one", tone (0, 1.0));
         EXPECT_LT (out.getMagnitude (0, out.getNumSamples()), 1.0e-4f);
     }
-    run ({ "pactl", "set-sink-mute", virtualSink, "0" });
+    test::pactl ({ "set-sink-mute", virtualSink, "0" });
     ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! engine->getFlags().virtualDeviceMuted.load(); }, 3000));
 
     // Another headphone device takes the output.
@@ -227,7 +215,7 @@ TEST_F (EngineEndToEnd, VirtualDeviceToHeadphones)
 
     state.removeListener (engine.get());
     engine.reset();
-    EXPECT_EQ (run ({ "pactl", "get-default-sink" }), "phones_two") << "at exit the chosen headphones are the default";
+    EXPECT_EQ (test::getDefaultSinkName(), "phones_two") << "at exit the chosen headphones are the default";
 }
 
 TEST_F (EngineEndToEnd, BinauralRenderingPlacesEachSpeaker)
@@ -261,12 +249,12 @@ TEST_F (EngineEndToEnd, CaptureComesBackAfterTheVirtualSinkReturns)
     startEngine();
 
     juce::String moduleId;
-    for (const auto& line : juce::StringArray::fromLines (run ({ "pactl", "list", "short", "modules" })))
+    for (const auto& line : juce::StringArray::fromLines (test::pactl ({ "list", "short", "modules" })))
         if (line.contains ("module-null-sink") && line.contains ("sink_name=" + virtualSink))
             moduleId = line.upToFirstOccurrenceOf ("\t", false, false);
     ASSERT_TRUE (moduleId.isNotEmpty());
 
-    run ({ "pactl", "unload-module", moduleId });
+    test::pactl ({ "unload-module", moduleId });
     test::pumpMessages (1500);
 
     // The device comes back (as after a server restart): showing it again
@@ -337,7 +325,7 @@ TEST_F (EngineEndToEnd, LatencyFromVirtualSinkToHeadphones)
 
     state.removeListener (engine.get());
     engine.reset();
-    EXPECT_EQ (run ({ "pactl", "get-default-sink" }), "phones_one")
+    EXPECT_EQ (test::getDefaultSinkName(), "phones_one")
         << "the default before the start comes back at exit";
 }
 
