@@ -5,15 +5,17 @@
 namespace ambiro
 {
 
-void postStateChange (juce::ValueTree tree, const juce::Identifier& key, juce::var value)
+void runOnMessageThread (std::function<void()> work)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        tree.setProperty (key, value, nullptr);
-        return;
-    }
+        work();
+    else
+        juce::MessageManager::callAsync (std::move (work));
+}
 
-    juce::MessageManager::callAsync ([tree, key, value]() mutable { tree.setProperty (key, value, nullptr); });
+void postStateChange (juce::ValueTree tree, const juce::Identifier& key, juce::var value)
+{
+    runOnMessageThread ([tree, key, value]() mutable { tree.setProperty (key, value, nullptr); });
 }
 
 } // namespace ambiro

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 namespace ambiro
 {
 
@@ -15,5 +17,10 @@ namespace ambiro
     during shutdown lands on a still-valid tree or is dropped with the queue.
 */
 void postStateChange (juce::ValueTree tree, const juce::Identifier& key, juce::var value);
+
+/** Runs the work at once on the message thread, or posts it there (in
+    posting order) from any other thread.
+*/
+void runOnMessageThread (std::function<void()> work);
 
 } // namespace ambiro

@@ -195,10 +195,7 @@ void HRTFManager::publishAdditionalSets (const HrtfSet& set) const
         tree.setProperty (StateKeys::TEMP_MaxDistance, maxDistance, nullptr);
     };
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        publish();
-    else
-        juce::MessageManager::callAsync (std::move (publish));
+    runOnMessageThread (std::move (publish));
 }
 
 //==============================================================================
