@@ -1,6 +1,6 @@
 #include "app/InstanceHandover.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <cerrno>
 #include <fcntl.h>

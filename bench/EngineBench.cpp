@@ -3,10 +3,10 @@
 // output callback. "core_share_percent" is the share of one
 // core that this takes in real time (the target is under 8).
 
-#include "audio/BlockProcessor.h"
-#include "audio/CaptureInput.h"
-#include "audio/EngineStages.h"
-#include "audio/HRTFManager.h"
+#include "audio/engine/BlockProcessor.h"
+#include "audio/engine/CaptureInput.h"
+#include "audio/engine/EngineStages.h"
+#include "audio/hrtf/HRTFManager.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

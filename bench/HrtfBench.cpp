@@ -3,7 +3,7 @@
 // One block is 10.67 ms of audio: the time per iteration over that is the
 // share of one core that rendering takes.
 
-#include "audio/BinauralRenderer.h"
+#include "audio/hrtf/BinauralRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "headtracking/HeadTrackingManager.h"
 
-#include "app/DataLogger.h"
-#include "app/StateKeys.h"
-#include "app/StatePost.h"
+#include "core/DataLogger.h"
+#include "core/StateKeys.h"
+#include "core/StatePost.h"
 
 #include <memory>
 #include <mutex>

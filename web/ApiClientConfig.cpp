@@ -1,7 +1,7 @@
 #include "web/ApiClientConfig.h"
 
-#include "app/StateKeys.h"
-#include "app/Version.h"
+#include "core/StateKeys.h"
+#include "core/Version.h"
 
 namespace ambiro
 {

@@ -1,6 +1,6 @@
 #include "web/ServiceAvailability.h"
 
-#include "app/DataLogger.h"
+#include "core/DataLogger.h"
 
 #include <mutex>
 #include <set>

@@ -1,8 +1,8 @@
-#include "app/AppPaths.h"
-#include "app/Commands.h"
+#include "core/AppPaths.h"
+#include "core/Commands.h"
 #include "app/MainApplication.h"
-#include "app/StateKeys.h"
-#include "tests/app/FreshFolder.h"
+#include "core/StateKeys.h"
+#include "tests/core/FreshFolder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

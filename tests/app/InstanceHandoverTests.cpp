@@ -1,6 +1,6 @@
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
 #include "app/InstanceHandover.h"
-#include "tests/app/FreshFolder.h"
+#include "tests/core/FreshFolder.h"
 
 #include <gtest/gtest.h>
 

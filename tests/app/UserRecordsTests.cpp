@@ -1,7 +1,7 @@
-#include "app/Commands.h"
-#include "app/StateKeys.h"
-#include "app/StateTree.h"
-#include "app/UserRecords.h"
+#include "core/Commands.h"
+#include "core/StateKeys.h"
+#include "core/StateTree.h"
+#include "core/UserRecords.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // headphone sink. Sinks are null sinks; signals go in with pacat and are
 // recorded from the headphone sink's monitor with parec.
 
-#include "app/Localisation.h"
-#include "app/StateKeys.h"
-#include "audio/AudioComponent.h"
-#include "audio/EndpointControl.h"
-#include "audio/HRTFManager.h"
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
+#include "audio/engine/AudioComponent.h"
+#include "audio/engine/EndpointControl.h"
+#include "audio/hrtf/HRTFManager.h"
 #include "platform/EndpointBackend.h"
 #include "platform/VirtualDevice.h"
 #include "tests/platform/Pactl.h"

@@ -1,7 +1,7 @@
 // Start-up, hand-over and quit of the real program on a private X display.
 
-#include "app/StateFile.h"
-#include "app/StateKeys.h"
+#include "core/StateFile.h"
+#include "core/StateKeys.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,8 +1,8 @@
 // The audio platform against a private PulseAudio server: three null sinks
 // stand for the virtual device and two pairs of headphones.
 
-#include "audio/EndpointControl.h"
-#include "audio/VolumeChangeListener.h"
+#include "audio/engine/EndpointControl.h"
+#include "audio/engine/VolumeChangeListener.h"
 #include "platform/PulseAudioDeviceType.h"
 #include "platform/VirtualDevice.h"
 #include "platform/VirtualDeviceCapture.h"

@@ -1,8 +1,8 @@
 // The shared connection survives a restart of the sound server: it comes
 // back by itself, and volume and device-list watchers carry on.
 
-#include "audio/EndpointControl.h"
-#include "audio/VolumeChangeListener.h"
+#include "audio/engine/EndpointControl.h"
+#include "audio/engine/VolumeChangeListener.h"
 #include "platform/PulseAudioDeviceType.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 // Global hot keys against a real X server (run under the private Xvfb): the
 // keys are grabbed through X11 and pressed through XTEST with xdotool.
-#include "app/GlobalHotKeys.h"
+#include "core/GlobalHotKeys.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "ui/main/MainComponent.h"
 
-#include "app/Commands.h"
-#include "app/Localisation.h"
-#include "app/StateKeys.h"
-#include "app/StateTree.h"
-#include "app/Typefaces.h"
-#include "app/UserSettings.h"
-#include "app/ViewId.h"
+#include "core/Commands.h"
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
+#include "core/StateTree.h"
+#include "core/Typefaces.h"
+#include "core/UserSettings.h"
+#include "core/ViewId.h"
 #include "ui/toolkit/AlertWindows.h"
 
 namespace ambiro

@@ -1,7 +1,7 @@
 #include "ui/main/MainWindow.h"
 
-#include "app/Commands.h"
-#include "app/StateKeys.h"
+#include "core/Commands.h"
+#include "core/StateKeys.h"
 
 namespace ambiro
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/GlobalHotKeys.h"
-#include "audio/AudioComponent.h"
+#include "core/GlobalHotKeys.h"
+#include "audio/engine/AudioComponent.h"
 #include "ui/main/MainComponent.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -1,6 +1,6 @@
 #include "ui/toolkit/AlertWindows.h"
 
-#include "app/Localisation.h"
+#include "core/Localisation.h"
 
 namespace ambiro
 {

@@ -1,0 +1,1044 @@
+#include "audio/engine/AudioComponent.h"
+
+#include "core/DataLogger.h"
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
+#include "audio/engine/EndpointControl.h"
+#include "audio/engine/VolumeChangeListener.h"
+#include "platform/EndpointBackend.h"
+#include "platform/VirtualDevice.h"
+
+#include <BinaryData.h>
+
+#include <cstring>
+#include <map>
+
+namespace ambiro
+{
+
+namespace
+{
+constexpr int watchdogPeriodMs = 1000;
+constexpr int reportPeriodMs = 20;
+constexpr std::int64_t captureSilenceBeforeReopenNs = 3'000'000'000;
+constexpr int maxCaptureRetryDelayMs = 30'000;
+constexpr const char* logTag = "AudioEngine";
+
+/** The monitor of the virtual device comes after its volume, whose curve
+        is cubic: the amplitude it applies to what games play.
+    */
+float monitorAmplitude (float scalar)
+{
+    return scalar * scalar * scalar;
+}
+
+juce::MemoryBlock levelsBlock (const EngineReports::Levels& levels)
+{
+    juce::MemoryBlock block (sizeof (float) * levels.size());
+
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        uint32_t bits = 0;
+        std::memcpy (&bits, &levels[i], sizeof (bits));
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (bits);
+        block.copyFrom (&littleEndian, (int) (i * sizeof (float)), sizeof (float));
+    }
+
+    return block;
+}
+} // namespace
+
+//==============================================================================
+AudioComponent::Services AudioComponent::Services::makeDefault()
+{
+    Services s;
+
+    s.openCapture = makeVirtualDeviceCaptureOpener();
+    s.registerDeviceType = registerOutputDeviceType;
+
+    s.showFatalError = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (title)
+                                          .withMessage (message)
+                                          .withButton ("OK"),
+                                      [] (int) { juce::JUCEApplicationBase::quit(); });
+    };
+
+    s.showMessage = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showAsync (
+            juce::MessageBoxOptions().withTitle (title).withMessage (message).withButton ("OK"), nullptr);
+    };
+
+    s.quit = [] { juce::JUCEApplicationBase::quit(); };
+    return s;
+}
+
+//==============================================================================
+AudioComponent::AudioComponent (juce::AudioDeviceManager& manager, juce::ValueTree tree)
+    : AudioComponent (manager, std::move (tree), Services::makeDefault())
+{
+}
+
+AudioComponent::AudioComponent (juce::AudioDeviceManager& manager, juce::ValueTree tree, Services s)
+    : juce::AudioAppComponent (manager), state (std::move (tree)), services (std::move (s))
+{
+    if (deviceManager.getAvailableDeviceTypes().isEmpty())
+        services.registerDeviceType (deviceManager);
+
+    setAudioChannels (0, 2);
+    formatManager.registerBasicFormats();
+    deviceManager.addAudioCallback (this);
+
+    limiterControls.writeTo (state);
+
+    if (static_cast<bool> (state.getProperty (StateKeys::TEMP_LimiterTuner, false)))
+        showLimiterTuner (true);
+
+    auto& equaliser = stages.getEqualiser();
+    state.addListener (&equaliser);
+
+    for (const auto* k : { &StateKeys::EQLow, &StateKeys::EQMid, &StateKeys::EQHigh })
+        equaliser.valueTreePropertyChanged (state, *k);
+
+    stages.getRenderer().state = state;
+
+    for (const auto* k :
+         { &StateKeys::EQLow, &StateKeys::CurrentUser, &StateKeys::DoConvolution, &StateKeys::DoHeadTracking,
+           &StateKeys::ViewState, &StateKeys::SurroundType, &StateKeys::TEMP_UseHeadphoneEQ,
+           &StateKeys::TEMP_HTangleInputFilePath, &StateKeys::SliderGainInverse })
+        valueTreePropertyChanged (state, *k);
+
+    // A fresh start has no pending fade: the first block is not dropped.
+    flags.convolutionTogglePending = false;
+
+    startTimer (watchdogPeriodMs);
+    reportPump.startTimer (reportPeriodMs);
+}
+
+AudioComponent::~AudioComponent()
+{
+    // First of all: device stops reported while the engine is torn down
+    // (removing the callbacks reports one) must not start a restart.
+    shuttingDown = true;
+    workers.stopAll();
+
+    stopTimer();
+    reportPump.stopTimer();
+    state.removeListener (&stages.getEqualiser());
+
+    closeVirtualDeviceCapture();
+    captureInput.setTestSoundPlayer (nullptr);
+
+    if (testSoundPlayer != nullptr)
+        testSoundPlayer->setSource (nullptr);
+
+    shutdownAudio();
+    deviceManager.removeAudioCallback (this);
+
+    testSoundPlayer.reset();
+    retiredPlayers.clear();
+    testSoundReader.reset();
+    volumeNotifier.reset();
+    limiterTuningWindow.reset();
+
+    // Games would otherwise keep playing into a device nobody listens to.
+    if (flags.virtualDeviceEnabled)
+        restorePreviousDefaultOutput();
+}
+
+//==============================================================================
+void AudioComponent::prepareToPlay (int, double sampleRate)
+{
+    deviceSampleRate = sampleRate;
+    baseSampleRate = EngineRates::chooseBaseRate (sampleRate);
+    blockSize = EngineRates::baseBlockSize;
+
+    if (testSoundPlayer != nullptr)
+        testSoundPlayer->prepareToPlay (blockSize, baseSampleRate);
+
+    const auto deviceBlock = juce::jmax (EngineRates::getScaledBufferSize (sampleRate), 8192);
+    processor.prepare (sampleRate, deviceBlock);
+    stages.prepare (baseSampleRate, blockSize, state);
+    flags.headphoneEqActive = stages.loadHeadphoneCorrection (state, blockSize, baseSampleRate);
+}
+
+void AudioComponent::releaseResources()
+{
+    if (testSoundPlayer != nullptr)
+        testSoundPlayer->releaseResources();
+}
+
+void AudioComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
+{
+    // The device block stays silent: the processed audio reaches the device
+    // through the output FIFO in the output callback.
+    bufferToFill.clearActiveBufferRegion();
+    processor.processBlock (bufferToFill.numSamples);
+}
+
+void AudioComponent::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputChannelData,
+                                                       int numOutputChannels, int numSamples,
+                                                       const juce::AudioIODeviceCallbackContext&)
+{
+    processor.deliverOutput (outputChannelData, numOutputChannels, numSamples);
+}
+
+void AudioComponent::audioDeviceStopped()
+{
+    if (shuttingDown || flags.outputReopening)
+        return;
+
+    const auto before = state.getProperty (StateKeys::OutputDevices);
+    const juce::Array<juce::var> devices = before.isArray() ? *before.getArray() : juce::Array<juce::var>();
+
+    workers.start (
+        [this, devices]
+        {
+            {
+                ScopedReconfiguring raised (flags);
+
+                if (! workers.sleep (2000))
+                    return;
+            }
+
+            postToMessageThread ([devices] (AudioComponent& engine) { engine.restartIfDeviceListUnchanged (devices); });
+        });
+}
+
+void AudioComponent::restartIfDeviceListUnchanged (const juce::Array<juce::var>& before)
+{
+    const auto now = state.getProperty (StateKeys::OutputDevices);
+    const juce::Array<juce::var> current = now.isArray() ? *now.getArray() : juce::Array<juce::var>();
+
+    auto unchanged = current.size() == before.size();
+
+    for (const auto& name : current)
+        unchanged = unchanged && before.contains (name);
+
+    // A changed list reaches CurrentOutput through the main window, whose
+    // reaction restarts the output.
+    if (! unchanged)
+        return;
+
+    ScopedReconfiguring raised (flags);
+    processor.requestFifoReset();
+    restartOutputDevice();
+}
+
+void AudioComponent::postToMessageThread (std::function<void (AudioComponent&)> call)
+{
+    juce::MessageManager::callAsync (
+        [self = juce::Component::SafePointer<AudioComponent> (this), call]
+        {
+            if (auto* engine = self.getComponent(); engine != nullptr && ! engine->shuttingDown)
+                call (*engine);
+        });
+}
+
+//==============================================================================
+juce::String AudioComponent::defaultEndpointName (bool communications) const
+{
+    auto& backend = getEndpointBackend();
+    const auto id
+        = backend.getDefaultEndpointId (communications ? EndpointRole::communications : EndpointRole::console);
+
+    if (! id.has_value())
+        return {};
+
+    for (const auto& endpoint : backend.listRenderEndpoints ((int) EndpointState::active).endpoints)
+        if (endpoint.id == *id)
+            return endpoint.friendlyName;
+
+    return {};
+}
+
+void AudioComponent::findVirtualDevice()
+{
+    state.setProperty (StateKeys::TEMP_VACoutputFriendlyName, findRenderEndpointByMarker (VirtualDevice::marker),
+                       nullptr);
+}
+
+void AudioComponent::setDefaultEndpointFromName (const juce::String& name, bool communications)
+{
+    if (name.isNotEmpty() && ! setDefaultRenderEndpointByName (name, communications))
+        writeLogLine (logTag, "Could not make \"" + name + "\" the default output");
+}
+
+bool AudioComponent::enableVirtualDevice()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (type == nullptr)
+    {
+        writeLogLine (logTag, "No output device type");
+        services.showFatalError (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
+        return false;
+    }
+
+    auto names = type->getDeviceNames (false);
+    const auto currentName = deviceManager.getAudioDeviceSetup().outputDeviceName;
+    const auto communicationsName = defaultEndpointName (true);
+
+    findVirtualDevice();
+    state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (currentName), nullptr);
+
+    if (isVirtualDeviceMuted (state) || isCurrentOutputMuted (state))
+        setCurrentOutputMuted (state, true);
+
+    setDefaultEndpointFromName (currentName, false);
+
+    const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
+    type->scanForDevices();
+    names = type->getDeviceNames (false);
+
+    setDefaultEndpointFromName (communicationsName, true);
+
+    if (vacName.isEmpty() || ! names.contains (vacName))
+    {
+        writeLogLine (logTag, "The virtual device \"" + vacName
+                                  + "\" is not among the outputs: " + names.joinIntoString (", "));
+        services.showFatalError (localise ("WARN_NO_VAC_TITLE"), localise ("WARN_NO_VAC_MESSAGE"));
+        return false;
+    }
+
+    names.removeString (vacName, true);
+
+    for (int i = names.size(); --i >= 0;)
+        if (names[i].containsIgnoreCase ("Ambiro"))
+            names.remove (i);
+
+    if (names.isEmpty())
+    {
+        writeLogLine (logTag, "No output device besides the virtual device \"" + vacName + "\"");
+        services.showFatalError (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
+        return false;
+    }
+
+    const auto outputName
+        = currentName.isEmpty() || currentName.equalsIgnoreCase (vacName) || ! names.contains (currentName)
+              ? names[0]
+              : currentName;
+
+    juce::Array<juce::var> list;
+    for (const auto& n : names)
+        list.add (n);
+
+    state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (outputName), nullptr);
+    state.setProperty (StateKeys::OutputDevices, list, nullptr);
+    state.setProperty (StateKeys::CurrentOutput, outputName, nullptr);
+    state.setProperty (StateKeys::CommunicationsOutput, communicationsName, nullptr);
+
+    if (! restartOutputDevice())
+        return false;
+
+    state.setProperty (StateKeys::TEMP_VACoutputID, findWasapiDeviceMatching (VirtualDevice::marker), nullptr);
+    return true;
+}
+
+bool AudioComponent::restartOutputDevice()
+{
+    const auto outputName = state[StateKeys::CurrentOutput].toString();
+    state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (outputName), nullptr);
+
+    const auto muteHeadphonesIfNeeded = [this]
+    {
+        if (isVirtualDeviceMuted (state) || isCurrentOutputMuted (state))
+            setCurrentOutputMuted (state, true);
+    };
+
+    muteHeadphonesIfNeeded();
+    setDefaultEndpointFromName (outputName, false);
+    muteHeadphonesIfNeeded();
+
+    std::unique_ptr<juce::AlertWindow> notice;
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        notice = std::make_unique<juce::AlertWindow> (localise ("WARN_AUDIO_DEVICE_CHANGE_TITLE"),
+                                                      localise ("WARN_AUDIO_DEVICE_CHANGE_MESSAGE"),
+                                                      juce::MessageBoxIconType::NoIcon);
+        notice->enterModalState (true, nullptr, false);
+    }
+
+    flags.outputReopening = true;
+    auto setup = deviceManager.getAudioDeviceSetup();
+    const auto error = openOutputDevice (setup, outputName);
+
+    const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
+
+    if (isCurrentOutputMuted (state))
+    {
+        setCurrentOutputMuted (state, false);
+        setDefaultEndpointFromName (vacName, false);
+        setVirtualDeviceMuted (state, true);
+    }
+    else
+    {
+        setDefaultEndpointFromName (vacName, false);
+    }
+
+    if (notice != nullptr)
+        notice->exitModalState (0);
+
+    notice.reset();
+    flags.outputReopening = false;
+
+    if (error.isNotEmpty())
+    {
+        writeLogLine (logTag, "The output device \"" + outputName + "\" did not open: " + error);
+        services.showFatalError (localise ("WARN_UNKNOWN_JUCE_FAIL_TITLE"),
+                                 localiseWithArgument ("WARN_UNKNOWN_JUCE_FAIL_MESSAGE_", error));
+        return false;
+    }
+
+    return true;
+}
+
+juce::String AudioComponent::openOutputDevice (juce::AudioDeviceManager::AudioDeviceSetup& setup,
+                                               const juce::String& outputName)
+{
+    auto error = deviceManager.initialise (0, 8, nullptr, true, outputName, nullptr);
+
+    if (error.isNotEmpty())
+        return error;
+
+    setup = deviceManager.getAudioDeviceSetup();
+    setup.bufferSize = EngineRates::getScaledBufferSize (setup.sampleRate);
+    setup.outputDeviceName = outputName;
+
+    for (int attempt = 0; attempt <= openRetries; ++attempt)
+    {
+        error = deviceManager.setAudioDeviceSetup (setup, true);
+
+        if (error.isEmpty())
+            break;
+
+        juce::Thread::sleep (openRetryDelayMs);
+    }
+
+    if (error.isNotEmpty())
+        return error;
+
+    auto actual = deviceManager.getAudioDeviceSetup();
+
+    if (actual.sampleRate != setup.sampleRate)
+    {
+        actual.bufferSize = EngineRates::getScaledBufferSize (actual.sampleRate);
+        actual.outputDeviceName = outputName;
+        error = deviceManager.setAudioDeviceSetup (actual, true);
+        actual = deviceManager.getAudioDeviceSetup();
+    }
+
+    state.setProperty (StateKeys::TEMP_ieSampleRate, actual.sampleRate, nullptr);
+    return error;
+}
+
+//==============================================================================
+void AudioComponent::openVirtualDeviceCapture (const juce::String& endpointId)
+{
+    if (endpointId.isEmpty())
+        return;
+
+    // Capture at the base rate whatever the device rate: the sound server
+    // converts the monitor for us, and the processing never sees a third rate.
+    const auto rate = baseSampleRate > 0.0
+                          ? baseSampleRate
+                          : EngineRates::chooseBaseRate (deviceManager.getAudioDeviceSetup().sampleRate);
+    juce::String error;
+    capture = services.openCapture (endpointId, rate, captureInput, error);
+
+    if (capture == nullptr)
+    {
+        writeLogLine (logTag, "Capture of \"" + endpointId + "\" did not open (" + error + "); retrying in "
+                                  + juce::String (captureRetryDelayMs / 1000) + " s");
+        nextCaptureRetryMs = juce::Time::getMillisecondCounter() + captureRetryDelayMs;
+        captureRetryDelayMs = juce::jmin (captureRetryDelayMs * 2, maxCaptureRetryDelayMs);
+        return;
+    }
+
+    captureRetryDelayMs = 1000;
+    nextCaptureRetryMs = 0;
+}
+
+void AudioComponent::closeVirtualDeviceCapture()
+{
+    capture.reset();
+
+    // No capture thread runs now: replaced test-sound players can go.
+    retiredPlayers.clear();
+}
+
+void AudioComponent::timerCallback()
+{
+    const auto id = state[StateKeys::TEMP_VACoutputID].toString();
+
+    if (id.isEmpty())
+        return;
+
+    if (capture != nullptr)
+    {
+        const auto silentFor = CaptureInput::nowNs() - captureInput.getLastCaptureTimeNs();
+
+        if (capture->isRunning() || silentFor < captureSilenceBeforeReopenNs)
+            return;
+
+        writeLogLine (logTag, "Capture stopped; reopening it");
+    }
+    else if (! flags.virtualDeviceEnabled || (juce::int64) juce::Time::getMillisecondCounter() < nextCaptureRetryMs)
+    {
+        return;
+    }
+
+    closeVirtualDeviceCapture();
+    processor.requestFifoReset();
+    openVirtualDeviceCapture (id);
+    logRunCounts();
+}
+
+void AudioComponent::logRunCounts()
+{
+    const auto overruns = processor.getOverruns(), underruns = processor.getUnderruns();
+    const auto dropped = captureInput.getDroppedFrames();
+
+    if (overruns == loggedOverruns && underruns == loggedUnderruns && dropped == loggedDroppedFrames)
+        return;
+
+    writeLogLine (logTag, "Output overruns " + juce::String (overruns) + ", underruns " + juce::String (underruns)
+                              + ", captured frames dropped " + juce::String (dropped));
+    loggedOverruns = overruns;
+    loggedUnderruns = underruns;
+    loggedDroppedFrames = dropped;
+}
+
+void AudioComponent::publishReports()
+{
+    auto& reports = processor.getReports();
+    EngineReports::Levels rms {}, compressed {};
+    bool value = false;
+
+    if (reports.takeLevels (rms, compressed))
+    {
+        state.setProperty (StateKeys::TEMP_ChannelLevels, levelsBlock (rms), nullptr);
+        state.setProperty (StateKeys::TEMP_SonarLevels, levelsBlock (compressed), nullptr);
+    }
+
+    if (reports.takeShowNoAudioWarning (value))
+        state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, value, nullptr);
+
+    if (reports.takeHasAudio (value))
+        state.setProperty (StateKeys::TEMP_VACHasAudio, value, nullptr);
+
+    if (++reportTicks % (30'000 / reportPeriodMs) == 0)
+        logRunCounts();
+}
+
+//==============================================================================
+void AudioComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& k)
+{
+    namespace K = StateKeys;
+
+    if (k == K::UseAmbiroHRTF || k == K::AmbiroLevel || k == K::CurrentUser || k == K::CurrentHRTF
+        || k == K::TEMP_HRTFOverride)
+    {
+        reloadFilters (true);
+
+        if (k == K::AmbiroLevel)
+            noteRenderSettingChange();
+    }
+    else if (k == K::CurrentOutput)
+    {
+        reactToCurrentOutput();
+    }
+    else if (k == K::CommunicationsOutput)
+    {
+        const auto name = state[K::CommunicationsOutput].toString();
+
+        if (name != state[K::TEMP_VACoutputFriendlyName].toString())
+            setDefaultEndpointFromName (name, true);
+    }
+    else if (k == K::GameMode)
+    {
+        reloadFilters (false);
+        noteRenderSettingChange();
+    }
+    else if (k == K::CurrentHeadset)
+    {
+        initHeadphoneEq();
+    }
+    else if (k == K::TEMP_ieSampleRate)
+    {
+        processor.requestFifoReset();
+        const auto id = state[K::TEMP_VACoutputID].toString();
+
+        if (id.isNotEmpty())
+        {
+            closeVirtualDeviceCapture();
+            openVirtualDeviceCapture (id);
+        }
+    }
+    else if (k == K::EQLow || k == K::EQMid || k == K::EQHigh || k == K::ShowFullFrequalizer)
+    {
+        updateEqualiserActive();
+    }
+    else if (k == K::DoConvolution)
+    {
+        flags.doConvolution = static_cast<bool> (state[K::DoConvolution]);
+        flags.convolutionTogglePending = true;
+        const auto offDevice = state[K::OffDevice].toString();
+
+        if (offDevice.isNotEmpty())
+            setDefaultEndpointFromName (
+                flags.doConvolution ? state[K::TEMP_VACoutputFriendlyName].toString() : offDevice, false);
+    }
+    else if (k == K::SurroundType)
+    {
+        stopTestSound();
+        const auto surround = static_cast<int> (state[K::SurroundType]);
+
+        if (surround == 2 || surround == 6 || surround == 8)
+            flags.surroundType = surround;
+    }
+    else if (k == K::TEMP_ResetAudioCheckTimer)
+    {
+        if (static_cast<bool> (state[K::TEMP_ResetAudioCheckTimer]))
+            processor.resetAudioCheck();
+
+        postToMessageThread (
+            [] (AudioComponent& e)
+            {
+                e.state.setProperty (StateKeys::TEMP_internalRibbonLocked, false, nullptr);
+                e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
+                e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
+            });
+    }
+    else if (k == K::TEMP_UseHeadphoneEQ)
+    {
+        flags.headphoneEqActive = static_cast<bool> (state.getProperty (K::TEMP_UseHeadphoneEQ, false));
+    }
+    else if (const auto index = LimiterControlParameters::indexOfKey (k); index >= 0)
+    {
+        limiterControls.set (index, (float) static_cast<double> (state[k]));
+    }
+    else if (k == K::TEMP_VACoutputID)
+    {
+        const auto id = state[K::TEMP_VACoutputID].toString();
+
+        if (id.isNotEmpty())
+        {
+            closeVirtualDeviceCapture();
+            openVirtualDeviceCapture (id);
+        }
+
+        refreshVolume();
+    }
+    else if (k == K::TEMP_currOutputID)
+    {
+        refreshVolume();
+    }
+    else if (k == K::TEMP_LimiterTuner)
+    {
+        showLimiterTuner (static_cast<bool> (state.getProperty (K::TEMP_LimiterTuner, false)));
+    }
+    else if (k == K::TEMP_ShouldEnableVAC)
+    {
+        runEnableSequence();
+    }
+    else if (k == K::TEMP_ShowNoAudioWarning || k == K::TEMP_internalRibbonLocked)
+    {
+        reactToNoAudioRibbon();
+    }
+    else if (k == K::TEMP_HTangleInputFilePath)
+    {
+        if (juce::File::isAbsolutePath (state[k].toString()) && juce::File (state[k].toString()).existsAsFile())
+        {
+            state.setProperty (K::DetectAudioConfig, false, nullptr);
+            state.setProperty (K::DoConvolution, true, nullptr);
+        }
+    }
+    else if (k == K::SliderGainInverse)
+    {
+        flags.sliderGainInverse = (float) static_cast<double> (state.getProperty (K::SliderGainInverse, 1.0));
+    }
+}
+
+void AudioComponent::runEnableSequence()
+{
+    // The program is ending with a message: enable nothing further.
+    if (! enableVirtualDevice())
+        return;
+
+    if (static_cast<int> (state[StateKeys::PrevViewState]) == 13 && ! flags.virtualDeviceEnabled)
+        setVirtualDeviceGain (state, 1.0f);
+
+    setDefaultEndpointFromName (state[StateKeys::TEMP_VACoutputFriendlyName].toString(), false);
+
+    if (const auto id = state[StateKeys::TEMP_VACoutputID].toString(); id.isNotEmpty())
+    {
+        closeVirtualDeviceCapture();
+        openVirtualDeviceCapture (id);
+        refreshVolume();
+    }
+
+    if (isCurrentOutputMuted (state))
+    {
+        setVirtualDeviceMuted (state, true);
+        setCurrentOutputMuted (state, false);
+    }
+
+    auto player = std::make_shared<juce::AudioTransportSource>();
+    player->addChangeListener (this);
+    player->prepareToPlay (blockSize, baseSampleRate > 0.0 ? baseSampleRate : 48000.0);
+    captureInput.setTestSoundPlayer (player.get());
+
+    if (testSoundPlayer != nullptr)
+    {
+        testSoundPlayer->removeChangeListener (this);
+        retiredPlayers.push_back (std::move (testSoundPlayer));
+    }
+
+    testSoundPlayer = std::move (player);
+
+    if (volumeNotifier != nullptr)
+        volumeNotifier->removeChangeListener (this);
+
+    volumeNotifier = std::make_unique<VolumeChangeListener> (juce::String());
+    volumeNotifier->addChangeListener (this);
+    refreshVolume();
+
+    {
+        const juce::ScopedLock audioLock (deviceManager.getAudioCallbackLock());
+
+        if (deviceSampleRate > 0.0)
+            prepareToPlay (blockSize, deviceSampleRate);
+    }
+
+    flags.virtualDeviceEnabled = true;
+}
+
+void AudioComponent::reloadFilters (bool resetFifos)
+{
+    const auto mode = static_cast<int> (state[StateKeys::GameMode]);
+    const auto level = static_cast<int> (state[StateKeys::AmbiroLevel]);
+
+    // Waits for a block in progress, and keeps new ones out until the filters
+    // are in place: the renderer is never read while it changes.
+    BlockProcessor::Reconfiguration reconfiguration (processor);
+
+    if (resetFifos)
+        processor.requestFifoReset();
+
+    // Before the first preparation there is no rate yet: preparing loads them.
+    if (baseSampleRate > 0.0)
+        stages.loadFilters (mode, level, EngineRates::baseBlockSize, baseSampleRate);
+}
+
+void AudioComponent::reactToCurrentOutput()
+{
+    const auto wanted = state[StateKeys::CurrentOutput].toString();
+
+    if (deviceManager.getAudioDeviceSetup().outputDeviceName == wanted || ! flags.virtualDeviceEnabled)
+        return;
+
+    {
+        ScopedReconfiguring raised (flags);
+        flags.outputPrimed = false;
+        processor.requestFifoReset();
+        restartOutputDevice();
+    }
+
+    processor.resetAudioCheck();
+    postToMessageThread (
+        [] (AudioComponent& e)
+        {
+            e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
+            e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
+        });
+}
+
+void AudioComponent::reactToNoAudioRibbon()
+{
+    const auto show = static_cast<bool> (state[StateKeys::TEMP_ShowNoAudioWarning]);
+    const auto locked = static_cast<bool> (state[StateKeys::TEMP_internalRibbonLocked]);
+
+    if (locked)
+        return;
+
+    if (show)
+    {
+        state.setProperty (StateKeys::TEMP_internalNotification, 2, nullptr);
+        state.setProperty (StateKeys::TEMP_internalRibbonShow, true, nullptr);
+    }
+    else
+    {
+        state.setProperty (StateKeys::TEMP_internalRibbonShow, false, nullptr);
+    }
+}
+
+void AudioComponent::updateEqualiserActive()
+{
+    const auto differsFromUnity = [this] (const juce::Identifier& k)
+    { return (float) static_cast<double> (state.getProperty (k, 1.0)) != 1.0f; };
+
+    flags.equaliserActive = differsFromUnity (StateKeys::EQLow) || differsFromUnity (StateKeys::EQMid)
+                            || differsFromUnity (StateKeys::EQHigh)
+                            || static_cast<bool> (state[StateKeys::ShowFullFrequalizer]);
+}
+
+void AudioComponent::refreshVolume()
+{
+    // A volume that could not be read keeps the last good value.
+    if (const auto gain = getVirtualDeviceGain (state))
+        flags.virtualDeviceVolume = *gain;
+
+    flags.virtualDeviceMuted = isVirtualDeviceMuted (state);
+
+    // The test sound is fed in after the device's volume: it gets the same
+    // attenuation that the monitor applies to what games play.
+    if (testSoundPlayer != nullptr)
+        testSoundPlayer->setGain (monitorAmplitude (flags.virtualDeviceVolume));
+}
+
+void AudioComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == volumeNotifier.get())
+    {
+        refreshVolume();
+    }
+    else if (source == testSoundPlayer.get() && testSoundPlayer != nullptr)
+    {
+        if (testSoundPlayer->hasStreamFinished())
+            state.setProperty (StateKeys::TEMP_TestPlaying, false, nullptr);
+    }
+}
+
+//==============================================================================
+int AudioComponent::getSurroundType() const
+{
+    const auto surround = static_cast<int> (state[StateKeys::SurroundType]);
+    return surround <= 0 ? 8 : surround;
+}
+
+void AudioComponent::initHeadphoneEq()
+{
+    flags.headphoneEqActive = false;
+
+    if (baseSampleRate <= 0.0)
+        return;
+
+    // The stage is resized while loading: no block may run meanwhile.
+    BlockProcessor::Reconfiguration reconfiguration (processor);
+    flags.headphoneEqActive = stages.loadHeadphoneCorrection (state, EngineRates::baseBlockSize, baseSampleRate);
+}
+
+std::unique_ptr<juce::AudioFormatReader> AudioComponent::createTestSoundReader (bool headTracking)
+{
+    if (! headTracking)
+    {
+        const auto path = state[StateKeys::TEMP_TestSound].toString();
+
+        if (path.isNotEmpty())
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+
+            if (file.existsAsFile())
+                return std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (file));
+        }
+    }
+
+    const void* data = BinaryData::test_head_tracking_ogg;
+    auto size = (size_t) BinaryData::test_head_tracking_oggSize;
+
+    if (! headTracking)
+    {
+        switch (static_cast<int> (state[StateKeys::SurroundType]))
+        {
+            case 6:
+                data = BinaryData::test_5_1_flac;
+                size = (size_t) BinaryData::test_5_1_flacSize;
+                break;
+            case 8:
+                data = BinaryData::test_7_1_flac;
+                size = (size_t) BinaryData::test_7_1_flacSize;
+                break;
+            default:
+                data = BinaryData::test_stereo_flac;
+                size = (size_t) BinaryData::test_stereo_flacSize;
+                break;
+        }
+    }
+
+    return std::unique_ptr<juce::AudioFormatReader> (
+        formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, true)));
+}
+
+void AudioComponent::startTestSound (std::unique_ptr<juce::AudioFormatReader> reader)
+{
+    if (reader == nullptr)
+        return;
+
+    const auto readerRate = reader->sampleRate;
+    testSoundReader = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    testSoundPlayer->setSource (testSoundReader.get(), 0, nullptr, readerRate, getSurroundType());
+    testSoundPlayer->setPosition (0.0);
+    testSoundPlayer->start();
+    state.setProperty (StateKeys::TEMP_TestPlaying, true, nullptr);
+}
+
+void AudioComponent::stopTestSound()
+{
+    if (testSoundPlayer != nullptr)
+        testSoundPlayer->setSource (nullptr);
+
+    testSoundReader.reset();
+}
+
+void AudioComponent::playTestSound()
+{
+    toggleTestSound (false);
+}
+
+void AudioComponent::playHeadTrackingSound()
+{
+    if (flags.virtualDeviceMuted)
+    {
+        services.showMessage ("Audio Muted", "Please unmute the audio device before calibrating");
+        return;
+    }
+
+    toggleTestSound (true);
+}
+
+void AudioComponent::toggleTestSound (bool headTracking)
+{
+    if (testSoundPlayer == nullptr)
+        return;
+
+    // A second request stops the sound; the next one starts it from the top.
+    if (testSoundPlayer->isPlaying())
+    {
+        state.setProperty (StateKeys::TEMP_TestPlaying, false, nullptr);
+        testSoundPlayer->stop();
+        testSoundPlayer->setPosition (0.0);
+        return;
+    }
+
+    testSoundPlayer->setSource (nullptr);
+    startTestSound (createTestSoundReader (headTracking));
+}
+
+void AudioComponent::startTestSoundWatcher()
+{
+    workers.start (
+        [this, player = testSoundPlayer]
+        {
+            flags.testSoundRunning = true;
+
+            while (player != nullptr && player->isPlaying() && workers.sleep (100))
+            {
+            }
+
+            flags.testSoundRunning = false;
+            postToMessageThread (
+                [] (AudioComponent& e)
+                { e.state.setProperty (StateKeys::TEMP_BypassVisualizerSensitivity, false, nullptr); });
+        });
+}
+
+void AudioComponent::showLimiterTuner (bool show)
+{
+    if (limiterTuningWindow == nullptr)
+    {
+        if (! show)
+            return;
+
+        limiterTuningWindow = std::make_unique<LimiterTuningWindow> (state);
+    }
+
+    limiterTuningWindow->setVisible (show);
+}
+
+//==============================================================================
+void AudioComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray ({ AudioTest, PlayTestSound, PlayHeadTrackingSound, ToggleLimiter, ToggleLFE, ToggleHeadphoneEQ,
+                         InitHeadphoneEQ });
+}
+
+void AudioComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
+{
+    static const std::map<juce::CommandID, std::pair<const char*, const char*>> texts {
+        { AudioTest, { "AudioTest", "Play test file and exit" } },
+        { PlayTestSound, { "PlayTestSound", "Play Test Sound" } },
+        { PlayHeadTrackingSound, { "PlayHeadTrackingSound", "Play Head Tracking Sound" } },
+        { ToggleHeadphoneEQ, { "ToggleHeadphoneEQ", "Toggle Headphone EQ" } },
+        { InitHeadphoneEQ, { "InitHeadphoneEQ", "Init HPEQ" } },
+        { ToggleLimiter, { "ToggleLimiter", "Toggle Limiter" } },
+        { ToggleLFE, { "ToggleLFE", "Toggle LFE" } },
+    };
+
+    if (const auto it = texts.find (id); it != texts.end())
+        result.setInfo (it->second.first, it->second.second, "Audio", 0);
+}
+
+bool AudioComponent::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case AudioTest:
+        {
+            state.setProperty (StateKeys::DetectAudioConfig, false, nullptr);
+            state.setProperty (StateKeys::DoConvolution, true, nullptr);
+            playTestSound();
+
+            workers.start (
+                [this, player = testSoundPlayer]
+                {
+                    while (player != nullptr && player->isPlaying() && workers.sleep (100))
+                    {
+                    }
+
+                    if (! workers.isStopping())
+                        services.quit();
+                });
+            return true;
+        }
+
+        case PlayTestSound:
+            playTestSound();
+            state.setProperty (StateKeys::TEMP_BypassVisualizerSensitivity, true, nullptr);
+            startTestSoundWatcher();
+            return true;
+
+        case PlayHeadTrackingSound:
+            playHeadTrackingSound();
+            state.setProperty (StateKeys::TEMP_BypassVisualizerSensitivity, true, nullptr);
+            startTestSoundWatcher();
+            return true;
+
+        case ToggleHeadphoneEQ:
+            state.setProperty (StateKeys::TEMP_UseHeadphoneEQ,
+                               ! static_cast<bool> (state.getProperty (StateKeys::TEMP_UseHeadphoneEQ, false)),
+                               nullptr);
+            return true;
+
+        case InitHeadphoneEQ:
+            initHeadphoneEq();
+            return true;
+
+        case ToggleLimiter:
+            flags.limiterEnabled = ! flags.limiterEnabled;
+            return true;
+
+        case ToggleLFE:
+            flags.lfeFilterEnabled = ! flags.lfeFilterEnabled;
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+} // namespace ambiro

@@ -1,0 +1,208 @@
+#pragma once
+
+#include "audio/engine/BlockProcessor.h"
+#include "audio/engine/CaptureInput.h"
+#include "audio/engine/CaptureStream.h"
+#include "audio/engine/EngineFlags.h"
+#include "audio/engine/EngineStages.h"
+#include "audio/engine/EngineWorkers.h"
+#include "ui/eq/LimiterTuning.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ambiro
+{
+
+class VolumeChangeListener;
+
+/** The audio engine: captures the virtual 7.1 device, renders every block
+    binaurally (or down-mixes it), equalises, limits and resamples it, and
+    plays the result on the chosen headphone device.
+
+    It is an invisible component on the main window's device manager and is
+    steered through the state tree and seven commands. Its threads: the
+    message thread (construction, reactions, commands, watchdog, device
+    opening), the audio thread (processing and output), the capture thread
+    (the virtual device's frames) and a few joined helper threads.
+*/
+class AudioComponent
+    : public juce::AudioAppComponent
+    , public juce::AudioIODeviceCallback
+    , public juce::ValueTree::Listener
+    , public juce::ApplicationCommandTarget
+    , public juce::ChangeListener
+    , private juce::Timer
+{
+public:
+    enum CommandId : juce::CommandID
+    {
+        AudioTest = 1,
+        PlayTestSound = 2,
+        PlayHeadTrackingSound = 3,
+        ToggleHeadphoneEQ = 4,
+        InitHeadphoneEQ = 5,
+        ToggleLimiter = 6,
+        ToggleLFE = 7
+    };
+
+    /** What the engine needs of the system beyond the device manager; the
+        defaults are the real ones, tests replace them.
+    */
+    struct Services
+    {
+        /** Opens the recording of the virtual device. */
+        CaptureOpener openCapture;
+
+        /** Adds the output device type to a manager that lacks it. */
+        std::function<void (juce::AudioDeviceManager&)> registerDeviceType;
+
+        /** Shows a message that ends the program once dismissed. */
+        std::function<void (const juce::String& title, const juce::String& message)> showFatalError;
+
+        /** Shows a message box. */
+        std::function<void (const juce::String& title, const juce::String& message)> showMessage;
+
+        /** Asks the application to quit. */
+        std::function<void()> quit;
+
+        static Services makeDefault();
+    };
+
+    AudioComponent (juce::AudioDeviceManager& deviceManager, juce::ValueTree state);
+    AudioComponent (juce::AudioDeviceManager& deviceManager, juce::ValueTree state, Services services);
+    ~AudioComponent() override;
+
+    //==============================================================================
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { }
+    void audioDeviceStopped() override;
+    void audioDeviceError (const juce::String&) override { }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nextCommandTarget; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    //==============================================================================
+    /** The target after this one in the command chain (the main component). */
+    void setNextCommandTarget (juce::ApplicationCommandTarget* next) noexcept { nextCommandTarget = next; }
+
+    /** False when the program cannot run (no virtual device, no headphones). */
+    bool enableVirtualDevice();
+    /** False when the headphones did not open (the program then ends). */
+    bool restartOutputDevice();
+    juce::String openOutputDevice (juce::AudioDeviceManager::AudioDeviceSetup& setup, const juce::String& outputName);
+    void findVirtualDevice();
+    void setDefaultEndpointFromName (const juce::String& name, bool communications);
+
+    void openVirtualDeviceCapture (const juce::String& endpointId);
+    void closeVirtualDeviceCapture();
+
+    void playTestSound();
+    void playHeadTrackingSound();
+    void showLimiterTuner (bool show);
+    void noteRenderSettingChange() noexcept { flags.dipPending = true; }
+    int getSurroundType() const;
+    void initHeadphoneEq();
+
+    /** Message thread: writes what the audio thread measured to the state tree. */
+    void publishReports();
+
+    //==============================================================================
+    EngineFlags& getFlags() noexcept { return flags; }
+    BlockProcessor& getProcessor() noexcept { return processor; }
+    CaptureInput& getCaptureInput() noexcept { return captureInput; }
+    const LimiterControlParameters& getLimiterControls() const noexcept { return limiterControls; }
+    LimiterTuningWindow* getLimiterTuningWindow() const noexcept { return limiterTuningWindow.get(); }
+    bool hasCapture() const noexcept { return capture != nullptr; }
+    juce::AudioTransportSource* getTestSoundPlayer() const noexcept { return testSoundPlayer.get(); }
+
+    /** The most attempts and the wait between two attempts of opening the headphones. */
+    int openRetries = 6;
+    int openRetryDelayMs = 500;
+
+private:
+    class ReportPump : public juce::Timer
+    {
+    public:
+        explicit ReportPump (AudioComponent& o) : owner (o) { }
+
+        void timerCallback() override { owner.publishReports(); }
+
+    private:
+        AudioComponent& owner;
+    };
+
+    void timerCallback() override;
+    void runEnableSequence();
+    void reloadFilters (bool resetFifos);
+    void reactToCurrentOutput();
+    void reactToNoAudioRibbon();
+    void updateEqualiserActive();
+    void refreshVolume();
+    void startTestSound (std::unique_ptr<juce::AudioFormatReader> reader);
+    std::unique_ptr<juce::AudioFormatReader> createTestSoundReader (bool headTracking);
+    void stopTestSound();
+    void toggleTestSound (bool headTracking);
+    void startTestSoundWatcher();
+    void restartIfDeviceListUnchanged (const juce::Array<juce::var>& before);
+    void postToMessageThread (std::function<void (AudioComponent&)> call);
+    void logRunCounts();
+    juce::String defaultEndpointName (bool communications) const;
+
+    juce::ValueTree state;
+    Services services;
+    juce::AudioFormatManager formatManager;
+
+    EngineFlags flags;
+    EngineStages stages;
+    BlockProcessor processor { flags, stages };
+    CaptureInput captureInput { flags, processor.getInputFifo() };
+    std::unique_ptr<CaptureStream> capture;
+    int captureRetryDelayMs = 1000;
+    juce::int64 nextCaptureRetryMs = 0;
+
+    std::unique_ptr<juce::AudioFormatReaderSource> testSoundReader;
+    // Shared with the test-sound watchers, which may outlast a replacement.
+    std::shared_ptr<juce::AudioTransportSource> testSoundPlayer;
+
+    // Players replaced while a capture was open: the capture thread may still
+    // hold one, so they are released only once the capture is closed.
+    std::vector<std::shared_ptr<juce::AudioTransportSource>> retiredPlayers;
+
+    std::unique_ptr<VolumeChangeListener> volumeNotifier;
+    LimiterControlParameters limiterControls;
+    std::unique_ptr<LimiterTuningWindow> limiterTuningWindow;
+
+    int blockSize = EngineRates::baseBlockSize;
+    double deviceSampleRate = 0.0;
+    double baseSampleRate = 0.0;
+
+    juce::ApplicationCommandTarget* nextCommandTarget = nullptr;
+    ReportPump reportPump { *this };
+    int loggedOverruns = 0, loggedUnderruns = 0, reportTicks = 0;
+    juce::int64 loggedDroppedFrames = 0;
+
+    // Set before anything is torn down: device stops seen during shutdown
+    // must not start a restart.
+    std::atomic<bool> shuttingDown { false };
+    EngineWorkers workers;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioComponent)
+};
+
+} // namespace ambiro

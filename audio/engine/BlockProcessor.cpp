@@ -1,0 +1,436 @@
+#include "audio/engine/BlockProcessor.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace ambiro
+{
+
+namespace
+{
+std::int64_t monotonicNanoseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr std::int64_t meterIntervalNs = 70'000'000;
+constexpr float levelExponent = 0.5f;
+constexpr float levelFloor = 0.0001f;
+constexpr float fadeFloor = 0.1f;
+
+// Captured audio that piles up beyond this many blocks (a capture clock
+// running fast, or a stall) is dropped so that latency stays bounded.
+constexpr int maxInputBacklogBlocks = 4;
+} // namespace
+
+BlockProcessor::BlockProcessor (EngineFlags& f, ProcessingStages& s, Clock c)
+    : flags (f), stages (s), clock (c ? std::move (c) : Clock (monotonicNanoseconds))
+{
+}
+
+BlockProcessor::~BlockProcessor() = default;
+
+void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
+{
+    deviceSampleRate = newDeviceRate;
+    baseSampleRate = EngineRates::chooseBaseRate (newDeviceRate);
+    blockSize = EngineRates::baseBlockSize;
+
+    renderInput.setSize (numInputChannels, blockSize, false, true);
+    meterBuffer.setSize (numInputChannels, blockSize, false, true);
+    renderOutput.setSize (numOutputChannels, blockSize, false, true);
+    lfeBuffer.setSize (1, blockSize, false, true);
+
+    if (EngineRates::needsResampling (newDeviceRate))
+    {
+        const auto* current = outputResampler.get();
+
+        if (current == nullptr || current->getInputRate() != baseSampleRate
+            || current->getOutputRate() != newDeviceRate)
+            outputResampler
+                = std::make_unique<StreamResampler> (baseSampleRate, newDeviceRate, numOutputChannels, blockSize);
+
+        resampled.setSize (numOutputChannels, outputResampler->getMaxOutputFrames(), false, true);
+    }
+    else
+    {
+        outputResampler.reset();
+    }
+
+    const auto deliveryFrames = juce::jmax (fifoCapacity, maximumDeviceBlock);
+    deliveryBlock.setSize (numOutputChannels, deliveryFrames, false, true);
+    stretchInput.setSize (numOutputChannels, deliveryFrames, false, true);
+
+    lfeLowPass.coefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (baseSampleRate, 120.0, 0.70710677);
+    lfeLowPass.reset();
+
+    for (auto& s : stretchers)
+        s.reset();
+
+    inputFifo.reset();
+    outputFifo.reset();
+    framesSinceAudioCheck = 0;
+}
+
+void BlockProcessor::requestFifoReset() noexcept
+{
+    inputFifo.requestReset();
+    outputFifo.requestReset();
+}
+
+BlockProcessor::Route BlockProcessor::chooseRoute() const noexcept
+{
+    const auto surround = flags.surroundType.load();
+
+    if (surround == 0 || surround == 4 || flags.virtualDeviceVolume.load() < minimumVolume
+        || flags.virtualDeviceMuted.load())
+        return Route::silent;
+
+    if (surround == 2 && ! flags.doConvolution.load())
+        return Route::passThrough;
+
+    if (flags.isReconfiguring() || stages.isLoadingFilters())
+        return Route::notReady;
+
+    return Route::process;
+}
+
+void BlockProcessor::processBlock (int numFrames) noexcept
+{
+    if (deviceSampleRate <= 0.0 || numFrames <= 0)
+        return;
+
+    inputFifo.applyPendingReset();
+    outputFifo.applyPendingReset();
+
+    auto route = chooseRoute();
+
+    std::unique_lock<std::mutex> lock (stageLock, std::try_to_lock);
+
+    if (route != Route::silent && ! lock.owns_lock())
+        route = Route::notReady;
+
+    switch (route)
+    {
+        case Route::silent:
+        case Route::notReady:
+            discardInput (numFrames);
+            return;
+
+        case Route::passThrough:
+            flags.convolutionTogglePending = false;
+            flags.convolutionToggleHalfDone = true;
+            passThrough (numFrames);
+            return;
+
+        case Route::process:
+            break;
+    }
+
+    const auto hasBlock = renderBlock (numFrames);
+
+    if (! hasBlock)
+    {
+        checkForAudio (false, numFrames);
+        return;
+    }
+
+    const auto hasAudio = renderInput.getMagnitude (0, blockSize) != 0.0f;
+
+    if (applyFades())
+    {
+        writeOutput();
+        checkForAudio (hasAudio, numFrames);
+    }
+}
+
+void BlockProcessor::discardInput (int deviceFrames) noexcept
+{
+    // Captured audio runs at the base rate: drain as much as the device block lasts.
+    inputFifo.discard (juce::roundToInt (deviceFrames * baseSampleRate / deviceSampleRate));
+}
+
+bool BlockProcessor::waitForInput (int deviceFrames) noexcept
+{
+    const auto backlog = inputFifo.getNumReady();
+
+    if (backlog > maxInputBacklogBlocks * blockSize)
+    {
+        inputFifo.discard (backlog - blockSize);
+        ++overruns;
+    }
+
+    if (outputFifo.getNumReady() >= deviceFrames || ! flags.virtualDeviceEnabled.load())
+        return inputFifo.getNumReady() >= blockSize;
+
+    // Capture and playback run on different clocks: a block may be a little
+    // late. Wait a bounded share of the device block, then give up and let
+    // the output stretch what it has.
+    const auto budget = std::chrono::duration<double> (inputWaitShare * deviceFrames / deviceSampleRate);
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+
+    while (inputFifo.getNumReady() < blockSize && flags.virtualDeviceEnabled.load()
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (250));
+
+    return inputFifo.getNumReady() >= blockSize;
+}
+
+void BlockProcessor::passThrough (int deviceFrames) noexcept
+{
+    if (! waitForInput (deviceFrames))
+        return;
+
+    renderOutput.clear();
+    inputFifo.read (renderOutput, numOutputChannels, blockSize);
+    writeOutput();
+}
+
+bool BlockProcessor::renderBlock (int deviceFrames) noexcept
+{
+    if (! waitForInput (deviceFrames))
+        return false;
+
+    renderOutput.clear();
+    renderInput.clear();
+    inputFifo.read (renderInput, numInputChannels, blockSize);
+
+    measureChannelLevels();
+
+    if (flags.doConvolution.load())
+    {
+        const auto surround = flags.surroundType.load();
+        stages.render (renderInput, renderOutput, surround == 2 ? 6 : surround);
+        addLfe();
+
+        if (flags.equaliserActive.load())
+            stages.equalise (renderOutput);
+
+        if (flags.headphoneEqActive.load())
+            stages.applyHeadphoneEq (renderOutput);
+    }
+    else
+    {
+        downmix();
+    }
+
+    if (flags.limiterEnabled.load())
+        stages.limit (renderOutput, blockSize);
+
+    return true;
+}
+
+void BlockProcessor::addLfe() noexcept
+{
+    if (flags.lfeFilterEnabled.load())
+    {
+        lfeBuffer.copyFrom (0, 0, renderInput, 3, 0, blockSize);
+        auto* lfe = lfeBuffer.getWritePointer (0);
+
+        for (int i = 0; i < blockSize; ++i)
+            lfe[i] = lfeLowPass.processSample (lfe[i]);
+
+        const auto gain = stages.getLfeGain();
+        renderOutput.addFrom (0, 0, lfeBuffer, 0, 0, blockSize, gain);
+        renderOutput.addFrom (1, 0, lfeBuffer, 0, 0, blockSize, gain);
+    }
+    else
+    {
+        renderOutput.addFrom (0, 0, renderInput, 3, 0, blockSize, lfeGain);
+        renderOutput.addFrom (1, 0, renderInput, 3, 0, blockSize, lfeGain);
+    }
+}
+
+void BlockProcessor::downmix() noexcept
+{
+    struct Term
+    {
+        int channel;
+        float gain;
+    };
+
+    static constexpr Term left[]
+        = { { 0, 1.0f }, { 2, centreGain }, { 3, lfeGain }, { 4, surroundGain }, { 6, surroundGain } };
+    static constexpr Term right[]
+        = { { 1, 1.0f }, { 2, centreGain }, { 3, lfeGain }, { 5, surroundGain }, { 7, surroundGain } };
+
+    for (const auto& t : left)
+        renderOutput.addFrom (0, 0, renderInput, t.channel, 0, blockSize, t.gain);
+
+    for (const auto& t : right)
+        renderOutput.addFrom (1, 0, renderInput, t.channel, 0, blockSize, t.gain);
+}
+
+bool BlockProcessor::applyFades() noexcept
+{
+    const auto rendering = flags.doConvolution.load();
+    const auto fadeOut = [this] { renderOutput.applyGainRamp (0, blockSize, 1.0f, fadeFloor); };
+    const auto fadeIn = [this] { renderOutput.applyGainRamp (0, blockSize, fadeFloor, 1.0f); };
+
+    if (rendering && flags.dipPending.load())
+    {
+        if (! flags.dipHalfDone.exchange (true))
+        {
+            fadeOut();
+        }
+        else
+        {
+            fadeIn();
+            flags.dipPending = false;
+            flags.dipHalfDone = false;
+        }
+    }
+
+    if (! flags.convolutionTogglePending.load())
+        return true;
+
+    // The two paths differ in latency: one of the two faded blocks is dropped
+    // so that the switch does not replay or skip audio audibly.
+    if (! flags.convolutionToggleHalfDone.exchange (true))
+    {
+        fadeOut();
+        return ! rendering;
+    }
+
+    fadeIn();
+    flags.convolutionTogglePending = false;
+    flags.convolutionToggleHalfDone = false;
+    return rendering;
+}
+
+void BlockProcessor::measureChannelLevels() noexcept
+{
+    const auto now = clock();
+
+    if (now - lastMeterTimeNs < meterIntervalNs)
+        return;
+
+    lastMeterTimeNs = now;
+
+    for (int ch = 0; ch < numInputChannels; ++ch)
+        meterBuffer.copyFrom (ch, 0, renderInput, ch, 0, blockSize);
+
+    const auto testRunning = flags.testSoundRunning.load();
+
+    if (! testRunning)
+    {
+        // The monitor of the virtual device is taken after its volume
+        // (amplitude = scalar cubed); the meter undoes that to show what the
+        // game plays.
+        const auto inverse = flags.sliderGainInverse.load();
+        meterBuffer.applyGain (20.0f * inverse * inverse * inverse);
+    }
+
+    const auto floorLevel = [] (float level) { return level < levelFloor ? 0.0f : level; };
+
+    for (int ch = 0; ch < numInputChannels; ++ch)
+    {
+        const auto rms = meterBuffer.getRMSLevel (ch, 0, blockSize);
+        channelLevels[(size_t) ch] = floorLevel (rms);
+
+        if (testRunning)
+        {
+            compressedLevels[(size_t) ch] = floorLevel (rms);
+        }
+        else if (meterCompressedPass)
+        {
+            // |x|^0.5 squared is |x|: the RMS of the compressed block is the
+            // square root of the mean magnitude.
+            const auto* samples = renderInput.getReadPointer (ch);
+            double sum = 0.0;
+
+            for (int i = 0; i < blockSize; ++i)
+                sum += std::pow (std::abs (samples[i]), 2.0f * levelExponent);
+
+            compressedLevels[(size_t) ch] = floorLevel ((float) std::sqrt (sum / blockSize));
+        }
+    }
+
+    meterCompressedPass = ! meterCompressedPass;
+    reports.publishLevels (channelLevels, compressedLevels);
+}
+
+void BlockProcessor::writeOutput() noexcept
+{
+    auto written = 0, wanted = blockSize;
+
+    if (outputResampler != nullptr)
+    {
+        wanted = outputResampler->process (renderOutput, blockSize, resampled);
+        written = outputFifo.write (resampled, wanted);
+    }
+    else
+    {
+        written = outputFifo.write (renderOutput, blockSize);
+    }
+
+    if (written < wanted)
+        ++overruns;
+}
+
+void BlockProcessor::checkForAudio (bool hasAudio, int deviceFrames) noexcept
+{
+    const auto frames = framesSinceAudioCheck.fetch_add (deviceFrames) + deviceFrames;
+    const auto testRunning = flags.testSoundRunning.load();
+
+    if (hasAudio || testRunning || (double) frames / deviceSampleRate > noAudioWarningPeriod)
+    {
+        reports.postShowNoAudioWarning (! (hasAudio || testRunning));
+        framesSinceAudioCheck = 0;
+    }
+
+    reports.postHasAudio (hasAudio);
+}
+
+void BlockProcessor::deliverOutput (float* const* outputs, int numOutputs, int numFrames) noexcept
+{
+    for (int done = 0; done < numFrames;)
+    {
+        const auto chunk = juce::jmin (numFrames - done, deliveryBlock.getNumSamples());
+        const auto ready = outputFifo.getNumReady();
+
+        deliveryBlock.clear (0, chunk);
+
+        if (ready >= chunk)
+        {
+            flags.outputPrimed = true;
+            outputFifo.read (deliveryBlock, numOutputChannels, chunk);
+        }
+        else if (ready > 0 && (flags.outputPrimed.load() || flags.isReconfiguring()))
+        {
+            stretchInto (deliveryBlock, ready, chunk);
+            ++underruns;
+        }
+        else if (flags.outputPrimed.load())
+        {
+            ++underruns;
+        }
+
+        for (int ch = 0; ch < numOutputs; ++ch)
+        {
+            if (outputs[ch] == nullptr)
+                continue;
+
+            if (ch < numOutputChannels)
+                juce::FloatVectorOperations::copy (outputs[ch] + done, deliveryBlock.getReadPointer (ch), chunk);
+            else
+                juce::FloatVectorOperations::clear (outputs[ch] + done, chunk);
+        }
+
+        done += chunk;
+    }
+}
+
+void BlockProcessor::stretchInto (juce::AudioBuffer<float>& block, int available, int numFrames) noexcept
+{
+    outputFifo.read (stretchInput, numOutputChannels, available);
+    const auto ratio = (double) available / (double) numFrames;
+
+    for (int ch = 0; ch < numOutputChannels; ++ch)
+        stretchers[(size_t) ch].process (ratio, stretchInput.getReadPointer (ch), block.getWritePointer (ch), numFrames,
+                                         available, 0);
+}
+
+} // namespace ambiro

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "audio/engine/BlockFifo.h"
+#include "audio/engine/EngineFlags.h"
+#include "audio/engine/EngineRates.h"
+#include "audio/engine/EngineReports.h"
+#include "audio/engine/ProcessingStages.h"
+#include "audio/engine/StreamResampler.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace ambiro
+{
+
+/** The engine's audio road between the two FIFOs: it takes captured 7.1
+    blocks at the base rate, renders or down-mixes them, equalises, limits,
+    fades and resamples them to the device rate, and hands the headphone
+    device its frames, stretching what is there when capture runs short.
+
+    Threads: the capture thread writes the input FIFO; the audio thread calls
+    processBlock() then deliverOutput() for every device block; the message
+    thread prepares (while no block runs) and reconfigures. Nothing on the
+    audio thread allocates, locks or waits without bound.
+*/
+class BlockProcessor
+{
+public:
+    static constexpr int numInputChannels = 8;
+    static constexpr int numOutputChannels = 2;
+    static constexpr int fifoCapacity = 4096;
+
+    /** Down-mix and unfiltered-LFE gains. */
+    static constexpr float centreGain = 1.0f;
+    static constexpr float surroundGain = 0.3f;
+    static constexpr float lfeGain = 0.3f;
+
+    /** The quietest volume scalar of the virtual device that is still played. */
+    static constexpr float minimumVolume = 0.03f;
+
+    /** Seconds of device output without a sample before the no-audio warning. */
+    static constexpr double noAudioWarningPeriod = 120.0;
+
+    /** Nanoseconds of a monotonic clock. */
+    using Clock = std::function<std::int64_t()>;
+
+    BlockProcessor (EngineFlags& flags, ProcessingStages& stages, Clock clock = {});
+    ~BlockProcessor();
+
+    /** Chooses the base rate for a device rate and sizes every buffer. Must
+        not overlap processBlock() or deliverOutput().
+    */
+    void prepare (double deviceSampleRate, int maximumDeviceBlock);
+
+    /** The processing step for one device block of numFrames frames. The
+        block is left silent; the result goes to the output FIFO.
+    */
+    void processBlock (int numFrames) noexcept;
+
+    /** Fills the device's output channels: left and right from the output
+        FIFO, every further channel silent.
+    */
+    void deliverOutput (float* const* outputs, int numOutputs, int numFrames) noexcept;
+
+    /** Any thread: both FIFOs are emptied by the audio thread at its next block. */
+    void requestFifoReset() noexcept;
+
+    /** Held while filters or devices change: raises the reconfiguring count
+        and waits for a block in progress to finish, so that nothing the block
+        uses changes under it. Blocks arriving meanwhile are skipped.
+    */
+    class Reconfiguration
+    {
+    public:
+        explicit Reconfiguration (BlockProcessor& p) : raised (p.flags), lock (p.stageLock) { }
+
+    private:
+        ScopedReconfiguring raised;
+        std::unique_lock<std::mutex> lock;
+    };
+
+    BlockFifo& getInputFifo() noexcept { return inputFifo; }
+    BlockFifo& getOutputFifo() noexcept { return outputFifo; }
+    EngineReports& getReports() noexcept { return reports; }
+
+    double getBaseSampleRate() const noexcept { return baseSampleRate; }
+    double getDeviceSampleRate() const noexcept { return deviceSampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+
+    /** The resampler to the device rate, or null when the rates are equal. */
+    const StreamResampler* getOutputResampler() const noexcept { return outputResampler.get(); }
+
+    /** Device frames counted since the last no-audio report. */
+    std::int64_t getFramesSinceAudioCheck() const noexcept { return framesSinceAudioCheck.load(); }
+    void resetAudioCheck() noexcept { framesSinceAudioCheck.store (0); }
+
+    /** Counts of frames dropped for want of room (capture running ahead) and
+        of device blocks that had to be stretched or left silent (capture
+        running behind); the engine logs them now and then, never per block.
+    */
+    int getOverruns() const noexcept { return overruns.load(); }
+    int getUnderruns() const noexcept { return underruns.load(); }
+
+    /** How long processBlock() waits for a captured block, as a share of the device block. */
+    static constexpr double inputWaitShare = 0.5;
+
+private:
+    enum class Route
+    {
+        silent,
+        passThrough,
+        notReady,
+        process
+    };
+
+    Route chooseRoute() const noexcept;
+    void discardInput (int deviceFrames) noexcept;
+    bool waitForInput (int deviceFrames) noexcept;
+    void passThrough (int deviceFrames) noexcept;
+    bool renderBlock (int deviceFrames) noexcept;
+    void downmix() noexcept;
+    void addLfe() noexcept;
+    bool applyFades() noexcept;
+    void measureChannelLevels() noexcept;
+    void writeOutput() noexcept;
+    void checkForAudio (bool hasAudio, int deviceFrames) noexcept;
+    void stretchInto (juce::AudioBuffer<float>& block, int available, int numFrames) noexcept;
+
+    EngineFlags& flags;
+    ProcessingStages& stages;
+    Clock clock;
+    EngineReports reports;
+
+    std::mutex stageLock;
+
+    BlockFifo inputFifo { numInputChannels, fifoCapacity };
+    BlockFifo outputFifo { numOutputChannels, fifoCapacity };
+
+    double deviceSampleRate = 0.0, baseSampleRate = 0.0;
+    int blockSize = EngineRates::baseBlockSize;
+
+    juce::AudioBuffer<float> renderInput, renderOutput, lfeBuffer, meterBuffer, resampled, deliveryBlock, stretchInput;
+    juce::dsp::IIR::Filter<float> lfeLowPass;
+    std::unique_ptr<StreamResampler> outputResampler;
+    std::array<juce::LagrangeInterpolator, numOutputChannels> stretchers;
+
+    EngineReports::Levels channelLevels {}, compressedLevels {};
+    std::int64_t lastMeterTimeNs = 0;
+    bool meterCompressedPass = true;
+    std::atomic<std::int64_t> framesSinceAudioCheck { 0 };
+    std::atomic<int> overruns { 0 }, underruns { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockProcessor)
+};
+
+} // namespace ambiro

@@ -1,0 +1,82 @@
+#include "audio/engine/CaptureInput.h"
+
+#include <chrono>
+
+namespace ambiro
+{
+
+CaptureInput::CaptureInput (EngineFlags& f, BlockFifo& inputFifo) : flags (f), fifo (inputFifo)
+{
+    scratch.clear();
+}
+
+std::int64_t CaptureInput::nowNs() noexcept
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count();
+}
+
+void CaptureInput::handleCapturedFrames (const float* interleaved, int numFrames, int numStreamChannels) noexcept
+{
+    lastCaptureTimeNs = nowNs();
+
+    for (int done = 0; done < numFrames; done += maxChunk)
+    {
+        const auto chunk = juce::jmin (maxChunk, numFrames - done);
+        const auto* source
+            = interleaved != nullptr ? interleaved + (size_t) done * (size_t) numStreamChannels : nullptr;
+        handleChunk (source, chunk, numStreamChannels);
+    }
+}
+
+void CaptureInput::handleChunk (const float* interleaved, int numFrames, int numStreamChannels) noexcept
+{
+    scratch.clear (0, numFrames);
+
+    auto* player = testSoundPlayer.load();
+
+    if (player != nullptr && player->isPlaying() && ! flags.outputReopening.load())
+    {
+        player->getNextAudioBlock (juce::AudioSourceChannelInfo (&scratch, 0, numFrames));
+    }
+    else if (interleaved != nullptr)
+    {
+        const auto channels = juce::jmin (numChannels, numStreamChannels);
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto* dest = scratch.getWritePointer (ch);
+
+            for (int i = 0; i < numFrames; ++i)
+                dest[i] = interleaved[(size_t) i * (size_t) numStreamChannels + (size_t) ch];
+        }
+    }
+
+    foldChannels (numFrames);
+
+    const auto written = fifo.write (scratch, numFrames);
+
+    if (written < numFrames)
+        droppedFrames += numFrames - written;
+}
+
+void CaptureInput::foldChannels (int numFrames) noexcept
+{
+    const auto surround = flags.surroundType.load();
+
+    if (flags.isReconfiguring() || surround == 0 || surround == 4)
+        return;
+
+    if (surround == 2 && flags.doConvolution.load())
+    {
+        scratch.addFrom (0, 0, scratch, 2, 0, numFrames, centreFold);
+        scratch.addFrom (1, 0, scratch, 2, 0, numFrames, centreFold);
+    }
+    else if (surround == 6)
+    {
+        scratch.addFrom (4, 0, scratch, 6, 0, numFrames);
+        scratch.addFrom (5, 0, scratch, 7, 0, numFrames);
+    }
+}
+
+} // namespace ambiro

@@ -1,0 +1,143 @@
+#include "core/DataLogger.h"
+
+#include "core/AppPaths.h"
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
+#include "core/Version.h"
+
+namespace ambiro
+{
+namespace
+{
+// writeLogLine may run on any thread while the message thread creates or
+// destroys the logger, so the installed logger is only touched under this lock.
+juce::CriticalSection& getLoggerLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+std::unique_ptr<juce::FileLogger>& getInstalledFileLogger()
+{
+    static std::unique_ptr<juce::FileLogger> logger;
+    return logger;
+}
+
+// Tags come out the same whatever locale the process runs in.
+juce::String upperCaseTag (const juce::String& tag)
+{
+    return toUpperCaseWithAccents (tag);
+}
+
+juce::String describeSurround (int type)
+{
+    switch (type)
+    {
+        case 2:
+            return "Stereo";
+        case 4:
+            return "Quad";
+        case 6:
+            return "5dot1";
+        case 8:
+            return "7dot1";
+        default:
+            return "unknown";
+    }
+}
+} // namespace
+
+std::unique_ptr<DataLogger>& getDataLoggerOwner()
+{
+    static std::unique_ptr<DataLogger> owner;
+    return owner;
+}
+
+juce::String formatLogLine (const juce::String& tag, const juce::String& text)
+{
+    return juce::Time::getCurrentTime().toString (true, true, true, true) + " [" + upperCaseTag (tag) + "] " + text;
+}
+
+void writeLogLine (const juce::String& tag, const juce::String& text)
+{
+    const auto line = formatLogLine (tag, text);
+    const juce::ScopedLock sl (getLoggerLock());
+
+    if (auto& logger = getInstalledFileLogger())
+        logger->logMessage (line);
+    else
+        juce::Logger::outputDebugString (line);
+}
+
+juce::String DataLogger::buildStartText()
+{
+    using juce::SystemStats;
+
+    const auto language = SystemStats::getDisplayLanguage();
+    const auto region = SystemStats::getUserRegion();
+
+    // The fields describe the system the program really runs on; the framework
+    // reports memory rounded down, so one MiB is added as the field always did.
+    juce::StringArray fields;
+    fields.add (juce::String (productCode) + "-" + getBuildVersion());
+    fields.add ("Linux (Desktop)");
+    fields.add (SystemStats::getOperatingSystemName());
+    fields.add (language.isNotEmpty() ? language : juce::String ("en"));
+    fields.add (region.isNotEmpty() ? region : juce::String ("US"));
+    fields.add (SystemStats::getCpuVendor());
+    fields.add (SystemStats::getCpuModel().trim());
+    fields.add ("CPU Speed in MHZ" + juce::String (SystemStats::getCpuSpeedInMegahertz()));
+    fields.add ("Memory Size in MB" + juce::String (SystemStats::getMemorySizeInMegabytes() + 1));
+    return fields.joinIntoString ("\n");
+}
+
+DataLogger::DataLogger (juce::ValueTree stateTree)
+    : tree (std::move (stateTree)), sessionStartMs (juce::Time::currentTimeMillis())
+{
+    tree.addListener (this);
+
+    const auto file = AppPaths::getLogFile();
+
+    // Create the file ourselves first, so that it is private to the user from the start.
+    if (! file.existsAsFile())
+        file.create();
+
+    AppPaths::makeFilePrivate (file);
+
+    auto logger
+        = std::make_unique<juce::FileLogger> (file, formatLogLine ("START", buildStartText()), maxInitialFileSize);
+
+    const juce::ScopedLock sl (getLoggerLock());
+    juce::Logger::setCurrentLogger (logger.get());
+    getInstalledFileLogger() = std::move (logger);
+}
+
+DataLogger::~DataLogger()
+{
+    const auto elapsed = juce::RelativeTime::milliseconds (juce::Time::currentTimeMillis() - sessionStartMs);
+    writeLogLine ("CLOSE", elapsed.getDescription ("0"));
+
+    {
+        const juce::ScopedLock sl (getLoggerLock());
+        juce::Logger::setCurrentLogger (nullptr);
+        getInstalledFileLogger().reset();
+    }
+
+    tree.removeListener (this);
+}
+
+void DataLogger::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& key)
+{
+    const auto value = changed.getProperty (key);
+
+    if (key == StateKeys::AmbiroLevel)
+        writeLogLine ("Distance", juce::String (static_cast<int> (value)));
+    else if (key == StateKeys::DoConvolution)
+        writeLogLine ("Convolution", static_cast<bool> (value) ? "On" : "Off");
+    else if (key == StateKeys::SurroundType)
+        writeLogLine ("Surround", describeSurround (value));
+    else if (key == StateKeys::TEMP_debugLogMessage)
+        writeLogLine (value.toString(), {});
+}
+
+} // namespace ambiro

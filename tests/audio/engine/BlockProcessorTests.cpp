@@ -1,0 +1,552 @@
+#include "audio/engine/BlockProcessor.h"
+
+#include "tests/audio/engine/EngineTestStages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ambiro
+{
+namespace
+{
+
+constexpr int block = EngineRates::baseBlockSize;
+
+class BlockProcessorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        flags.surroundType = 8;
+        flags.virtualDeviceVolume = 1.0f;
+        processor.prepare (48000.0, 512);
+    }
+
+    /** Writes frames whose channel c holds value (c + 1) / 100, or the given values. */
+    void capture (int frames, std::array<float, 8> values = { 0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f })
+    {
+        juce::AudioBuffer<float> b (8, frames);
+        for (int ch = 0; ch < 8; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), values[(size_t) ch], frames);
+        processor.getInputFifo().write (b, frames);
+    }
+
+    /** Takes everything from the output FIFO. */
+    juce::AudioBuffer<float> drainOutput()
+    {
+        auto& fifo = processor.getOutputFifo();
+        juce::AudioBuffer<float> out (2, juce::jmax (1, fifo.getNumReady()));
+        out.clear();
+        out.setSize (2, fifo.read (out, 2, fifo.getNumReady()), true);
+        return out;
+    }
+
+    std::int64_t nowNs = 1'000'000'000'000;
+    EngineFlags flags;
+    test::FakeStages stages;
+    BlockProcessor processor { flags, stages, [this] { return nowNs; } };
+};
+
+TEST (EngineRates, BaseRateMultipleAndBufferSize)
+{
+    struct Case
+    {
+        double device;
+        double base;
+        int multiple, buffer;
+        bool resampled;
+    };
+
+    const Case cases[] = {
+        { 96000, 48000, 2, 1024, true }, { 88200, 44100, 2, 1024, true }, { 44100, 44100, 1, 512, false },
+        { 48000, 48000, 1, 512, false }, { 32000, 44100, 0, 512, true },  { 192000, 48000, 4, 2048, true },
+        { 16000, 44100, 0, 512, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.device);
+        EXPECT_EQ (EngineRates::chooseBaseRate (c.device), c.base);
+        EXPECT_EQ (EngineRates::rateMultiple (c.device), c.multiple);
+        EXPECT_EQ (EngineRates::getScaledBufferSize (c.device), c.buffer);
+        EXPECT_EQ (EngineRates::needsResampling (c.device), c.resampled);
+    }
+}
+
+TEST_F (BlockProcessorTest, OutputFramesPerBlockFollowTheDeviceRate)
+{
+    struct Case
+    {
+        double device;
+        double base;
+        bool resampler;
+        double framesPerBlock;
+    };
+
+    const Case cases[] = {
+        { 96000, 48000, true, 1024 },
+        { 88200, 44100, true, 1024 },
+        { 44100, 44100, false, 512 },
+        { 48000, 48000, false, 512 },
+        { 32000, 44100, true, 512 * 32000.0 / 44100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.device);
+        processor.prepare (c.device, 2048);
+        EXPECT_EQ (processor.getBaseSampleRate(), c.base);
+        EXPECT_EQ (processor.getBlockSize(), 512);
+        ASSERT_EQ (processor.getOutputResampler() != nullptr, c.resampler);
+        if (c.resampler)
+        {
+            EXPECT_EQ (processor.getOutputResampler()->getNumChannels(), 2) << "left and right resampled";
+        }
+
+        const auto n = EngineRates::getScaledBufferSize (c.device);
+        int produced = 0;
+        const int blocks = 40;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            capture (block);
+            processor.processBlock (n);
+            produced += drainOutput().getNumSamples();
+        }
+
+        EXPECT_NEAR (produced / (double) blocks, c.framesPerBlock, 0.03 * c.framesPerBlock);
+    }
+}
+
+TEST_F (BlockProcessorTest, RouteBySurroundRenderingVolumeAndReconfiguring)
+{
+    enum Expect
+    {
+        silent,
+        pass,
+        rendered,
+        downmixed
+    };
+
+    struct Volume
+    {
+        float scalar;
+        bool muted;
+    };
+
+    const Volume volumes[] = { { 1.0f, false }, { 0.02f, false }, { 1.0f, true } };
+
+    for (int surround : { 0, 2, 4, 6, 8 })
+        for (bool rendering : { false, true })
+            for (const auto& volume : volumes)
+                for (bool reconfiguring : { false, true })
+                {
+                    SCOPED_TRACE (testing::Message()
+                                  << "surround " << surround << " rendering " << rendering << " volume "
+                                  << volume.scalar << " muted " << volume.muted << " reconfiguring " << reconfiguring);
+                    processor.prepare (48000.0, 512);
+                    stages = {};
+                    flags.surroundType = surround;
+                    flags.doConvolution = rendering;
+                    flags.virtualDeviceVolume = volume.scalar;
+                    flags.virtualDeviceMuted = volume.muted;
+                    flags.reconfiguring = reconfiguring ? 1 : 0;
+                    flags.convolutionTogglePending = false;
+
+                    auto expected = silent;
+                    if (surround != 0 && surround != 4 && volume.scalar >= 0.03f && ! volume.muted)
+                    {
+                        if (surround == 2 && ! rendering)
+                            expected = pass;
+                        else if (! reconfiguring)
+                            expected = rendering ? rendered : downmixed;
+                    }
+
+                    capture (1000);
+                    processor.processBlock (480);
+                    const auto out = drainOutput();
+
+                    EXPECT_EQ (processor.getInputFifo().getNumReady(), expected == silent ? 1000 - 480 : 1000 - 512);
+                    EXPECT_EQ (out.getNumSamples(), expected == silent ? 0 : 512);
+                    EXPECT_EQ (stages.renders, expected == rendered ? 1 : 0);
+                    EXPECT_EQ (stages.limits, expected == rendered || expected == downmixed ? 1 : 0);
+
+                    if (expected == pass)
+                    {
+                        EXPECT_EQ (out.getSample (0, 100), 0.01f);
+                        EXPECT_EQ (out.getSample (1, 100), 0.02f);
+                    }
+                    if (expected == rendered)
+                    {
+                        EXPECT_EQ (stages.lastLayout, surround == 2 ? 6 : surround);
+                    }
+                }
+    flags.reconfiguring = 0;
+}
+
+TEST_F (BlockProcessorTest, DownmixGainsPerChannel)
+{
+    struct Case
+    {
+        int channel;
+        float left, right;
+    };
+
+    const Case cases[] = { { 0, 1.0f, 0.0f }, { 1, 0.0f, 1.0f }, { 2, 1.0f, 1.0f }, { 3, 0.3f, 0.3f },
+                           { 4, 0.3f, 0.0f }, { 5, 0.0f, 0.3f }, { 6, 0.3f, 0.0f }, { 7, 0.0f, 0.3f } };
+
+    flags.doConvolution = false;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channel);
+        std::array<float, 8> values {};
+        values[(size_t) c.channel] = 0.5f;
+        capture (block, values);
+        processor.processBlock (512);
+        const auto out = drainOutput();
+        ASSERT_EQ (out.getNumSamples(), 512);
+        EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.5f * c.left);
+        EXPECT_FLOAT_EQ (out.getSample (1, 10), 0.5f * c.right);
+    }
+}
+
+TEST_F (BlockProcessorTest, RenderingChainAndLfePaths)
+{
+    flags.doConvolution = true;
+
+    // A steady LFE reaches both ears through the low-pass at the renderer's
+    // LFE gain, or unfiltered at 0.3 when the filter is off.
+    for (bool filtered : { true, false })
+    {
+        flags.lfeFilterEnabled = filtered;
+        juce::AudioBuffer<float> out;
+        for (int b = 0; b < 20; ++b)
+        {
+            capture (block, { 0, 0, 0, 0.5f, 0, 0, 0, 0 });
+            processor.processBlock (512);
+            out = drainOutput();
+        }
+        const auto expected = 0.5f * (filtered ? 0.91875f : 0.3f);
+        EXPECT_NEAR (out.getSample (0, 500), expected, 1.0e-3f);
+        EXPECT_NEAR (out.getSample (1, 500), expected, 1.0e-3f);
+    }
+
+    // A high LFE tone is filtered away.
+    flags.lfeFilterEnabled = true;
+    juce::AudioBuffer<float> tone (8, block);
+    float peak = 0.0f;
+    for (int b = 0; b < 10; ++b)
+    {
+        tone.clear();
+        for (int i = 0; i < block; ++i)
+            tone.setSample (
+                3, i,
+                0.5f * std::sin (juce::MathConstants<float>::twoPi * 5000.0f * (float) (b * block + i) / 48000.0f));
+        processor.getInputFifo().write (tone, block);
+        processor.processBlock (512);
+        peak = drainOutput().getMagnitude (0, 0, 512);
+    }
+    EXPECT_LT (peak, 0.005f);
+
+    // The equaliser and the headphone EQ run only when active and only while rendering.
+    struct Case
+    {
+        bool rendering, eq, hpeq;
+        float gain;
+    };
+    const Case cases[] = { { true, false, false, 1.0f },
+                           { true, true, false, 2.0f },
+                           { true, true, true, 6.0f },
+                           { false, true, true, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        flags.doConvolution = c.rendering;
+        flags.equaliserActive = c.eq;
+        flags.headphoneEqActive = c.hpeq;
+        flags.convolutionTogglePending = false;
+        capture (block, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
+        processor.processBlock (512);
+        EXPECT_NEAR (drainOutput().getSample (0, 300), 0.1f * c.gain, 1.0e-4f);
+    }
+
+    flags.limiterEnabled = false;
+    const auto limitsBefore = stages.limits;
+    capture (block);
+    processor.processBlock (512);
+    EXPECT_EQ (stages.limits, limitsBefore);
+}
+
+TEST_F (BlockProcessorTest, FadesAndDroppedBlocksOnRenderingToggles)
+{
+    // Each row: the flags at the start, then per block whether it was written
+    // and the gain at its first and last frame.
+    struct Step
+    {
+        bool written;
+        float first, last;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool rendering, dip, togglePending, toggleHalfDone;
+        std::vector<Step> steps;
+    };
+
+    const std::vector<Case> cases = {
+        { "rendering on", true, false, true, false, { { false, 0, 0 }, { true, 0.1f, 1.0f }, { true, 1.0f, 1.0f } } },
+        { "rendering off", false, false, true, false, { { true, 1.0f, 0.1f }, { false, 0, 0 }, { true, 1.0f, 1.0f } } },
+        { "on from pass-through", true, false, true, true, { { true, 0.1f, 1.0f }, { true, 1.0f, 1.0f } } },
+        { "level dip", true, true, false, false, { { true, 1.0f, 0.1f }, { true, 0.1f, 1.0f }, { true, 1.0f, 1.0f } } },
+        { "dip waits while not rendering", false, true, false, false, { { true, 1.0f, 1.0f }, { true, 1.0f, 1.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        flags.doConvolution = c.rendering;
+        flags.dipPending = c.dip;
+        flags.dipHalfDone = false;
+        flags.convolutionTogglePending = c.togglePending;
+        flags.convolutionToggleHalfDone = c.toggleHalfDone;
+
+        for (const auto& step : c.steps)
+        {
+            capture (block, { 0.5f, 0.5f, 0, 0, 0, 0, 0, 0 });
+            processor.processBlock (512);
+            const auto out = drainOutput();
+            const auto gainAt = [&] (int i) { return out.getSample (0, i) / 0.5f; };
+            ASSERT_EQ (out.getNumSamples() > 0, step.written);
+            if (step.written)
+            {
+                EXPECT_NEAR (gainAt (0), step.first, 0.01f);
+                EXPECT_NEAR (gainAt (511), step.last, 0.01f);
+            }
+        }
+        EXPECT_FALSE (flags.convolutionTogglePending.load());
+        flags.dipPending = false;
+    }
+}
+
+TEST_F (BlockProcessorTest, PassThroughArmsTheToggleFade)
+{
+    flags.surroundType = 2;
+    flags.doConvolution = false;
+    flags.convolutionTogglePending = true;
+    capture (block);
+    processor.processBlock (512);
+    EXPECT_FALSE (flags.convolutionTogglePending.load());
+    EXPECT_TRUE (flags.convolutionToggleHalfDone.load());
+}
+
+TEST_F (BlockProcessorTest, NoAudioWarningAfterTwoMinutesOfSilence)
+{
+    auto& reports = processor.getReports();
+    bool show = false, hasAudio = true;
+
+    // 120 s of 512-frame device blocks at 48 kHz with nothing captured.
+    const int blocksIn120s = (int) (120.0 * 48000.0 / 512.0);
+    for (int b = 0; b < blocksIn120s; ++b)
+        processor.processBlock (512);
+
+    EXPECT_FALSE (reports.takeShowNoAudioWarning (show)) << "not before the period is over";
+    ASSERT_TRUE (reports.takeHasAudio (hasAudio));
+    EXPECT_FALSE (hasAudio);
+
+    processor.processBlock (512);
+    ASSERT_TRUE (reports.takeShowNoAudioWarning (show));
+    EXPECT_TRUE (show);
+    EXPECT_EQ (processor.getFramesSinceAudioCheck(), 0);
+
+    processor.processBlock (512);
+    EXPECT_FALSE (reports.takeShowNoAudioWarning (show)) << "the count starts again";
+
+    capture (block, { 0, 0, 0, 0, 0, 0, 0, 0.2f });
+    processor.processBlock (512);
+    ASSERT_TRUE (reports.takeShowNoAudioWarning (show));
+    EXPECT_FALSE (show);
+    ASSERT_TRUE (reports.takeHasAudio (hasAudio));
+    EXPECT_TRUE (hasAudio);
+
+    flags.testSoundRunning = true;
+    capture (block, {});
+    processor.processBlock (512);
+    ASSERT_TRUE (reports.takeShowNoAudioWarning (show));
+    EXPECT_FALSE (show) << "a test sound counts as audio";
+    ASSERT_TRUE (reports.takeHasAudio (hasAudio));
+    EXPECT_FALSE (hasAudio);
+}
+
+TEST_F (BlockProcessorTest, LevelMeterEvery70msScaledByTheInverseVolume)
+{
+    auto& reports = processor.getReports();
+    EngineReports::Levels rms {}, compressed {};
+    flags.sliderGainInverse = 2.0f;
+
+    capture (block, { 0.01f, 0, 0, 0, 0, 0, 0, 0.0000001f });
+    processor.processBlock (512);
+    ASSERT_TRUE (reports.takeLevels (rms, compressed));
+    EXPECT_NEAR (rms[0], 0.01f * 20.0f * 8.0f, 1.0e-5f) << "20 x the inverse volume cubed";
+    EXPECT_NEAR (compressed[0], std::sqrt (0.01f), 1.0e-5f);
+    EXPECT_EQ (rms[7], 0.0f) << "below the floor";
+
+    nowNs += 50'000'000;
+    capture (block);
+    processor.processBlock (512);
+    EXPECT_FALSE (reports.takeLevels (rms, compressed)) << "within 70 ms";
+
+    nowNs += 30'000'000;
+    capture (block, { 0.04f, 0, 0, 0, 0, 0, 0, 0 });
+    processor.processBlock (512);
+    ASSERT_TRUE (reports.takeLevels (rms, compressed));
+    EXPECT_NEAR (rms[0], 0.04f * 160.0f, 1.0e-4f);
+    EXPECT_NEAR (compressed[0], std::sqrt (0.01f), 1.0e-5f) << "compressed levels refresh every second pass";
+
+    flags.testSoundRunning = true;
+    nowNs += 80'000'000;
+    capture (block, { 0.04f, 0, 0, 0, 0, 0, 0, 0 });
+    processor.processBlock (512);
+    ASSERT_TRUE (reports.takeLevels (rms, compressed));
+    EXPECT_NEAR (rms[0], 0.04f, 1.0e-6f) << "test sounds are measured unscaled";
+    EXPECT_NEAR (compressed[0], 0.04f, 1.0e-6f);
+}
+
+TEST_F (BlockProcessorTest, ResetRequestEmptiesBothFifosOnTheAudioThread)
+{
+    capture (1000);
+    processor.processBlock (512);
+    ASSERT_GT (processor.getOutputFifo().getNumReady(), 0);
+
+    processor.requestFifoReset();
+    EXPECT_GT (processor.getInputFifo().getNumReady(), 0) << "nothing happens off the audio thread";
+
+    capture (100);
+    processor.processBlock (512);
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), 0);
+    EXPECT_EQ (processor.getOutputFifo().getNumReady(), 0);
+}
+
+TEST_F (BlockProcessorTest, ReconfigurationSkipsBlocksAndEndsWithItsScope)
+{
+    {
+        BlockProcessor::Reconfiguration reload (processor);
+        EXPECT_TRUE (flags.isReconfiguring());
+        capture (block);
+        processor.processBlock (512);
+        EXPECT_EQ (stages.limits, 0);
+    }
+    EXPECT_FALSE (flags.isReconfiguring());
+
+    stages.loading = true;
+    capture (block);
+    processor.processBlock (512);
+    EXPECT_EQ (stages.limits, 0) << "skipped while filters load";
+}
+
+TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheNewestBlock)
+{
+    flags.doConvolution = false;
+    capture (2048, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
+    capture (512, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
+    processor.processBlock (512);
+
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), 0);
+    EXPECT_EQ (processor.getOverruns(), 1);
+    const auto out = drainOutput();
+    ASSERT_EQ (out.getNumSamples(), 512);
+    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.2f) << "the newest audio is kept";
+
+    capture (1024);
+    processor.processBlock (512);
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), 512) << "two blocks are normal jitter";
+}
+
+TEST_F (BlockProcessorTest, WaitForCaptureIsBoundedThenNothingIsWritten)
+{
+    flags.virtualDeviceEnabled = true;
+    capture (100);
+    processor.processBlock (512);
+    EXPECT_EQ (processor.getOutputFifo().getNumReady(), 0);
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), 100);
+}
+
+TEST_F (BlockProcessorTest, OutputCallbackStretchCases)
+{
+    struct Case
+    {
+        const char* name;
+        int waiting;
+        int deviceBlock;
+        bool primed, reconfiguring;
+        int leftInFifo;
+        bool audible;
+    };
+
+    const Case cases[] = {
+        { "full block", 512, 480, false, false, 32, true },
+        { "stretched after priming", 300, 480, true, false, 0, true },
+        { "short before priming", 300, 480, false, false, 300, false },
+        { "short while reconfiguring", 300, 480, false, true, 0, true },
+        { "empty", 0, 480, true, false, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.prepare (48000.0, 512);
+        flags.outputPrimed = c.primed;
+        flags.reconfiguring = c.reconfiguring ? 1 : 0;
+
+        juce::AudioBuffer<float> ramp (2, juce::jmax (1, c.waiting));
+        for (int i = 0; i < c.waiting; ++i)
+        {
+            ramp.setSample (0, i, 0.25f + 0.5f * (float) i / (float) c.waiting);
+            ramp.setSample (1, i, -0.5f);
+        }
+        processor.getOutputFifo().write (ramp, c.waiting);
+
+        juce::AudioBuffer<float> device (4, c.deviceBlock);
+        device.clear();
+        device.setSample (3, 7, 1.0f);
+        processor.deliverOutput (device.getArrayOfWritePointers(), 4, c.deviceBlock);
+
+        EXPECT_EQ (processor.getOutputFifo().getNumReady(), c.leftInFifo);
+        EXPECT_EQ (device.getMagnitude (2, 0, c.deviceBlock), 0.0f);
+        EXPECT_EQ (device.getMagnitude (3, 0, c.deviceBlock), 0.0f);
+
+        if (! c.audible)
+        {
+            EXPECT_EQ (device.getMagnitude (0, 0, c.deviceBlock), 0.0f);
+            continue;
+        }
+
+        if (c.waiting >= c.deviceBlock)
+        {
+            EXPECT_EQ (device.getSample (0, 0), ramp.getSample (0, 0));
+            EXPECT_EQ (device.getSample (0, 479), ramp.getSample (0, 479)) << "played unchanged";
+        }
+        else
+        {
+            // The whole ramp is spread over the block: its end shows up near the block's end.
+            EXPECT_GT (device.getSample (0, c.deviceBlock - 8), 0.6f);
+            EXPECT_GT (device.getSample (0, c.deviceBlock / 2), 0.35f);
+            EXPECT_NEAR (device.getSample (1, c.deviceBlock - 1), -0.5f, 0.01f);
+        }
+    }
+    flags.reconfiguring = 0;
+}
+
+TEST_F (BlockProcessorTest, OutputCallbackLongerThanItsScratchBlock)
+{
+    processor.prepare (48000.0, 512);
+    juce::AudioBuffer<float> device (2, 6000);
+    device.clear();
+    processor.deliverOutput (device.getArrayOfWritePointers(), 2, 6000);
+    EXPECT_EQ (device.getMagnitude (0, 6000), 0.0f);
+}
+
+} // namespace
+} // namespace ambiro
