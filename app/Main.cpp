@@ -1,5 +1,17 @@
-// The program's entry point: the framework's GUI application start with our application object.
+// The program's entry point: the framework's GUI application start with our
+// application object, after the X error policy is in place.
 
 #include "app/MainApplication.h"
+#include "platform/X11ErrorPolicy.h"
 
-START_JUCE_APPLICATION (ambiro::MainApplication)
+JUCE_CREATE_APPLICATION_DEFINE (ambiro::MainApplication)
+
+int main (int argc, char* argv[])
+{
+    // Before the framework opens its display, so that it saves this handler
+    // and puts it back when it shuts down: an X error never ends the program.
+    ambiro::installX11ErrorPolicy();
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

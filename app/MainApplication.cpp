@@ -1,5 +1,7 @@
 #include "app/MainApplication.h"
 
+#include "audio/hrtf/HRTFManager.h"
+#include "audio/hrtf/HrtfSelection.h"
 #include "core/AppPaths.h"
 #include "core/Commands.h"
 #include "core/DataLogger.h"
@@ -8,12 +10,10 @@
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/Version.h"
-#include "audio/hrtf/HRTFManager.h"
-#include "platform/EndpointBackend.h"
 #include "headtracking/HeadTrackingManager.h"
+#include "platform/EndpointBackend.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/AlertWindows.h"
-#include "audio/hrtf/HrtfSelection.h"
 #include "web/ResourceManager.h"
 
 #include <iostream>

@@ -2,8 +2,8 @@
 
 #include "app/InstanceHandover.h"
 #include "app/QuitSignalWatcher.h"
-#include "core/StartValues.h"
 #include "audio/engine/ChannelDetector.h"
+#include "core/StartValues.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

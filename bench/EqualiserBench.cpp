@@ -1,8 +1,8 @@
 // The six-band equaliser on the binaural output: 48 kHz stereo, in the engine's
 // processing blocks, with the three state-driven bands away from unity.
 
-#include "core/StateKeys.h"
 #include "audio/eq/SixBandEqualiser.h"
+#include "core/StateKeys.h"
 
 #include <benchmark/benchmark.h>
 

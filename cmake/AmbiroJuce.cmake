@@ -27,12 +27,10 @@ target_link_libraries(ambiro_juce
         juce::juce_audio_processors
         juce::juce_audio_utils
         juce::juce_dsp
-        juce::juce_opengl
-        juce::juce_cryptography
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::AMBIRO_JUCE_SYS
-        X11 Xext GL dl pthread rt)
+        X11 Xext dl pthread rt)
 
 # webkit/gtk are only needed for their headers: JUCE loads the libraries at run time.
 target_include_directories(ambiro_juce PRIVATE ${AMBIRO_WEBKIT_INCLUDE_DIRS})

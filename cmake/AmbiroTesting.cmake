@@ -7,7 +7,7 @@ add_library(ambiro_test_support STATIC
     ${PROJECT_SOURCE_DIR}/tests/support/Screenshot.cpp)
 target_include_directories(ambiro_test_support PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(ambiro_test_support PUBLIC AMBIRO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-target_link_libraries(ambiro_test_support PUBLIC ambiro_juce GTest::gtest GTest::gmock)
+target_link_libraries(ambiro_test_support PUBLIC ambiro_platform GTest::gtest GTest::gmock)
 
 set(AMBIRO_TEST_SUPPORT_DIR ${PROJECT_SOURCE_DIR}/tests/support)
 set(AMBIRO_ARTIFACT_DIR ${PROJECT_BINARY_DIR}/test-artifacts)

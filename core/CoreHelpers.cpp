@@ -2,9 +2,7 @@
 
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
-#include "core/UserRecords.h"
 #include "core/Version.h"
-#include "web/InAppMessageQueue.h"
 
 namespace ambiro
 {
@@ -81,16 +79,6 @@ juce::String buildHelpPageUrl (const juce::ValueTree& state)
            + "&product_version=" + percentEncodeQueryValue (getApplicationVersionText()) + "&client_name="
            + percentEncodeQueryValue ("parvaneg_eval_qr_code") + "&user_id=" + percentEncodeQueryValue (userId)
            + "&hrtf_id=" + percentEncodeQueryValue (currentHrtfId (state));
-}
-
-void takeNextInAppMessage (juce::ValueTree state)
-{
-    auto& queue = getInAppMessageQueue();
-
-    if (const auto head = queue.pop())
-        addDismissedInAppMessage (state, head->id);
-
-    state.setProperty (StateKeys::TEMP_inAppMessageQueued, queue.size(), nullptr);
 }
 
 bool isInternetReachable (const juce::URL& testPage, int timeoutMilliseconds, bool allowInsecureLoopback)

@@ -34,12 +34,6 @@ juce::String buildHelpPageUrl (const juce::ValueTree& state);
 */
 juce::String percentEncodeQueryValue (const juce::String& value);
 
-/** Removes the head of the in-app message queue (the lowest rank), records it
-    as dismissed by the current user, and writes the number of messages left
-    to TEMP_inAppMessageQueued (also when the queue was empty). Message thread.
-*/
-void takeNextInAppMessage (juce::ValueTree state);
-
 /** True when the reachability test page could be read and is not empty.
     Blocks for at most a few seconds: never call it on the message thread.
 */

@@ -1,4 +1,4 @@
-#include "peakcap/Filters.h"
+#include "Filters.h"
 
 #include <cmath>
 

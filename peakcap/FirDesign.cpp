@@ -1,4 +1,4 @@
-#include "peakcap/FirDesign.h"
+#include "FirDesign.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "peakcap/FractionalPhases.h"
+#include "FractionalPhases.h"
 
 #if defined(__x86_64__) || defined(__i386__)
     #include <immintrin.h>

@@ -1,6 +1,6 @@
-#include "peakcap/GainCurves.h"
+#include "GainCurves.h"
 
-#include "peakcap/DspTypes.h"
+#include "DspTypes.h"
 
 #include <algorithm>
 #include <cmath>

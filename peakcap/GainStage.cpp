@@ -1,4 +1,4 @@
-#include "peakcap/GainStage.h"
+#include "GainStage.h"
 
 #include <algorithm>
 #include <cmath>

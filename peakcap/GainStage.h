@@ -1,7 +1,7 @@
 #pragma once
 
-#include "peakcap/Filters.h"
-#include "peakcap/LookAheadDetector.h"
+#include "Filters.h"
+#include "LookAheadDetector.h"
 
 #include <array>
 #include <cstdint>

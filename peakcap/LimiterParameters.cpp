@@ -1,4 +1,4 @@
-#include "peakcap/LimiterParameters.h"
+#include "LimiterParameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "peakcap/DelayLine.h"
-#include "peakcap/Filters.h"
-#include "peakcap/GainCurves.h"
-#include "peakcap/SlidingMinimumTree.h"
+#include "DelayLine.h"
+#include "Filters.h"
+#include "GainCurves.h"
+#include "SlidingMinimumTree.h"
 
 #include <cmath>
 #include <cstdint>

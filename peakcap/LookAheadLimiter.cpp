@@ -1,6 +1,6 @@
-#include "peakcap/LookAheadLimiter.h"
+#include "LookAheadLimiter.h"
 
-#include "peakcap/ChunkedProcessing.h"
+#include "ChunkedProcessing.h"
 
 #include <algorithm>
 #include <cmath>

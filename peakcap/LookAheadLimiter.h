@@ -1,9 +1,9 @@
 #pragma once
 
-#include "peakcap/DelayLine.h"
-#include "peakcap/GainStage.h"
-#include "peakcap/LimiterParameters.h"
-#include "peakcap/OversamplingFir.h"
+#include "DelayLine.h"
+#include "GainStage.h"
+#include "LimiterParameters.h"
+#include "OversamplingFir.h"
 
 #include <cstdint>
 

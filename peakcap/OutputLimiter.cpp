@@ -1,7 +1,7 @@
-#include "peakcap/OutputLimiter.h"
+#include "OutputLimiter.h"
 
-#include "peakcap/ChunkedProcessing.h"
-#include "peakcap/LimiterParameters.h"
+#include "ChunkedProcessing.h"
+#include "LimiterParameters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "peakcap/TruePeakLimiterChannel.h"
+#include "TruePeakLimiterChannel.h"
 
 #include <array>
 #include <cstdint>

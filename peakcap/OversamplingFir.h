@@ -1,8 +1,8 @@
 #pragma once
 
-#include "peakcap/DelayLine.h"
-#include "peakcap/DspTypes.h"
-#include "peakcap/FirDesign.h"
+#include "DelayLine.h"
+#include "DspTypes.h"
+#include "FirDesign.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The C interface: every export catches whatever the C++ side could throw (only allocation can), so that no
 // exception ever crosses into a C caller.
 
-#include "peakcap/Peakcap.h"
+#include "Peakcap.h"
 
-#include "peakcap/LookAheadLimiter.h"
-#include "peakcap/OutputLimiter.h"
+#include "LookAheadLimiter.h"
+#include "OutputLimiter.h"
 
 #include <new>
 

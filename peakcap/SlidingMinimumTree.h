@@ -1,6 +1,6 @@
 #pragma once
 
-#include "peakcap/DspTypes.h"
+#include "DspTypes.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,7 +1,7 @@
-#include "peakcap/TruePeakLimiterChannel.h"
+#include "TruePeakLimiterChannel.h"
 
-#include "peakcap/FirDesign.h"
-#include "peakcap/FractionalPhases.h"
+#include "FirDesign.h"
+#include "FractionalPhases.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "peakcap/DelayLine.h"
-#include "peakcap/Filters.h"
-#include "peakcap/NewestFirstBuffer.h"
+#include "DelayLine.h"
+#include "Filters.h"
+#include "NewestFirstBuffer.h"
 
 #include <array>
 #include <cstdint>

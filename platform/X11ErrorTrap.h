@@ -8,11 +8,11 @@ namespace ambiro
 /** Catches the X errors of one connection for its lifetime.
 
     Xlib reports a refused request (a key another client has grabbed, a
-    window that no longer exists) only through the process-wide error handler,
-    which by default ends the process. The trap installs a handler that
-    records errors of its own connection and passes every other error on to
-    the handler that was installed before (the framework's), then puts that
-    handler back. Message thread only; traps do not nest.
+    window that no longer exists) only through the process-wide error handler.
+    The trap makes sure the process's error policy (X11ErrorPolicy.h) is the
+    installed handler and has it record the errors of this connection, which
+    are then neither logged nor fatal; errors of other connections are logged
+    and ignored as always. Message thread only; traps do not nest.
 */
 class X11ErrorTrap
 {
@@ -27,7 +27,6 @@ public:
 
 private:
     Display* display;
-    XErrorHandler previous;
 
     X11ErrorTrap (const X11ErrorTrap&) = delete;
     X11ErrorTrap& operator= (const X11ErrorTrap&) = delete;

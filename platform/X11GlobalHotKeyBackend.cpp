@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 // After the framework, whose headers undefine X11's KeyPress event name.
+#include "platform/X11ErrorPolicy.h"
 #include "platform/X11ErrorTrap.h"
 
 #include <X11/Xlib.h>
@@ -49,6 +50,7 @@ class X11GlobalHotKeyBackend final : public GlobalHotKeyBackend
 public:
     X11GlobalHotKeyBackend()
     {
+        installX11ErrorPolicy();
         display = XOpenDisplay (nullptr);
 
         if (display == nullptr)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "platform/X11ErrorPolicy.h"
 #include "platform/X11ErrorTrap.h"
 
 #include <X11/Xatom.h>
@@ -19,7 +20,7 @@ Display* getHelperDisplay()
 {
     struct Connection
     {
-        Connection() : display (XOpenDisplay (nullptr)) { }
+        Connection() : display ((installX11ErrorPolicy(), XOpenDisplay (nullptr))) { }
         ~Connection()
         {
             if (display != nullptr)

@@ -14,7 +14,7 @@ ambiro_packages=(
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev
-    libglu1-mesa-dev mesa-common-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+    libgtk-3-dev libwebkit2gtk-4.0-dev
     libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libmysofa-dev libmysofa1 libmatio-dev libsoxr-dev libpulse-dev libebur128-dev
     fonts-mplus fonts-roboto-unhinted fonts-fork-awesome
@@ -37,9 +37,12 @@ ambiro_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# ambiro_build [cmake configure arguments...]
+# Builds every target, or only those named in AMBIRO_BUILD_TARGETS.
 ambiro_build() {
-    local jobs
+    local jobs targets=()
     jobs="${AMBIRO_JOBS:-$(nproc)}"
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${AMBIRO_BUILD_TYPE:-RelWithDebInfo}" "$@"
-    cmake --build "$build_dir" --parallel "$jobs"
+    for t in ${AMBIRO_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+    cmake --build "$build_dir" --parallel "$jobs" "${targets[@]}"
 }

@@ -1,5 +1,8 @@
 #include "web/InAppMessageQueue.h"
 
+#include "core/StateKeys.h"
+#include "core/UserRecords.h"
+
 #include <algorithm>
 
 namespace ambiro
@@ -59,6 +62,16 @@ InAppMessageQueue& getInAppMessageQueue()
 {
     static InAppMessageQueue queue;
     return queue;
+}
+
+void takeNextInAppMessage (juce::ValueTree state)
+{
+    auto& queue = getInAppMessageQueue();
+
+    if (const auto head = queue.pop())
+        addDismissedInAppMessage (state, head->id);
+
+    state.setProperty (StateKeys::TEMP_inAppMessageQueued, queue.size(), nullptr);
 }
 
 } // namespace ambiro

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
 #include <vector>
@@ -42,5 +42,11 @@ private:
 
 /** The one queue of the process. */
 InAppMessageQueue& getInAppMessageQueue();
+
+/** Removes the head of the in-app message queue (the lowest rank), records it
+    as dismissed by the current user, and writes the number of messages left
+    to TEMP_inAppMessageQueued (also when the queue was empty). Message thread.
+*/
+void takeNextInAppMessage (juce::ValueTree state);
 
 } // namespace ambiro

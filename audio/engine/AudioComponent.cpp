@@ -1,10 +1,10 @@
 #include "audio/engine/AudioComponent.h"
 
+#include "audio/engine/EndpointControl.h"
+#include "audio/engine/VolumeChangeListener.h"
 #include "core/DataLogger.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "audio/engine/EndpointControl.h"
-#include "audio/engine/VolumeChangeListener.h"
 #include "platform/EndpointBackend.h"
 #include "platform/VirtualDevice.h"
 
@@ -951,10 +951,13 @@ void AudioComponent::showLimiterTuner (bool show)
 {
     if (limiterTuningWindow == nullptr)
     {
-        if (! show)
+        if (! show || services.createLimiterTuner == nullptr)
             return;
 
-        limiterTuningWindow = std::make_unique<LimiterTuningWindow> (state);
+        limiterTuningWindow = services.createLimiterTuner (state);
+
+        if (limiterTuningWindow == nullptr)
+            return;
     }
 
     limiterTuningWindow->setVisible (show);

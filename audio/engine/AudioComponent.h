@@ -6,7 +6,7 @@
 #include "audio/engine/EngineFlags.h"
 #include "audio/engine/EngineStages.h"
 #include "audio/engine/EngineWorkers.h"
-#include "ui/eq/LimiterTuning.h"
+#include "audio/engine/LimiterControlParameters.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -69,6 +69,11 @@ public:
         /** Asks the application to quit. */
         std::function<void()> quit;
 
+        /** Builds the limiter tuning window on the tree (the interface supplies
+            it; without one the tuning key shows nothing).
+        */
+        std::function<std::unique_ptr<juce::Component> (juce::ValueTree)> createLimiterTuner;
+
         static Services makeDefault();
     };
 
@@ -127,7 +132,7 @@ public:
     BlockProcessor& getProcessor() noexcept { return processor; }
     CaptureInput& getCaptureInput() noexcept { return captureInput; }
     const LimiterControlParameters& getLimiterControls() const noexcept { return limiterControls; }
-    LimiterTuningWindow* getLimiterTuningWindow() const noexcept { return limiterTuningWindow.get(); }
+    juce::Component* getLimiterTuningWindow() const noexcept { return limiterTuningWindow.get(); }
     bool hasCapture() const noexcept { return capture != nullptr; }
     juce::AudioTransportSource* getTestSoundPlayer() const noexcept { return testSoundPlayer.get(); }
 
@@ -186,7 +191,7 @@ private:
 
     std::unique_ptr<VolumeChangeListener> volumeNotifier;
     LimiterControlParameters limiterControls;
-    std::unique_ptr<LimiterTuningWindow> limiterTuningWindow;
+    std::unique_ptr<juce::Component> limiterTuningWindow;
 
     int blockSize = EngineRates::baseBlockSize;
     double deviceSampleRate = 0.0;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "audio/hrtf/BinauralRenderer.h"
-#include "audio/hrtf/HeadphoneEq.h"
 #include "audio/engine/PeakcapLimiters.h"
 #include "audio/engine/ProcessingStages.h"
 #include "audio/eq/SixBandEqualiser.h"
+#include "audio/hrtf/BinauralRenderer.h"
+#include "audio/hrtf/HeadphoneEq.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,6 +1,6 @@
 #include "audio/engine/PeakcapLimiters.h"
 
-#include "peakcap/Peakcap.h"
+#include "Peakcap.h"
 
 namespace ambiro
 {

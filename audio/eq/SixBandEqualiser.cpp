@@ -1,8 +1,7 @@
 #include "audio/eq/SixBandEqualiser.h"
 
-#include "core/StateKeys.h"
-#include "ui/eq/EqualiserEditor.h"
 #include "audio/eq/EqualiserParameters.h"
+#include "core/StateKeys.h"
 
 #include <cmath>
 
@@ -208,7 +207,7 @@ void SixBandEqualiser::applySettings (const ChainSettings& settings) noexcept
 //==============================================================================
 juce::AudioProcessorEditor* SixBandEqualiser::createEditor()
 {
-    return new EqualiserEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this).release() : nullptr;
 }
 
 void SixBandEqualiser::getStateInformation (juce::MemoryBlock& destination)

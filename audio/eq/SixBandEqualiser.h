@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,8 +52,16 @@ public:
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
 
+    /** The editor comes from the interface, which installs how to build it
+        (see setEditorFactory); without a factory there is none.
+    */
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorFactory != nullptr; }
+
+    using EditorFactory = std::function<std::unique_ptr<juce::AudioProcessorEditor> (SixBandEqualiser&)>;
+
+    /** Message thread: how createEditor builds an editor for this processor. */
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -173,6 +182,7 @@ private:
     SpectrumAnalyser inputAnalyser;
     SpectrumAnalyser outputAnalyser;
     std::atomic<int> openEditors { 0 };
+    EditorFactory editorFactory;
 
     int editorWidth = 900;
     int editorHeight = 500;

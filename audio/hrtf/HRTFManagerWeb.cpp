@@ -1,12 +1,12 @@
 #include "audio/hrtf/HRTFManager.h"
 
+#include "audio/hrtf/HrtfSelection.h"
 #include "core/Commands.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
 #include "core/StateTree.h"
 #include "web/HrtfPull.h"
-#include "audio/hrtf/HrtfSelection.h"
 #include "web/StatusCheck.h"
 
 // What the manager needs of the web services: fetching the user's HRTF again

@@ -1,8 +1,8 @@
 #include "audio/hrtf/HrtfSelection.h"
 
+#include "audio/hrtf/HRTFManager.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
-#include "audio/hrtf/HRTFManager.h"
 
 namespace ambiro
 {
@@ -18,6 +18,18 @@ const juce::var* getCatalogueEntry (const juce::DynamicObject& record, int index
 
     return &list->getReference (index);
 }
+
+juce::String getEntryText (const juce::var& list, int index, const juce::Identifier& key)
+{
+    const auto* items = list.getArray();
+
+    if (items == nullptr || ! juce::isPositiveAndBelow (index, items->size()))
+        return {};
+
+    const auto& entry = items->getReference (index);
+    return entry.isObject() ? entry.getProperty (key, {}).toString() : juce::String();
+}
+
 } // namespace
 
 void requestHrtfLoad (const juce::String& hrtfId, const juce::String& imageId)
@@ -49,6 +61,28 @@ bool selectUserHrtf (juce::ValueTree state, int entryIndex)
 
     return hrtfId.isNotEmpty() && state.getProperty (StateKeys::CurrentHRTF).toString() == hrtfId
            && state.getProperty (StateKeys::CurrentHRTFimageID).toString() == imageId;
+}
+
+void switchCurrentUser (juce::ValueTree state, int index)
+{
+    const auto* users = state.getProperty (StateKeys::UserArray).getArray();
+    const int current = state.getProperty (StateKeys::CurrentUser, -1);
+
+    if (users == nullptr || index < 0 || index == current || index >= users->size())
+        return;
+
+    const auto record = users->getReference (index);
+    const int entry = record.getProperty (StateKeys::curr_hrtf, 0);
+    const bool generic = record.getProperty (StateKeys::using_generic_hrtf, false);
+    const auto list = record.getProperty (generic ? StateKeys::generic_hrtfs : StateKeys::hrtfs, {});
+
+    state.setProperty (StateKeys::CurrentUser, index, nullptr);
+
+    const auto hrtfId = getEntryText (list, entry, StateKeys::hrtf_id);
+    const auto imageId = getEntryText (list, entry, StateKeys::img_id);
+
+    state.setProperty (StateKeys::UsingGenericHRTF, generic, nullptr);
+    requestHrtfLoad (hrtfId, imageId);
 }
 
 } // namespace ambiro

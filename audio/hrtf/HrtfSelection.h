@@ -19,4 +19,9 @@ bool selectUserHrtf (juce::ValueTree state, int entryIndex);
 /** Asks the HRTF manager to select, fetch if needed and load an HRTF. */
 void requestHrtfLoad (const juce::String& hrtfId, const juce::String& imageId);
 
+/** Makes another user current and loads that user's HRTF. Nothing happens for a
+    negative index, the current index or one outside `UserArray`. Message thread.
+*/
+void switchCurrentUser (juce::ValueTree state, int index);
+
 } // namespace ambiro

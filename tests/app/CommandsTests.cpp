@@ -1,6 +1,6 @@
+#include "app/MainApplication.h"
 #include "core/AppPaths.h"
 #include "core/Commands.h"
-#include "app/MainApplication.h"
 #include "core/StateKeys.h"
 #include "tests/core/FreshFolder.h"
 #include "tests/support/TestEnvironment.h"

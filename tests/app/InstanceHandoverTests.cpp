@@ -1,5 +1,5 @@
-#include "core/AppPaths.h"
 #include "app/InstanceHandover.h"
+#include "core/AppPaths.h"
 #include "tests/core/FreshFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "app/UserFlows.h"
+#include "audio/hrtf/HrtfSelection.h"
 #include "core/Commands.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"

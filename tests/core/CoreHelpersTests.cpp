@@ -1,7 +1,6 @@
 #include "core/CoreHelpers.h"
 #include "core/StateKeys.h"
 #include "core/Version.h"
-#include "web/InAppMessageQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -144,30 +143,6 @@ TEST (HelpPageUrl, QueryValuesArePercentEncodedInFixedOrder)
     EXPECT_EQ (buildHelpPageUrl (noUser), "https://help.example.org/pages/help?product_name=AmbiroWindowsDriver"
                                           "&product_version="
                                               + version + "&client_name=parvaneg_eval_qr_code&user_id=&hrtf_id=");
-}
-
-TEST (InAppMessages, TakingTheHeadRemovesTheLowestRankAndRecordsIt)
-{
-    auto state = makeState ({ makeRecord ("u", false, 0) }, 0);
-    auto& queue = getInAppMessageQueue();
-    queue.clear();
-    queue.push ({ "three", 3, {} });
-    queue.push ({ "one", 1, {} });
-    queue.push ({ "two", 2, {} });
-
-    takeNextInAppMessage (state);
-    EXPECT_EQ ((int) state.getProperty (StateKeys::TEMP_inAppMessageQueued), 2);
-    ASSERT_TRUE (queue.peek().has_value());
-    EXPECT_EQ (queue.peek()->id, "two");
-
-    const auto dismissed = state.getProperty (StateKeys::UserArray)[0].getProperty ("in_app_messages_dismissed", {});
-    ASSERT_TRUE (dismissed.isArray());
-    EXPECT_EQ (dismissed[0].toString(), "one");
-
-    queue.clear();
-    takeNextInAppMessage (state);
-    EXPECT_EQ ((int) state.getProperty (StateKeys::TEMP_inAppMessageQueued), 0);
-    EXPECT_EQ (state.getProperty (StateKeys::UserArray)[0].getProperty ("in_app_messages_dismissed", {}).size(), 1);
 }
 
 TEST (InternetReachable, ReadsANonEmptyPageWithinTheTimeLimit)

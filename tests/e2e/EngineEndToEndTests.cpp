@@ -3,11 +3,11 @@
 // headphone sink. Sinks are null sinks; signals go in with pacat and are
 // recorded from the headphone sink's monitor with parec.
 
-#include "core/Localisation.h"
-#include "core/StateKeys.h"
 #include "audio/engine/AudioComponent.h"
 #include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
 #include "platform/EndpointBackend.h"
 #include "platform/VirtualDevice.h"
 #include "tests/platform/Pactl.h"
@@ -325,8 +325,7 @@ TEST_F (EngineEndToEnd, LatencyFromVirtualSinkToHeadphones)
 
     state.removeListener (engine.get());
     engine.reset();
-    EXPECT_EQ (test::getDefaultSinkName(), "phones_one")
-        << "the default before the start comes back at exit";
+    EXPECT_EQ (test::getDefaultSinkName(), "phones_one") << "the default before the start comes back at exit";
 }
 
 } // namespace

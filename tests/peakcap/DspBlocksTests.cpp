@@ -1,17 +1,17 @@
 // Building blocks behind the limiters: filter designs, gain curves, the sliding minimum, delay lines and the
 // inter-sample peak estimate.
 
-#include "peakcap/DelayLine.h"
-#include "peakcap/Filters.h"
-#include "peakcap/FirDesign.h"
-#include "peakcap/FractionalPhases.h"
-#include "peakcap/GainCurves.h"
-#include "peakcap/GainStage.h"
-#include "peakcap/LimiterParameters.h"
-#include "peakcap/LookAheadLimiter.h"
-#include "peakcap/OversamplingFir.h"
-#include "peakcap/SlidingMinimumTree.h"
-#include "peakcap/TruePeakLimiterChannel.h"
+#include "DelayLine.h"
+#include "Filters.h"
+#include "FirDesign.h"
+#include "FractionalPhases.h"
+#include "GainCurves.h"
+#include "GainStage.h"
+#include "LimiterParameters.h"
+#include "LookAheadLimiter.h"
+#include "OversamplingFir.h"
+#include "SlidingMinimumTree.h"
+#include "TruePeakLimiterChannel.h"
 
 #include <gtest/gtest.h>
 

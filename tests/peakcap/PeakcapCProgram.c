@@ -1,7 +1,7 @@
 /* A plain C caller of Peakcap: includes only the public header, links the shared library and calls all twenty
    exports. Exits with 0 when every check holds. */
 
-#include "peakcap/Peakcap.h"
+#include "Peakcap.h"
 
 #include <math.h>
 #include <stdio.h>

@@ -3,7 +3,7 @@
 // Handles, the engine's preparation sequence and signals, shared by the tests and the benchmark that drive Peakcap
 // through its C interface.
 
-#include "peakcap/Peakcap.h"
+#include "Peakcap.h"
 
 #include <cmath>
 #include <memory>

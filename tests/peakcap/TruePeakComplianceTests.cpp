@@ -1,7 +1,7 @@
 // The engine's limiter chain (main limiter, then output limiter, in place on floats) measured by an independent
 // ITU-R BS.1770 true-peak meter (libebur128).
 
-#include "peakcap/FirDesign.h"
+#include "FirDesign.h"
 #include "tests/peakcap/PeakcapFixtures.h"
 
 #include <ebur128.h>

@@ -97,3 +97,43 @@ TEST (X11WindowHelpers, ClickThroughEmptiesAndRestoresTheInputShape)
 }
 
 } // namespace ambiro
+
+namespace ambiro
+{
+namespace
+{
+/** Collects what is logged while it lives. */
+struct LogCapture : juce::Logger
+{
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::Logger* previous;
+    juce::StringArray lines;
+};
+} // namespace
+
+TEST (X11ErrorPolicy, AnErrorOnAnyConnectionIsLoggedAndTheProgramGoesOn)
+{
+    // The framework's own display and a connection of the test's: neither may
+    // end the process when a request names a window that does not exist.
+    juce::Component window;
+    window.setSize (50, 50);
+    window.addToDesktop (0);
+
+    LogCapture log;
+    XConnection x;
+    constexpr Window noSuchWindow = 0x1fffffe;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree (x.display, noSuchWindow, &root, &parent, &children, &count);
+    XSync (x.display, False);
+
+    EXPECT_EQ (children, nullptr);
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].startsWith ("X error ignored: BadWindow")) << log.lines[0];
+    EXPECT_TRUE (log.lines[0].contains ("request 15.")) << log.lines[0];
+}
+
+} // namespace ambiro

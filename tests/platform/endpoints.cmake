@@ -1,24 +1,23 @@
-ambiro_add_gtest(platform_endpoint_tests LABELS platform
+ambiro_add_gtest(platform_device_type_tests LABELS platform
     SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/EndpointControlTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/VolumeChangeListenerTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PulseAudioDeviceTypeTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FakeEndpointBackend.cpp
-    LIBS ambiro_lib)
+    LIBS ambiro_platform)
 
+# Against a private sound server, through the engine's endpoint control.
 ambiro_add_gtest(platform_pulse_tests LABELS platform PULSE TIMEOUT 120
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/PulseIntegrationTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Pactl.cpp
-    LIBS ambiro_lib)
+    LIBS ambiro_engine)
 
 ambiro_add_gtest(platform_pulse_restart_tests LABELS platform PULSE TIMEOUT 60
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/PulseRestartTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Pactl.cpp
-    LIBS ambiro_lib)
+    LIBS ambiro_engine)
 
-foreach(test platform_endpoint_tests platform_pulse_tests platform_pulse_restart_tests)
+foreach(test platform_device_type_tests platform_pulse_tests platform_pulse_restart_tests)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
         "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan-libpulse.supp")
 endforeach()

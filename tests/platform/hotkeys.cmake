@@ -1,7 +1,7 @@
 ambiro_add_gtest(platform_x11_hotkeys_tests LABELS core platform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/X11HotKeyTests.cpp
-    LIBS ambiro_lib XVFB TIMEOUT 120)
+    LIBS ambiro_core XVFB TIMEOUT 120)
 
 ambiro_add_gtest(platform_x11_window_tests LABELS core platform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/X11WindowHelperTests.cpp
-    LIBS ambiro_lib Xext XVFB TIMEOUT 120)
+    LIBS ambiro_platform Xext XVFB TIMEOUT 120)

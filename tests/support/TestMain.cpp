@@ -2,6 +2,7 @@
 // main thread as its message thread, and AMBIRO_HOME points every data and
 // log folder into a private temporary directory that is removed at exit.
 
+#include "platform/X11ErrorPolicy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,11 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // Outside a standalone application the framework installs no X error
+    // handler of its own: Xlib's default would end the run on the first
+    // error (a window gone between two requests), as it would the program.
+    ambiro::installX11ErrorPolicy();
 
     ambiro::test::ScopedTestHome home;
     juce::ScopedJuceInitialiser_GUI juce;

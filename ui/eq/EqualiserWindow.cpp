@@ -1,5 +1,7 @@
 #include "ui/eq/EqualiserWindow.h"
 
+#include "ui/eq/EqualiserEditor.h"
+
 namespace ambiro
 {
 
@@ -10,6 +12,10 @@ EqualiserWindow::EqualiserWindow (SixBandEqualiser& equaliser)
         juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar (true);
+
+    if (! equaliser.hasEditor())
+        equaliser.setEditorFactory ([] (SixBandEqualiser& processor) -> std::unique_ptr<juce::AudioProcessorEditor>
+                                    { return std::make_unique<EqualiserEditor> (processor); });
 
     // Each window owns its own editor: the first becomes the processor's active
     // one, a further window gets a fresh editor rather than taking that one over.

@@ -2,6 +2,7 @@
 
 #include "core/Commands.h"
 #include "core/StateKeys.h"
+#include "ui/eq/LimiterTuning.h"
 
 namespace ambiro
 {
@@ -15,7 +16,10 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree stateTree)
     setResizable (false, false);
 
     auto content = std::make_unique<MainComponent> (state);
-    audioComponent = std::make_unique<AudioComponent> (deviceManager, state);
+    auto engineServices = AudioComponent::Services::makeDefault();
+    engineServices.createLimiterTuner = [] (juce::ValueTree tree) -> std::unique_ptr<juce::Component>
+    { return std::make_unique<LimiterTuningWindow> (std::move (tree)); };
+    audioComponent = std::make_unique<AudioComponent> (deviceManager, state, std::move (engineServices));
     state.addListener (audioComponent.get());
 
     auto* commandManager = getCommandManager();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/GlobalHotKeys.h"
 #include "audio/engine/AudioComponent.h"
+#include "core/GlobalHotKeys.h"
 #include "ui/main/MainComponent.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -1,12 +1,13 @@
 #include "audio/engine/AudioComponent.h"
 
+#include "audio/engine/EndpointControl.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "audio/engine/EndpointControl.h"
 #include "platform/VirtualDevice.h"
 #include "tests/audio/engine/FakeOutputDevices.h"
 #include "tests/platform/FakeEndpointBackend.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/eq/LimiterTuning.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,8 @@ protected:
         s.showFatalError = [this] (const juce::String& title, const juce::String&) { fatalErrors.add (title); };
         s.showMessage = [this] (const juce::String& title, const juce::String&) { messages.add (title); };
         s.quit = [this] { ++quits; };
+        s.createLimiterTuner = [] (juce::ValueTree tree) -> std::unique_ptr<juce::Component>
+        { return std::make_unique<LimiterTuningWindow> (std::move (tree)); };
         return s;
     }
 
@@ -273,7 +276,7 @@ TEST_F (AudioComponentTest, LimiterTunerWindowShowsHidesAndStays)
     EXPECT_EQ (engine->getLimiterTuningWindow(), nullptr);
 
     state.setProperty (K::TEMP_LimiterTuner, true, nullptr);
-    auto* window = engine->getLimiterTuningWindow();
+    auto* window = dynamic_cast<LimiterTuningWindow*> (engine->getLimiterTuningWindow());
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isVisible());
     EXPECT_NEAR (window->getPanel().getSlider (2).getValue(), 0.15, 1.0e-9);

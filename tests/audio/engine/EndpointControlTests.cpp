@@ -1,6 +1,6 @@
+#include "audio/engine/EndpointControl.h"
 #include "core/AppPaths.h"
 #include "core/StateKeys.h"
-#include "audio/engine/EndpointControl.h"
 #include "platform/VirtualDevice.h"
 #include "tests/platform/FakeEndpointBackend.h"
 

@@ -1,8 +1,8 @@
 // The audio thread's side of the equaliser must neither allocate nor see a
 // half-written filter while the message thread changes parameters.
 
-#include "core/StateKeys.h"
 #include "audio/eq/SixBandEqualiser.h"
+#include "core/StateKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/StateKeys.h"
 #include "audio/eq/SixBandEqualiser.h"
+#include "core/StateKeys.h"
 
 #include <gtest/gtest.h>
 

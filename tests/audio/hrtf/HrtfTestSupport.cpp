@@ -1,7 +1,7 @@
 #include "tests/audio/hrtf/HrtfTestSupport.h"
 
-#include "core/StateKeys.h"
 #include "audio/hrtf/SofaReader.h"
+#include "core/StateKeys.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace ambiro::test

@@ -1,8 +1,8 @@
 #include "core/StateKeys.h"
-#include "ui/eq/EqualiserEditor.h"
-#include "ui/eq/EqualiserWindow.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/eq/EqualiserEditor.h"
+#include "ui/eq/EqualiserWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -8,4 +8,4 @@ ambiro_add_gtest(hrtf_tests LABELS hrtf
         ${CMAKE_CURRENT_LIST_DIR}/PannerTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RendererTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HeadphoneEqTests.cpp
-    LIBS ambiro_lib)
+    LIBS ambiro_hrtf)

@@ -5,16 +5,25 @@ ambiro_add_gtest(engine_tests LABELS engine
         ${CMAKE_CURRENT_LIST_DIR}/BlockProcessorTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CaptureInputTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StreamResamplerTests.cpp
-    LIBS ambiro_lib)
+    LIBS ambiro_engine)
 
+ambiro_add_gtest(engine_endpoint_tests LABELS engine platform
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/EndpointControlTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VolumeChangeListenerTests.cpp
+        ${PROJECT_SOURCE_DIR}/tests/platform/FakeEndpointBackend.cpp
+    LIBS ambiro_engine)
+set_property(TEST engine_endpoint_tests APPEND PROPERTY ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/tsan-libpulse.supp")
+
+# The engine with its limiter tuning window, which the interface supplies.
 ambiro_add_gtest(engine_ui_tests LABELS engine XVFB
     SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/LimiterTuningTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AudioComponentTests.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/FakeEndpointBackend.cpp
-    LIBS ambiro_lib)
+    LIBS ambiro_ui_eq)
 
 # Its own program: it replaces the global allocation operators.
 ambiro_add_gtest(engine_allocation_tests LABELS engine
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTests.cpp
-    LIBS ambiro_lib)
+    LIBS ambiro_engine)

@@ -4,9 +4,4 @@ ambiro_add_gtest(eq_tests LABELS eq
         ${CMAKE_CURRENT_LIST_DIR}/EqualiserRealtimeTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SixBandEqualiserTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SpectrumAnalyserTests.cpp
-    LIBS ambiro_lib)
-
-ambiro_add_gtest(eq_editor_tests LABELS eq
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EqualiserEditorTests.cpp
-    LIBS ambiro_lib
-    XVFB)
+    LIBS ambiro_eq)
