@@ -7,6 +7,9 @@ build_dir="${AMBIRO_BUILD_DIR:-$repo_root/build}"
 # Debug information may name another folder: sharing compiled JUCE objects
 # between checkouts is worth more than exact paths in it.
 export CCACHE_NOHASHDIR=1
+# Paths inside the checkout are hashed relative to it, so that another clone
+# (or a worktree) reuses the compiled objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo_root}"
 
 ambiro_packages=(
     build-essential cmake ninja-build pkg-config ccache
