@@ -16,12 +16,7 @@ const juce::File program { AMBIRO_PROGRAM };
 
 struct Home
 {
-    Home()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("ambiro-e2e", {}, false))
-    {
-        folder.createDirectory();
-    }
+    Home() : folder (test::makeUniqueTempFolder ("ambiro-e2e")) { }
 
     ~Home() { folder.deleteRecursively(); }
 

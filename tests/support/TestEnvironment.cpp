@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace juce
@@ -14,6 +15,25 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace ambiro::test
 {
 
+juce::File makeUniqueTempFolder (const juce::String& prefix)
+{
+    // mkdtemp creates the folder atomically: test programs run in parallel (also
+    // from several checkouts), and two of them picking the same "next free"
+    // name would share one folder.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile (prefix + "-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        std::perror ("mkdtemp");
+        std::abort();
+    }
+
+    return juce::File (juce::String (pattern));
+}
+
 ScopedTestHome::ScopedTestHome()
 {
     if (const auto* existing = std::getenv ("AMBIRO_HOME"); existing != nullptr && *existing != 0)
@@ -22,9 +42,7 @@ ScopedTestHome::ScopedTestHome()
         return;
     }
 
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("ambiro-test-home", {}, false);
-    folder.createDirectory();
+    folder = makeUniqueTempFolder ("ambiro-test-home");
     ownsFolder = true;
     ::setenv ("AMBIRO_HOME", folder.getFullPathName().toRawUTF8(), 1);
 }

@@ -7,6 +7,11 @@
 namespace ambiro::test
 {
 
+/** Creates a new empty folder "<prefix>-XXXXXX" in the temporary folder,
+    atomically (safe when test programs run in parallel).
+*/
+juce::File makeUniqueTempFolder (const juce::String& prefix);
+
 /** Creates a private temporary folder, points AMBIRO_HOME at it for the
     lifetime of the object (unless the caller already set AMBIRO_HOME) and
     removes it afterwards.
