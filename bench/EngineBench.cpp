@@ -7,6 +7,7 @@
 #include "audio/engine/CaptureInput.h"
 #include "audio/engine/EngineStages.h"
 #include "audio/hrtf/HRTFManager.h"
+#include "audio/hrtf/SofaChecker.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -25,6 +26,7 @@ void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate
     BlockProcessor processor (flags, stages);
     CaptureInput capture (flags, processor.getInputFifo());
 
+    SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
     static const bool loaded = HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa");
 
     if (! loaded)

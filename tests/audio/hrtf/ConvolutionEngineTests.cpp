@@ -1,7 +1,9 @@
 #include "audio/hrtf/BinauralConvolutionEngine.h"
+#include "audio/hrtf/SpectrumProducts.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace ambiro::test
@@ -182,6 +184,210 @@ TEST (ConvolutionEngine, SilentSlotsLetTheirTailsRingOut)
 
     EXPECT_LT (relativeError (right, expected), 1.0e-5);
     EXPECT_EQ (right.back(), 0.0f);
+}
+
+/** Streams input through the engine in blocks of the given sizes (repeated
+    until the input ends; the last block may be shorter).
+*/
+void stream (BinauralConvolutionEngine& engine, const std::vector<std::vector<float>>& inputs,
+             const std::vector<int>& slots, const std::vector<int>& blockSizes, std::vector<float>& left,
+             std::vector<float>& right, const std::function<void (int block)>& beforeBlock = {})
+{
+    const auto total = (int) left.size();
+
+    for (int start = 0, block = 0; start < total; ++block)
+    {
+        const auto count = std::min (blockSizes[(size_t) block % blockSizes.size()], total - start);
+        std::array<const float*, BinauralConvolutionEngine::maxSlots> in {};
+
+        for (size_t i = 0; i < slots.size(); ++i)
+            in[(size_t) slots[i]] = inputs[i].data() + start;
+
+        if (beforeBlock)
+            beforeBlock (block);
+
+        engine.process (in.data(), count, left.data() + start, right.data() + start);
+        start += count;
+    }
+}
+
+struct BlockSizeCase
+{
+    const char* name;
+    int preparedSize;
+    std::vector<int> blockSizes;
+};
+
+class EngineBlockSizes
+    : public ::testing::TestWithParam<std::tuple<BlockSizeCase, BinauralConvolutionEngine::FftBackend>>
+{
+};
+
+TEST_P (EngineBlockSizes, StreamsNoiseExactlyWithoutLatency)
+{
+    const auto& [blockCase, backend] = GetParam();
+    constexpr int total = 6000;
+    const std::vector<int> slots { 1, 4, 6 };
+    const int lengths[] = { 557, 1114, 90 };
+
+    BinauralConvolutionEngine engine;
+    engine.setFftBackend (backend);
+    engine.prepare (blockCase.preparedSize, 4096);
+    ASSERT_EQ (engine.getFftBackend(), backend);
+
+    std::vector<HRTFFilterPair> pairs (7);
+    std::vector<std::vector<float>> inputs;
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        pairs[(size_t) slots[i]] = makePair (lengths[i], 40u + (unsigned) i);
+        inputs.push_back (noise (total, 200u + (unsigned) i));
+    }
+
+    engine.setFilters (engine.makeFilterSet (pairs));
+    std::vector<float> left ((size_t) total), right ((size_t) total);
+    stream (engine, inputs, slots, blockCase.blockSizes, left, right);
+
+    std::vector<double> expectedLeft ((size_t) total, 0.0), expectedRight ((size_t) total, 0.0);
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto& pair = pairs[(size_t) slots[i]];
+        const auto l = convolve (inputs[i], pair.getReadPointer (0), lengths[i]);
+        const auto r = convolve (inputs[i], pair.getReadPointer (1), lengths[i]);
+
+        for (size_t n = 0; n < (size_t) total; ++n)
+        {
+            expectedLeft[n] += l[n];
+            expectedRight[n] += r[n];
+        }
+    }
+
+    EXPECT_LT (relativeError (left, expectedLeft), 1.0e-5);
+    EXPECT_LT (relativeError (right, expectedRight), 1.0e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sizes, EngineBlockSizes,
+    ::testing::Combine (
+        ::testing::Values (BlockSizeCase { "b256", 256, { 256 } }, BlockSizeCase { "b480", 480, { 480 } },
+                           BlockSizeCase { "b512", 512, { 512 } }, BlockSizeCase { "b1000", 1000, { 1000 } },
+                           BlockSizeCase { "b1024", 1024, { 1024 } },
+                           BlockSizeCase { "irregular", 512, { 1, 17, 480, 512, 3, 511, 2000, 64 } }),
+        ::testing::Values (BinauralConvolutionEngine::FftBackend::fftw, BinauralConvolutionEngine::FftBackend::juce)),
+    [] (const auto& info)
+    {
+        return std::string (std::get<0> (info.param).name)
+               + (std::get<1> (info.param) == BinauralConvolutionEngine::FftBackend::fftw ? "_fftw" : "_juce");
+    });
+
+TEST (ConvolutionEngine, NewFiltersTakeTheWholeHistoryInsideAPartition)
+{
+    // Blocks of 480 end inside the 512-sample partitions: the change lands mid-partition.
+    constexpr int block = 480, numBlocks = 6;
+    BinauralConvolutionEngine engine;
+    engine.prepare (block, 2048);
+
+    std::vector<HRTFFilterPair> first (7), second (7);
+    first[5] = makePair (900, 11);
+    second[5] = makePair (900, 12);
+    engine.setFilters (engine.makeFilterSet (first));
+
+    const std::vector<std::vector<float>> input { noise (numBlocks * block, 13) };
+    std::vector<float> left ((size_t) (numBlocks * block)), right ((size_t) (numBlocks * block));
+    stream (engine, input, { 5 }, { block }, left, right,
+            [&] (int b)
+            {
+                if (b == 3)
+                    engine.setFilters (engine.makeFilterSet (second));
+            });
+
+    const auto before = convolve (input[0], first[5].getReadPointer (1), 900);
+    const auto after = convolve (input[0], second[5].getReadPointer (1), 900);
+
+    for (const int i : { 0, 250, 479 })
+    {
+        const auto at = [i] (int b) { return (size_t) (b * block + i); };
+        const auto gain = (double) i / block;
+        EXPECT_NEAR (right[at (2)], before[at (2)], 1.0e-4);
+        EXPECT_NEAR (right[at (3)], (1.0 - gain) * before[at (3)] + gain * after[at (3)], 1.0e-4);
+        EXPECT_NEAR (right[at (4)], after[at (4)], 1.0e-4);
+        EXPECT_NEAR (right[at (5)], after[at (5)], 1.0e-4);
+    }
+}
+
+TEST (ConvolutionEngine, LongerFiltersKeepTheHistoryTheyFind)
+{
+    // The history holds as many partitions as the longest filters so far (two
+    // here). A longer set (four) finds the two it needs first; the third
+    // partition of its response then meets the stored input, the fourth only
+    // input that arrives after the switch. The switch falls on either entry
+    // of the two-entry ring.
+    for (const int switchBlock : { 4, 5 })
+    {
+        constexpr int block = 512, numBlocks = 12;
+        BinauralConvolutionEngine engine;
+        engine.prepare (block, 4096);
+
+        std::vector<HRTFFilterPair> shorter (7), longer (7);
+        shorter[2] = makePair (700, 31);
+        longer[2] = makePair (1800, 32);
+        engine.setFilters (engine.makeFilterSet (shorter));
+
+        const std::vector<std::vector<float>> input { noise (numBlocks * block, 33) };
+        std::vector<float> left ((size_t) (numBlocks * block)), right ((size_t) (numBlocks * block));
+        stream (engine, input, { 2 }, { block }, left, right,
+                [&] (int b)
+                {
+                    if (b == switchBlock)
+                        engine.setFilters (engine.makeFilterSet (longer));
+                });
+
+        const auto threePartitions = convolve (input[0], longer[2].getReadPointer (0), 3 * block);
+        const auto whole = convolve (input[0], longer[2].getReadPointer (0), 1800);
+
+        for (const int i : { 0, 300, 511 })
+        {
+            const auto at = [i] (int b) { return (size_t) (b * block + i); };
+            EXPECT_NEAR (left[at (switchBlock + 1)], threePartitions[at (switchBlock + 1)], 1.0e-4) << switchBlock;
+            EXPECT_NEAR (left[at (switchBlock + 2)], whole[at (switchBlock + 2)], 1.0e-4) << switchBlock;
+            EXPECT_NEAR (left[at (numBlocks - 1)], whole[at (numBlocks - 1)], 1.0e-4) << switchBlock;
+        }
+
+        EXPECT_GT (std::abs (threePartitions[(size_t) ((switchBlock + 1) * block + 300)]
+                             - whole[(size_t) ((switchBlock + 1) * block + 300)]),
+                   1.0e-3)
+            << "the fourth partition matters";
+    }
+}
+
+TEST (SpectrumProducts, MatchTheScalarReference)
+{
+    constexpr int numFloats = 1040;
+    const auto x = noise (numFloats, 21), hA = noise (numFloats, 22), hB = noise (numFloats, 23);
+    const auto start = noise (numFloats, 24);
+    auto sum = start, expected = start, sumA = start, sumB = noise (numFloats, 25);
+    auto expectedA = sumA, expectedB = sumB;
+
+    SpectrumProducts::accumulate (sum.data(), x.data(), hA.data(), numFloats);
+    SpectrumProducts::reference::accumulate (expected.data(), x.data(), hA.data(), numFloats);
+    SpectrumProducts::accumulatePair (sumA.data(), sumB.data(), x.data(), hA.data(), hB.data(), numFloats);
+    SpectrumProducts::reference::accumulatePair (expectedA.data(), expectedB.data(), x.data(), hA.data(), hB.data(),
+                                                 numFloats);
+
+    // The first bin by hand: (1 + 2i)(3 - 1i) = 5 + 5i.
+    std::vector<float> one (16, 0.0f), a (16, 0.0f), b (16, 0.0f);
+    a[0] = 1.0f, a[1] = 2.0f, b[0] = 3.0f, b[1] = -1.0f;
+    SpectrumProducts::accumulate (one.data(), a.data(), b.data(), 16);
+    EXPECT_FLOAT_EQ (one[0], 5.0f);
+    EXPECT_FLOAT_EQ (one[1], 5.0f);
+
+    for (int k = 0; k < numFloats; ++k)
+    {
+        EXPECT_NEAR (sum[(size_t) k], expected[(size_t) k], 1.0e-6f) << SpectrumProducts::getImplementationName();
+        EXPECT_NEAR (sumA[(size_t) k], expectedA[(size_t) k], 1.0e-6f);
+        EXPECT_NEAR (sumB[(size_t) k], expectedB[(size_t) k], 1.0e-6f);
+    }
 }
 
 TEST (ConvolutionEngine, WithoutFiltersTheOutputIsSilent)
