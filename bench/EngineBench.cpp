@@ -1,7 +1,8 @@
 // The engine's whole processing path for one device block at 48 kHz 7.1:
 // capture hand-over, binaural rendering, equaliser, both limiters and the
 // output callback. "core_share_percent" is the share of one
-// core that this takes in real time (the target is under 8).
+// core that this takes in real time (the target is under 8). The rendering
+// case runs once more with JUCE's FFT in the convolution, for comparison.
 
 #include "audio/engine/BlockProcessor.h"
 #include "audio/engine/CaptureInput.h"
@@ -17,12 +18,15 @@
 namespace
 {
 
-void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate)
+void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate,
+                      ambiro::BinauralConvolutionEngine::FftBackend fft
+                      = ambiro::BinauralConvolutionEngine::FftBackend::fftw)
 {
     using namespace ambiro;
 
     EngineFlags flags;
     EngineStages stages;
+    stages.getRenderer().setFftBackend (fft);
     BlockProcessor processor (flags, stages);
     CaptureInput capture (flags, processor.getInputFifo());
 
@@ -82,12 +86,17 @@ void BM_EngineDownmix48k (benchmark::State& state)
 {
     runEngineBlocks (state, false, 48000.0);
 }
+void BM_EngineRendering48kJuceFft (benchmark::State& state)
+{
+    runEngineBlocks (state, true, 48000.0, ambiro::BinauralConvolutionEngine::FftBackend::juce);
+}
 void BM_EngineRendering96k (benchmark::State& state)
 {
     runEngineBlocks (state, true, 96000.0);
 }
 
 BENCHMARK (BM_EngineRendering48k)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EngineRendering48kJuceFft)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EngineDownmix48k)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EngineRendering96k)->Unit (benchmark::kMicrosecond);
 

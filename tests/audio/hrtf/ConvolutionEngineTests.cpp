@@ -281,29 +281,44 @@ INSTANTIATE_TEST_SUITE_P (
                + (std::get<1> (info.param) == BinauralConvolutionEngine::FftBackend::fftw ? "_fftw" : "_juce");
     });
 
+/** One ear's output of noise streamed through one slot in blocks of
+    `block` samples, the slot's filters switching from `first` to `second`
+    at the start of block `switchBlock`.
+*/
+std::vector<float> streamWithSwitch (const std::vector<float>& input, int block, int maxFilterLength,
+                                     const HRTFFilterPair& first, const HRTFFilterPair& second, int switchBlock,
+                                     int ear)
+{
+    constexpr int slot = 5;
+    BinauralConvolutionEngine engine;
+    engine.prepare (block, maxFilterLength);
+
+    std::vector<HRTFFilterPair> firstSet (7), secondSet (7);
+    firstSet[slot] = first;
+    secondSet[slot] = second;
+    engine.setFilters (engine.makeFilterSet (firstSet));
+
+    std::vector<float> left (input.size()), right (input.size());
+    stream (engine, { input }, { slot }, { block }, left, right,
+            [&] (int b)
+            {
+                if (b == switchBlock)
+                    engine.setFilters (engine.makeFilterSet (secondSet));
+            });
+
+    return ear == 0 ? left : right;
+}
+
 TEST (ConvolutionEngine, NewFiltersTakeTheWholeHistoryInsideAPartition)
 {
     // Blocks of 480 end inside the 512-sample partitions: the change lands mid-partition.
     constexpr int block = 480, numBlocks = 6;
-    BinauralConvolutionEngine engine;
-    engine.prepare (block, 2048);
+    const auto first = makePair (900, 11), second = makePair (900, 12);
+    const auto input = noise (numBlocks * block, 13);
+    const auto right = streamWithSwitch (input, block, 2048, first, second, 3, 1);
 
-    std::vector<HRTFFilterPair> first (7), second (7);
-    first[5] = makePair (900, 11);
-    second[5] = makePair (900, 12);
-    engine.setFilters (engine.makeFilterSet (first));
-
-    const std::vector<std::vector<float>> input { noise (numBlocks * block, 13) };
-    std::vector<float> left ((size_t) (numBlocks * block)), right ((size_t) (numBlocks * block));
-    stream (engine, input, { 5 }, { block }, left, right,
-            [&] (int b)
-            {
-                if (b == 3)
-                    engine.setFilters (engine.makeFilterSet (second));
-            });
-
-    const auto before = convolve (input[0], first[5].getReadPointer (1), 900);
-    const auto after = convolve (input[0], second[5].getReadPointer (1), 900);
+    const auto before = convolve (input, first.getReadPointer (1), 900);
+    const auto after = convolve (input, second.getReadPointer (1), 900);
 
     for (const int i : { 0, 250, 479 })
     {
@@ -323,28 +338,15 @@ TEST (ConvolutionEngine, LongerFiltersKeepTheHistoryTheyFind)
     // partition of its response then meets the stored input, the fourth only
     // input that arrives after the switch. The switch falls on either entry
     // of the two-entry ring.
+    constexpr int block = 512, numBlocks = 12;
+    const auto shorter = makePair (700, 31), longer = makePair (1800, 32);
+    const auto input = noise (numBlocks * block, 33);
+    const auto threePartitions = convolve (input, longer.getReadPointer (0), 3 * block);
+    const auto whole = convolve (input, longer.getReadPointer (0), 1800);
+
     for (const int switchBlock : { 4, 5 })
     {
-        constexpr int block = 512, numBlocks = 12;
-        BinauralConvolutionEngine engine;
-        engine.prepare (block, 4096);
-
-        std::vector<HRTFFilterPair> shorter (7), longer (7);
-        shorter[2] = makePair (700, 31);
-        longer[2] = makePair (1800, 32);
-        engine.setFilters (engine.makeFilterSet (shorter));
-
-        const std::vector<std::vector<float>> input { noise (numBlocks * block, 33) };
-        std::vector<float> left ((size_t) (numBlocks * block)), right ((size_t) (numBlocks * block));
-        stream (engine, input, { 2 }, { block }, left, right,
-                [&] (int b)
-                {
-                    if (b == switchBlock)
-                        engine.setFilters (engine.makeFilterSet (longer));
-                });
-
-        const auto threePartitions = convolve (input[0], longer[2].getReadPointer (0), 3 * block);
-        const auto whole = convolve (input[0], longer[2].getReadPointer (0), 1800);
+        const auto left = streamWithSwitch (input, block, 4096, shorter, longer, switchBlock, 0);
 
         for (const int i : { 0, 300, 511 })
         {
@@ -354,10 +356,8 @@ TEST (ConvolutionEngine, LongerFiltersKeepTheHistoryTheyFind)
             EXPECT_NEAR (left[at (numBlocks - 1)], whole[at (numBlocks - 1)], 1.0e-4) << switchBlock;
         }
 
-        EXPECT_GT (std::abs (threePartitions[(size_t) ((switchBlock + 1) * block + 300)]
-                             - whole[(size_t) ((switchBlock + 1) * block + 300)]),
-                   1.0e-3)
-            << "the fourth partition matters";
+        const auto probe = (size_t) ((switchBlock + 1) * block + 300);
+        EXPECT_GT (std::abs (threePartitions[probe] - whole[probe]), 1.0e-3) << "the fourth partition matters";
     }
 }
 
