@@ -14,19 +14,15 @@ HRTFFilterPair loadHeadsetEqByName (const juce::String& headsetUid)
     // files are copied out of it before they are decoded.
     JUCE_ASSERT_MESSAGE_THREAD
 
-    juce::MemoryBlock left, right;
+    const auto& database = getHeadsetDatabase();
+    const auto* headset = database.findHeadset (headsetUid.toStdString());
 
-    {
-        const auto& database = getHeadsetDatabase();
-        const auto* headset = database.findHeadset (headsetUid.toStdString());
+    if (headset == nullptr)
+        return {};
 
-        if (headset == nullptr)
-            return {};
-
-        left = headset->leftCorrectionData;
-        right = headset->rightCorrectionData;
-    }
-
+    // Copy-constructed: JUCE's MemoryBlock assignment passes a null pointer
+    // to memcpy when the source is empty.
+    const juce::MemoryBlock left (headset->leftCorrectionData), right (headset->rightCorrectionData);
     auto pair = makeHeadsetEqPair (left, right);
 
     if (pair.getNumSamples() == 0)
