@@ -2,6 +2,7 @@
 
 #include "core/StateKeys.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 
 namespace ambiro
@@ -32,6 +33,7 @@ void applyQuenorTheme()
     // alert window; the skin drawables; the text editor.
     applyIfMade<QuenorCloseWindowButtonLNF> (theme, ownTheme);
     applyIfMade<QuenorMinimizeWindowButtonLNF> (theme, ownTheme);
+    selectQuenorSkinDrawablesForTheme (theme);
 }
 
 void applyQuenorThemeFromState (const juce::ValueTree& tree)
