@@ -4,6 +4,7 @@
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
+#include "ui/toolkit/ToggleSwitchLooks.h"
 
 namespace ambiro
 {
@@ -33,6 +34,10 @@ void applyQuenorTheme()
     // alert window; the skin drawables; the text editor.
     applyIfMade<QuenorCloseWindowButtonLNF> (theme, ownTheme);
     applyIfMade<QuenorMinimizeWindowButtonLNF> (theme, ownTheme);
+    applyIfMade<QuenorToggleSwitchMainLNF> (theme, applyQuenorToggleSwitchMainThemeColours);
+    applyIfMade<QuenorPrimaryToggleSwitchRightLNF> (theme, applyQuenorToggleSwitchRightThemeColours);
+    applyIfMade<QuenorSecondaryToggleSwitchRightLNF> (theme, applyQuenorToggleSwitchRightThemeColours);
+    applyIfMade<QuenorHeadTrackingButtonLNF> (theme, applyQuenorHeadTrackingButtonThemeColours);
     selectQuenorSkinDrawablesForTheme (theme);
 }
 
