@@ -43,6 +43,9 @@ def write(name, width, height, body, defs=""):
            f'viewBox="0 0 {width} {height}">\n')
     if defs:
         svg += f"<defs>\n{defs}</defs>\n"
+    # An empty frame of the full size first: JUCE fits a drawable into a box by
+    # the bounds of what it holds, so this keeps every picture's margins.
+    svg += f'<rect width="{width}" height="{height}" fill="none"/>\n'
     svg += body + "</svg>\n"
     with open(os.path.join(OUT, name), "w") as f:
         f.write(svg)
@@ -60,11 +63,37 @@ def radial(id_, cx, cy, r, c1, c2):
             f'</radialGradient>\n')
 
 
-def hexagon(cx, cy, r, flat=True):
-    start = 0 if flat else 30
-    pts = [(cx + r * math.cos(math.radians(start + 60 * k)), cy + r * math.sin(math.radians(start + 60 * k)))
-           for k in range(6)]
-    return "M" + " L".join(f"{fmt(x)} {fmt(y)}" for x, y in pts) + " Z"
+def clip_segment(x0, y0, x1, y1, width, height):
+    """The part of a segment inside the canvas, less half a hairline (Liang-Barsky)."""
+    lo_x, lo_y, hi_x, hi_y = 0.5, 0.5, width - 0.5, height - 0.5
+    dx, dy = x1 - x0, y1 - y0
+    t0, t1 = 0.0, 1.0
+    for p, q in ((-dx, x0 - lo_x), (dx, hi_x - x0), (-dy, y0 - lo_y), (dy, hi_y - y0)):
+        if p == 0:
+            if q < 0:
+                return None
+            continue
+        t = q / p
+        if p < 0:
+            t0 = max(t0, t)
+        else:
+            t1 = min(t1, t)
+        if t0 > t1:
+            return None
+    return x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy
+
+
+def hex_outline(cx, cy, r, width, height):
+    """A hexagon's outline, cut to the canvas so that no drawing leaves it."""
+    pts = [(cx + r * math.cos(math.radians(60 * k)), cy + r * math.sin(math.radians(60 * k))) for k in range(7)]
+    if all(0.5 <= x <= width - 0.5 and 0.5 <= y <= height - 0.5 for x, y in pts):
+        return "M" + " L".join(f"{fmt(x)} {fmt(y)}" for x, y in pts[:6]) + " Z"
+    out = []
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        seg = clip_segment(x0, y0, x1, y1, width, height)
+        if seg:
+            out.append(f"M{fmt(seg[0])} {fmt(seg[1])} L{fmt(seg[2])} {fmt(seg[3])}")
+    return " ".join(out)
 
 
 def hex_field(width, height, r, cx, cy, reach):
@@ -77,7 +106,9 @@ def hex_field(width, height, r, cx, cy, reach):
             y = row * dy + (dy / 2 if col % 2 else 0)
             d = math.hypot(x - cx, y - cy) / reach
             if d < 1.0:
-                rings[min(2, int(d * 3))].append(hexagon(x, y, r - 1))
+                outline = hex_outline(x, y, r - 1, width, height)
+                if outline:
+                    rings[min(2, int(d * 3))].append(outline)
     out = ""
     for ring, opacity in ((0, 0.05), (1, 0.035), (2, 0.02)):
         if rings[ring]:
@@ -131,10 +162,10 @@ def footer_badge(theme):
     t = THEMES[theme]
     defs = linear("fill", 0, 0, 0, 90, t["raised"], t["panel"])
     # An elongated hexagon: pointed ends, flat top and bottom, on the 1 px grid.
-    outline = "M24.5 0.5 H261.5 L285.5 45 L261.5 89.5 H24.5 L0.5 45 Z"
+    outline = "M24.5 0.5 H261.5 L285 45 L261.5 89.5 H24.5 L1 45 Z"
     inner = "M30.5 6.5 H255.5 L276.5 45 L255.5 83.5 H30.5 L9.5 45 Z"
-    body = f'<path d="{outline}" fill="url(#fill)" stroke="{t["line"]}"/>\n'
-    body += f'<path d="{inner}" fill="none" stroke="{ORANGE}" stroke-opacity="0.8"/>\n'
+    body = f'<path d="{outline}" fill="url(#fill)" stroke="{t["line"]}" stroke-linejoin="round"/>\n'
+    body += f'<path d="{inner}" fill="none" stroke="{ORANGE}" stroke-opacity="0.8" stroke-linejoin="round"/>\n'
     write(f"skin_footer_badge_{theme}.svg", 286, 90, body, defs)
 
 
@@ -207,11 +238,12 @@ def head_tracking(state):
     on = state == "on"
     head = WHITE if on else "#676767"
     arc = ACCENT if on else "#555555"
+    # The bottom quarter stays empty: the look draws its two captions there.
     w, h = 1501, 1351
-    cx, cy = 750, 620
+    cx, cy = 750, 560
     body = ""
     # The arc of turning, with arrows at both ends.
-    r = 430
+    r = 420
     a0, a1 = math.radians(200), math.radians(340)
     x0, y0 = cx + r * math.cos(a0), cy + r * math.sin(a0)
     x1, y1 = cx + r * math.cos(a1), cy + r * math.sin(a1)
@@ -225,20 +257,20 @@ def head_tracking(state):
         body += (f'<path d="M{fmt(left[0])} {fmt(left[1])} L{fmt(tip[0])} {fmt(tip[1])} L{fmt(right[0])} '
                  f'{fmt(right[1])} Z" fill="{arc}"/>\n')
     # The head: an oval, two ears and a nose pointing at the camera.
-    body += (f'<ellipse cx="{cx}" cy="{cy + 60}" rx="210" ry="250" fill="none" stroke="{head}" '
+    body += (f'<ellipse cx="{cx}" cy="{cy + 50}" rx="190" ry="220" fill="none" stroke="{head}" '
              f'stroke-width="36"/>\n')
     for side in (-1, 1):
-        ex = cx + side * 228
+        ex = cx + side * 208
         body += (f'<path d="M{ex} {cy + 10} q{side * 60} 20 {side * 60} 60 t{-side * 60} 60" fill="none" '
                  f'stroke="{head}" stroke-width="36" stroke-linecap="round"/>\n')
-    body += (f'<path d="M{cx - 45} {cy - 185} L{cx} {cy - 250} L{cx + 45} {cy - 185}" fill="none" '
+    body += (f'<path d="M{cx - 45} {cy - 165} L{cx} {cy - 230} L{cx + 45} {cy - 165}" fill="none" '
              f'stroke="{head}" stroke-width="36" stroke-linecap="round" stroke-linejoin="round"/>\n')
     # The camera above the head.
-    body += (f'<rect x="{cx - 110}" y="60" width="220" height="120" rx="24" fill="none" stroke="{arc}" '
+    body += (f'<rect x="{cx - 110}" y="30" width="220" height="120" rx="24" fill="none" stroke="{arc}" '
              f'stroke-width="30"/>\n')
-    body += f'<circle cx="{cx}" cy="120" r="34" fill="{arc}"/>\n'
+    body += f'<circle cx="{cx}" cy="90" r="34" fill="{arc}"/>\n'
     if not on:
-        body += (f'<path d="M{cx - 300} {cy + 360} L{cx + 300} {cy - 240}" stroke="#676767" stroke-width="40" '
+        body += (f'<path d="M{cx - 280} {cy + 300} L{cx + 280} {cy - 220}" stroke="#676767" stroke-width="40" '
                  f'stroke-linecap="round"/>\n')
     write(f"skin_head_tracking_{state}.svg", w, h, body)
 

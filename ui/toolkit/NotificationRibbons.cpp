@@ -286,7 +286,9 @@ NotificationRibbonInternal::NotificationRibbonInternal (const juce::String& comp
     // Clicks on the ribbon's own area reach the view beneath; its buttons take theirs.
     setInterceptsMouseClicks (false, true);
 
+    // A long notice wraps onto a second line rather than being squeezed.
     ribbonLabel.setJustificationType (juce::Justification::centred);
+    ribbonLabel.setMinimumHorizontalScale (1.0f);
     ribbonLabel.setInterceptsMouseClicks (false, false);
 
     closeButton.onClick = [this] { tree.setProperty (Keys::TEMP_internalRibbonShow, false, nullptr); };
@@ -315,7 +317,12 @@ void NotificationRibbonInternal::primeFromTree()
                              Keys::TEMP_internalRibbonHeaderText, Keys::TEMP_internalRibbonHeaderTextWidth,
                              Keys::TEMP_internalRibbonHeaderTextColor, Keys::TEMP_internalRibbonActionButtonURL,
                              Keys::TEMP_internalRibbonActionButtonDestination, Keys::TEMP_internalRibbonShow })
-        applyKey (key, tree.getProperty (key));
+        if (tree.hasProperty (key))
+            applyKey (key, tree.getProperty (key));
+
+    // No notice asked for yet: nothing to show.
+    if (! tree.hasProperty (Keys::TEMP_internalRibbonShow))
+        setVisible (false);
 }
 
 void NotificationRibbonInternal::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& key)
@@ -352,7 +359,13 @@ void NotificationRibbonInternal::applyKey (const juce::Identifier& key, const ju
     else if (key == Keys::TEMP_internalRibbonButtonText)
     {
         if (urlButtonShown)
+        {
             urlButton.setButtonText (value.toString());
+
+            // Wide enough for its text: a fixed 20 pixels would hide it.
+            urlButtonWidth
+                = juce::jmax (20, textWidth (lnf.getTextButtonFont (urlButton, 20), urlButton.getButtonText()) + 24);
+        }
         else if (changeViewButtonShown)
             changeViewStateButton.setButtonText (value.toString());
     }
@@ -412,24 +425,20 @@ void NotificationRibbonInternal::resized()
     }
     else if (changeViewButtonShown)
     {
-        const auto t0
-            = textWidth (lnf.getTextButtonFont (changeViewStateButton, bh), changeViewStateButton.getButtonText());
-        const auto c = (rest - t0) / 2;
-        rest -= juce::jmin (rest, c);
-        const auto c2 = juce::jmin (rest, c);
-        const auto t = juce::jmin (rest - c2, t0);
-        rest -= c2 + t;
-        changeViewStateButton.setBounds (rest + i + c2 + margin, 3, juce::jmax (t - 2 * margin, 0), bh);
+        // Centred in the room left, as wide as its text, the margin kept on both sides.
+        const auto t = juce::jmin (
+            juce::jmax (0, rest - 2 * margin),
+            textWidth (lnf.getTextButtonFont (changeViewStateButton, bh), changeViewStateButton.getButtonText()) + 24);
+        changeViewStateButton.setBounds (i + (rest - t) / 2, 3, t, bh);
         return;
     }
 
-    const auto t0 = textWidth (lnf.getLabelFont (ribbonLabel), ribbonLabel.getText());
-    const auto c = (rest - t0) / 2;
-    const auto c1 = juce::jmin (rest, c);
-    const auto r = rest - c1;
-    const auto c2 = juce::jmin (r, c);
-    const auto t = juce::jmin (r - c2, t0);
-    ribbonLabel.setBounds (rest + i + margin - c1 - t, 0, juce::jmax (t - 2 * margin, 0), juce::jmax (h, 0));
+    // The label is centred in the room left, kept the margin away from the
+    // icon and the buttons on both sides; a text wider than that wraps.
+    const auto t = juce::jmin (juce::jmax (0, rest - 2 * margin),
+                               textWidth (lnf.getLabelFont (ribbonLabel), ribbonLabel.getText())
+                                   + ribbonLabel.getBorderSize().getLeftAndRight());
+    ribbonLabel.setBounds (i + (rest - t) / 2, 0, t, juce::jmax (h, 0));
 }
 
 void NotificationRibbonInternal::paint (juce::Graphics& g)

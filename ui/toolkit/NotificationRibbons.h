@@ -65,8 +65,8 @@ public:
     explicit NotificationRibbon (const juce::String& componentName);
     ~NotificationRibbon() override;
 
-    /** Applies the current value of every key the ribbon watches; an absent
-        key applies as nothing (no text, hidden, black).
+    /** Applies the current value of every key the ribbon holds; the ribbon
+        stays hidden while the tree has no show key.
     */
     void primeFromTree();
 

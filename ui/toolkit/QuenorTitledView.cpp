@@ -117,8 +117,9 @@ void QuenorTitledView::resized()
 
     if (isSonar())
     {
+        // The overlay is too small for a notice: the full screens show them.
         sonarTextButton.setBounds (6, 5, 16, 16);
-        notificationRibbonInternal.setBounds (5, 30, juce::jmax (0, w - 10), 32);
+        notificationRibbonInternal.setBounds ({});
         titleLabel.setBounds (0, h / 2 - 12, w, 24);
         return;
     }

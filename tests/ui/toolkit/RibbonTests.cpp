@@ -139,16 +139,28 @@ TEST_F (InternalRibbon, LayoutTable)
     EXPECT_FALSE (ribbon.closeButton.isVisible());
     EXPECT_EQ (ribbon.urlButton.getBounds(), juce::Rectangle<int> (560, 3, 20, 34));
 
-    // The label is centred in the room left and narrowed by the margin on both sides.
+    // The label is as wide as its text, centred in the room left.
     set (Keys::TEMP_internalRibbonShowURLButton, false);
-    set (Keys::TEMP_internalRibbonHeaderTextWidth, 5);
+    set (Keys::TEMP_internalRibbonHeaderTextWidth, 50);
     set (Keys::TEMP_internalRibbonHeaderText, "No audio detected");
     const auto label = ribbon.ribbonLabel.getBounds();
     const auto text = (int) std::ceil (
         ribbon.getRibbonLookAndFeel().getLabelFont (ribbon.ribbonLabel).getStringWidthFloat ("No audio detected"));
-    EXPECT_EQ (label.getWidth(), text - 10);
+    EXPECT_EQ (label.getWidth(), text + ribbon.ribbonLabel.getBorderSize().getLeftAndRight());
     EXPECT_NEAR (label.getCentreX(), 300, 1);
     EXPECT_EQ (label.getHeight(), 40);
+
+    // A text wider than the room keeps the margin from both ends (and wraps).
+    set (Keys::TEMP_internalRibbonHeaderText, juce::String::repeatedString ("No audio detected. ", 8));
+    EXPECT_EQ (ribbon.ribbonLabel.getBounds(), juce::Rectangle<int> (50, 0, 500, 40));
+
+    // The URL button is as wide as its text needs.
+    set (Keys::TEMP_internalRibbonShowURLButton, true);
+    set (Keys::TEMP_internalRibbonButtonText, "Learn How");
+    const auto needed = (int) std::ceil (
+        ribbon.getRibbonLookAndFeel().getTextButtonFont (ribbon.urlButton, 20).getStringWidthFloat ("Learn How"));
+    EXPECT_EQ (ribbon.urlButton.getWidth(), needed + 24);
+    EXPECT_EQ (ribbon.urlButton.getRight(), 580);
 
     // A 5-pixel ribbon has no room for buttons: bar height 0.
     set (Keys::TEMP_internalRibbonShowURLButton, true);

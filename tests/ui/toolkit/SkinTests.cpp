@@ -221,6 +221,46 @@ TEST_F (Skin, DrawablesSwapByTheme)
         EXPECT_EQ (getQuenorSkinDrawable ((D) i), nullptr);
 }
 
+TEST_F (Skin, EveryDrawableKeepsToItsDesignSize)
+{
+    using D = QuenorSkinDrawable;
+    const std::tuple<D, float, float> sizes[] {
+        { D::skinViewBackground, 620, 617 },
+        { D::skinHomeBackground, 620, 617 },
+        { D::skinStoreBackground, 1440, 1024 },
+        { D::skinFooterBackground, 620, 110 },
+        { D::skinFooterBadge, 286, 90 },
+        { D::skinSidePanel, 205, 617 },
+        { D::skinHomeSidePanel, 200, 617 },
+        { D::skinLogo, 334, 38 },
+        { D::skinSettingsGlyph, 12, 13 },
+        { D::skinUpdateBackground, 620, 617 },
+        { D::skinHeadTrackingOnImage, 1501, 1351 },
+        { D::skinHeadTrackingOffImage, 1501, 1351 },
+    };
+
+    QuenorSkin skin (tree);
+
+    for (const int theme : { 0, 1 })
+    {
+        selectQuenorSkinDrawablesForTheme (theme);
+
+        for (const auto& [slot, width, height] : sizes)
+        {
+            if (theme == 1 && slot == D::skinStoreBackground)
+                continue; // the dark store background is drawn on 620 x 617
+
+            // Exactly the design size: nothing drawn outside it, and its margins
+            // kept when the framework fits it into a box by its bounds.
+            const auto bounds = getQuenorSkinDrawable (slot)->getDrawableBounds();
+            EXPECT_TRUE (bounds.withSizeKeepingCentre (width, height).expanded (0.01f).contains (bounds)
+                         && juce::Rectangle<float> (width, height).expanded (0.01f).contains (bounds)
+                         && bounds.getWidth() >= width - 0.01f && bounds.getHeight() >= height - 0.01f)
+                << (int) slot << " theme " << theme << ": " << bounds.toString();
+        }
+    }
+}
+
 TEST_F (Skin, SavedThemeIsAppliedOnceTheViewsExist)
 {
     tree.setProperty (Keys::UITheme, 1, nullptr);

@@ -10,3 +10,6 @@ ambiro_add_gtest(ui_toolkit_view_tests LABELS toolkit
         ${CMAKE_CURRENT_LIST_DIR}/SwitchLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ViewBaseTests.cpp
     LIBS ambiro_ui_toolkit)
+ambiro_add_gtest(ui_toolkit_gallery_tests LABELS toolkit XVFB TIMEOUT 600
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/GalleryTests.cpp
+    LIBS ambiro_ui_main)
