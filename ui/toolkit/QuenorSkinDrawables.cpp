@@ -1,5 +1,7 @@
 #include "ui/toolkit/QuenorSkinDrawables.h"
 
+#include "ui/toolkit/CachedDrawable.h"
+
 #include <BinaryData.h>
 
 #include <array>
@@ -55,11 +57,14 @@ Slots& getSlots()
     return slots;
 }
 
+/** The picture, painted through a cache: the gradients of the skin's
+    backgrounds take milliseconds to render and are repainted often.
+*/
 DrawablePtr parse (const EmbeddedImage& image)
 {
     auto drawable = juce::Drawable::createFromImageData (image.data, (size_t) image.size);
     jassert (drawable != nullptr); // the embedded art is ours: it always parses
-    return drawable;
+    return drawable != nullptr ? std::make_unique<CachedDrawable> (std::move (drawable)) : nullptr;
 }
 
 /** Moves each themed image from one stash to current, current to the other stash. */

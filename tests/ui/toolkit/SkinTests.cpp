@@ -2,6 +2,7 @@
 #include "core/StateKeys.h"
 #include "core/ViewId.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/toolkit/CachedDrawable.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/QuenorSkin.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
@@ -259,6 +260,40 @@ TEST_F (Skin, EveryDrawableKeepsToItsDesignSize)
                 << (int) slot << " theme " << theme << ": " << bounds.toString();
         }
     }
+}
+
+TEST_F (Skin, CachedPictureDrawsAsTheDrawableAtEverySize)
+{
+    const auto svg
+        = juce::String (R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">
+        <rect width="40" height="30" fill="#202020"/><circle cx="20" cy="15" r="9" fill="#50F8F1"/></svg>)");
+    auto source = juce::Drawable::createFromImageData (svg.toRawUTF8(), svg.getNumBytesAsUTF8());
+    ASSERT_NE (source, nullptr);
+    CachedDrawable cached (source->createCopy());
+
+    const auto render = [] (const juce::Drawable& d, juce::Rectangle<float> area)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 90, true);
+        juce::Graphics g (image);
+        d.drawWithin (g, area, juce::RectanglePlacement::stretchToFit, 1.0f);
+        return image;
+    };
+
+    // At the design size, twice it, and after recolouring, the picture matches the drawable.
+    for (const auto area : { juce::Rectangle<float> (0, 0, 40, 30), juce::Rectangle<float> (10, 5, 80, 60) })
+    {
+        const auto a = render (*source, area), b = render (cached, area);
+        int off = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                off += std::abs (a.getPixelAt (x, y).getGreen() - b.getPixelAt (x, y).getGreen()) > 8 ? 1 : 0;
+        EXPECT_LT (off, 40) << area.toString(); // edges may differ by resampling, nothing else
+    }
+
+    EXPECT_TRUE (cached.replaceColour (juce::Colour (0xff50f8f1), juce::Colour (0xffff0000)));
+    const auto recoloured = render (cached, { 0, 0, 40, 30 });
+    EXPECT_EQ (recoloured.getPixelAt (20, 15).getARGB(), 0xffff0000u);
+    EXPECT_EQ (cached.getDrawableBounds(), juce::Rectangle<float> (0, 0, 40, 30));
 }
 
 TEST_F (Skin, SavedThemeIsAppliedOnceTheViewsExist)
