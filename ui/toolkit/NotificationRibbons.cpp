@@ -78,21 +78,32 @@ juce::Font getRibbonFont (const juce::ValueTree& tree)
 {
     return getQuenorMediumFont (14.0f, getFontLanguage (tree));
 }
-} // namespace RibbonParts
 
-//==============================================================================
-NotificationRibbon::NotificationRibbonLNF::NotificationRibbonLNF (const juce::ValueTree& t) : tree (t)
+RibbonLookAndFeel::RibbonLookAndFeel (const juce::ValueTree& t) : tree (t)
 {
     setButtonTextColour (buttonTextColour);
 }
 
-void NotificationRibbon::NotificationRibbonLNF::setButtonTextColour (juce::Colour colour)
+void RibbonLookAndFeel::setButtonTextColour (juce::Colour colour)
 {
-    buttonTextColour = colour;
+    buttonTextColour = buttonOutlineColour = colour;
     setColour (juce::TextButton::textColourOffId, colour);
     setColour (juce::TextButton::textColourOnId, colour);
 }
 
+juce::Font RibbonLookAndFeel::getTextButtonFont (juce::TextButton&, int)
+{
+    return getRibbonFont (tree);
+}
+
+juce::Font RibbonLookAndFeel::getLabelFont (juce::Label& label)
+{
+    label.setColour (juce::Label::textColourId, headerTextColour);
+    return getRibbonFont (tree);
+}
+} // namespace RibbonParts
+
+//==============================================================================
 void NotificationRibbon::NotificationRibbonLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
                                                                       const juce::Colour&, bool over, bool down)
 {
@@ -105,17 +116,6 @@ void NotificationRibbon::NotificationRibbonLNF::drawButtonBackground (juce::Grap
 
     g.setColour (fill);
     g.fillRoundedRectangle (button.getLocalBounds().toFloat(), (float) button.getHeight() * 0.5f);
-}
-
-juce::Font NotificationRibbon::NotificationRibbonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return RibbonParts::getRibbonFont (tree);
-}
-
-juce::Font NotificationRibbon::NotificationRibbonLNF::getLabelFont (juce::Label& label)
-{
-    label.setColour (juce::Label::textColourId, headerTextColour);
-    return RibbonParts::getRibbonFont (tree);
 }
 
 NotificationRibbon::NotificationRibbon (const juce::String& componentName) : juce::Component (componentName)
@@ -241,19 +241,6 @@ void NotificationRibbon::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-NotificationRibbonInternal::NotificationRibbonInternalLNF::NotificationRibbonInternalLNF (const juce::ValueTree& t)
-    : tree (t)
-{
-    setButtonTextColour (buttonTextColour);
-}
-
-void NotificationRibbonInternal::NotificationRibbonInternalLNF::setButtonTextColour (juce::Colour colour)
-{
-    buttonTextColour = buttonOutlineColour = colour;
-    setColour (juce::TextButton::textColourOffId, colour);
-    setColour (juce::TextButton::textColourOnId, colour);
-}
-
 void NotificationRibbonInternal::NotificationRibbonInternalLNF::drawButtonBackground (juce::Graphics& g,
                                                                                       juce::Button& button,
                                                                                       const juce::Colour&, bool,
@@ -264,17 +251,6 @@ void NotificationRibbonInternal::NotificationRibbonInternalLNF::drawButtonBackgr
     g.fillRoundedRectangle (bounds, 1.0f);
     g.setColour (buttonOutlineColour);
     g.drawRoundedRectangle (bounds, 1.0f, 2.5f);
-}
-
-juce::Font NotificationRibbonInternal::NotificationRibbonInternalLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return RibbonParts::getRibbonFont (tree);
-}
-
-juce::Font NotificationRibbonInternal::NotificationRibbonInternalLNF::getLabelFont (juce::Label& label)
-{
-    label.setColour (juce::Label::textColourId, headerTextColour);
-    return RibbonParts::getRibbonFont (tree);
 }
 
 NotificationRibbonInternal::NotificationRibbonInternal (const juce::String& componentName)

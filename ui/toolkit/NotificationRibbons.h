@@ -26,6 +26,28 @@ std::unique_ptr<juce::Drawable> createWarningIcon();
     Japanese notices draw. Height 14.
 */
 juce::Font getRibbonFont (const juce::ValueTree& tree);
+
+/** What both ribbon looks hold: the colours their keys set and the fonts
+    (in the language of the ribbon's tree). Asking for the label font also
+    gives the label the header text colour.
+*/
+class RibbonLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    explicit RibbonLookAndFeel (const juce::ValueTree& tree);
+
+    juce::Font getTextButtonFont (juce::TextButton&, int) override;
+    juce::Font getLabelFont (juce::Label&) override;
+
+    /** Sets the button text colour (and, for the internal ribbon, its outline). */
+    void setButtonTextColour (juce::Colour colour);
+
+    juce::Colour backgroundColour { 0xffffffff }, headerTextColour { 0xffff69b4 }, buttonFillColour { 0xfff0f8ff },
+        buttonTextColour { 0xff000000 }, buttonOutlineColour { 0xff000000 };
+
+private:
+    const juce::ValueTree& tree;
+};
 } // namespace RibbonParts
 
 //==============================================================================
@@ -44,22 +66,12 @@ class NotificationRibbon final
 public:
     using CloseButton = RibbonParts::CloseButton;
 
-    class NotificationRibbonLNF final : public juce::LookAndFeel_V4
+    /** Its pill button brightens under the mouse and when pressed. */
+    class NotificationRibbonLNF final : public RibbonParts::RibbonLookAndFeel
     {
     public:
-        explicit NotificationRibbonLNF (const juce::ValueTree& tree);
-
+        using RibbonLookAndFeel::RibbonLookAndFeel;
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool over, bool down) override;
-        juce::Font getTextButtonFont (juce::TextButton&, int) override;
-        juce::Font getLabelFont (juce::Label&) override;
-
-        void setButtonTextColour (juce::Colour colour);
-
-        juce::Colour backgroundColour { 0xffffffff }, headerTextColour { 0xffff69b4 }, buttonFillColour { 0xfff0f8ff },
-            buttonTextColour { 0xff000000 };
-
-    private:
-        const juce::ValueTree& tree;
     };
 
     explicit NotificationRibbon (const juce::String& componentName);
@@ -117,22 +129,12 @@ class NotificationRibbonInternal final
 public:
     using CloseButton = RibbonParts::CloseButton;
 
-    class NotificationRibbonInternalLNF final : public juce::LookAndFeel_V4
+    /** Its square-cornered outlined button darkens when pressed. */
+    class NotificationRibbonInternalLNF final : public RibbonParts::RibbonLookAndFeel
     {
     public:
-        explicit NotificationRibbonInternalLNF (const juce::ValueTree& tree);
-
+        using RibbonLookAndFeel::RibbonLookAndFeel;
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool over, bool down) override;
-        juce::Font getTextButtonFont (juce::TextButton&, int) override;
-        juce::Font getLabelFont (juce::Label&) override;
-
-        void setButtonTextColour (juce::Colour colour);
-
-        juce::Colour backgroundColour { 0xffffffff }, headerTextColour { 0xffff69b4 }, buttonFillColour { 0xfff0f8ff },
-            buttonTextColour { 0xff000000 }, buttonOutlineColour { 0xff000000 };
-
-    private:
-        const juce::ValueTree& tree;
     };
 
     explicit NotificationRibbonInternal (const juce::String& componentName);
