@@ -42,6 +42,13 @@ juce::MemoryBlock serialise (const juce::ValueTree& tree)
     return stream.getMemoryBlock();
 }
 
+// The framework compares two empty blocks through memcmp with null pointers.
+std::vector<juce::uint8> bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* data = static_cast<const juce::uint8*> (block.getData());
+    return { data, data + block.getSize() };
+}
+
 } // namespace
 
 TEST (StateFile, RoundTripKeepsUsersAndDropsRunTimeKeys)
@@ -211,7 +218,7 @@ TEST (StateFile, CorruptFilesAreRefusedAndMovedAside)
 
         juce::MemoryBlock kept;
         EXPECT_TRUE (folder.getChildFile ("ambiro.dat.bad").loadFileAsData (kept)) << c.name;
-        EXPECT_EQ (kept, c.bytes) << c.name;
+        EXPECT_EQ (bytesOf (kept), bytesOf (c.bytes)) << c.name;
     }
 
     // A second refused file never replaces the first copy.
@@ -273,7 +280,7 @@ TEST (StateFile, BrokenUserListKeepsTheOtherSettings)
         EXPECT_TRUE (file.existsAsFile()) << name;
         EXPECT_EQ (load.keptAs, folder.getChildFile ("ambiro.dat.bad")) << name;
         EXPECT_TRUE (load.keptAs.loadFileAsData (kept)) << name;
-        EXPECT_EQ (kept, bytes) << name;
+        EXPECT_EQ (bytesOf (kept), bytesOf (bytes)) << name;
 
         // Start-up takes the settings; without a user it starts the first-time setup over.
         juce::ValueTree state { StateKeys::root };
@@ -294,7 +301,7 @@ TEST (StateFile, BrokenUserListKeepsTheOtherSettings)
         EXPECT_EQ ((int) again.tree[StateKeys::GameMode], 1) << name;
         juce::MemoryBlock stillKept;
         EXPECT_TRUE (load.keptAs.loadFileAsData (stillKept)) << name;
-        EXPECT_EQ (stillKept, bytes) << name;
+        EXPECT_EQ (bytesOf (stillKept), bytesOf (bytes)) << name;
     }
 }
 
