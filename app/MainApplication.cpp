@@ -307,12 +307,7 @@ void MainApplication::applyLanguage()
 
     // The views heard of the change before the new table was installed: they read their texts again now.
     if (auto* content = mainWindow->getMainComponent(); content != nullptr)
-    {
         content->updateLocalisedTexts();
-
-        if (content->getSkin() != nullptr)
-            DriverSkin::updateAllViewTexts (content->getViews());
-    }
 }
 
 void MainApplication::reactToHeadTrackingDependencies()
