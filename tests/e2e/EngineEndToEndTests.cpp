@@ -38,6 +38,9 @@ public:
         process.start (juce::StringArray { "parec", "--device=" + sink + ".monitor", "--raw", "--format=float32le",
                                            "--rate=48000", "--channels=2", "--latency-msec=5", file.getFullPathName() },
                        0);
+
+        // parec may take a moment to connect: what it misses is not the engine's.
+        test::pumpMessagesUntil ([this] { return file.getSize() > 0; }, 3000);
     }
 
     /** Ends the recording at once (two halted one after the other end
