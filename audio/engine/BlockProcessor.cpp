@@ -207,6 +207,9 @@ bool BlockProcessor::primeInput() noexcept
         return false;
     }
 
+    // The capture arrives in bursts: what came beyond the cushion goes, so
+    // that the steering starts on its target.
+    inputFifo.discard (inputFifo.getNumReady() - juce::roundToInt (steering.getTargetFrames()));
     inputPrimed = true;
     steering.restart (getWaitingFrames());
     return true;

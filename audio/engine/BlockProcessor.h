@@ -207,6 +207,7 @@ private:
     std::atomic<std::int64_t> framesSinceAudioCheck { 0 };
     std::atomic<int> overruns { 0 }, underruns { 0 };
 
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockProcessor)
 };
 

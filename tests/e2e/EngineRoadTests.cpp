@@ -1,0 +1,95 @@
+// The audio road under the conditions players have: a long steady stream,
+// a sound server that restarts, a virtual device that someone unloads, a
+// machine whose every core is busy. Sines go into the virtual device and
+// the headphone sink's monitor is watched for gaps while the engine runs
+// with the real device layers against the test's private sound server.
+
+#include "audio/engine/EndpointControl.h"
+#include "audio/hrtf/HRTFManager.h"
+#include "tests/e2e/EngineFixture.h"
+#include "tests/e2e/PulseStreams.h"
+
+#include <csignal>
+
+namespace ambiro
+{
+namespace
+{
+
+namespace K = StateKeys;
+
+/** Seconds of the steady run: 60 in the ordinary suite, longer for a soak. */
+double steadySeconds()
+{
+    const auto text = juce::SystemStats::getEnvironmentVariable ("AMBIRO_SOAK_SECONDS", {});
+    return text.isNotEmpty() ? juce::jmax (5.0, text.getDoubleValue()) : 60.0;
+}
+
+class EngineRoad : public test::EngineOnPrivateServer
+{
+protected:
+    void SetUp() override
+    {
+        EngineOnPrivateServer::SetUp();
+        ASSERT_TRUE (HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"));
+        state.setProperty (K::DoConvolution, true, nullptr);
+    }
+
+    struct Counts
+    {
+        int overruns = 0, underruns = 0;
+        std::int64_t captureDropped = 0;
+
+        bool operator== (const Counts& o) const
+        {
+            return overruns == o.overruns && underruns == o.underruns && captureDropped == o.captureDropped;
+        }
+    };
+
+    Counts counts() const
+    {
+        auto& processor = engine->getProcessor();
+        return { processor.getOverruns(), processor.getUnderruns(), engine->getCaptureInput().getDroppedFrames() };
+    }
+
+    /** Waits, with the message loop running, until the watcher has checked
+        that many seconds of sound (or the time-out passes).
+    */
+    bool watchFor (const test::GapWatcher& watcher, double seconds, int timeoutMs)
+    {
+        return test::pumpMessagesUntil ([&] { return watcher.getCheckedSeconds() >= seconds; }, timeoutMs);
+    }
+};
+
+TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
+{
+    startEngine();
+    const auto seconds = steadySeconds();
+
+    test::GapWatcher watcher ("phones_one");
+    test::SinePlayer player (virtualSink);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 10000)) << "no sound arrived";
+
+    // Counted once the sound is settled, as the gaps are.
+    test::pumpMessages (1000);
+    const auto before = counts();
+
+    EXPECT_TRUE (watchFor (watcher, seconds, (int) (seconds * 1000.0) + 20000));
+    const auto after = counts();
+
+    EXPECT_EQ (watcher.getGaps(), 0) << "gaps at " << watcher.describeGaps();
+    EXPECT_EQ (after.underruns - before.underruns, 0);
+    EXPECT_EQ (after.overruns - before.overruns, 0);
+    EXPECT_EQ (after.captureDropped - before.captureDropped, 0);
+    EXPECT_EQ (player.getReconnections(), 0);
+    EXPECT_TRUE (fatalErrors.isEmpty()) << fatalErrors.joinIntoString ("\n");
+
+    RecordProperty ("seconds_checked", juce::String (watcher.getCheckedSeconds(), 1).toStdString());
+    RecordProperty ("steering_ratio_ppm",
+                    juce::String ((engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6, 1).toStdString());
+    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering "
+              << (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6 << " ppm\n";
+}
+
+} // namespace
+} // namespace ambiro
