@@ -1,5 +1,7 @@
 #include "platform/PulseSession.h"
 
+#include "platform/RealtimeScheduling.h"
+
 namespace ambiro
 {
 
@@ -14,16 +16,23 @@ bool isSettled (pa_context_state_t state) noexcept
 }
 } // namespace
 
-PulseSession::PulseSession (const juce::String& name, bool shouldReconnect)
+PulseSession::PulseSession (const juce::String& name, bool shouldReconnect, bool realtimeLoop)
     : clientName (name), reconnect (shouldReconnect)
 {
     mainloop = pa_threaded_mainloop_new();
+
+    if (mainloop != nullptr)
+        pa_threaded_mainloop_set_name (mainloop, name.toRawUTF8());
 
     if (mainloop != nullptr && pa_threaded_mainloop_start (mainloop) < 0)
     {
         pa_threaded_mainloop_free (mainloop);
         mainloop = nullptr;
     }
+
+    if (mainloop != nullptr && realtimeLoop)
+        pa_threaded_mainloop_once_unlocked (
+            mainloop, [] (pa_threaded_mainloop*, void*) { RealtimeScheduling::makeCurrentThreadRealtime(); }, nullptr);
 }
 
 PulseSession::~PulseSession()

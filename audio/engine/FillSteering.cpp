@@ -12,10 +12,10 @@ namespace
 // (a block or a capture fragment, about 10 ms), short against the loop.
 constexpr double smoothingSeconds = 1.5;
 
-// The loop on the fill error in seconds: natural frequency 0.05 rad/s,
+// The loop on the fill error in seconds: natural frequency 0.15 rad/s,
 // critically damped. Slow enough that the correction never wobbles audibly,
 // fast enough to follow a clock that wanders with temperature.
-constexpr double naturalFrequency = 0.05;
+constexpr double naturalFrequency = 0.15;
 constexpr double proportionalGain = 2.0 * naturalFrequency;
 constexpr double integralGain = naturalFrequency * naturalFrequency;
 } // namespace
