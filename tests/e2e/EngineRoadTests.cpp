@@ -10,6 +10,7 @@
 #include "tests/e2e/PulseStreams.h"
 
 #include <csignal>
+#include <sched.h>
 
 namespace ambiro
 {
@@ -23,6 +24,18 @@ double steadySeconds()
 {
     const auto text = juce::SystemStats::getEnvironmentVariable ("AMBIRO_SOAK_SECONDS", {});
     return text.isNotEmpty() ? juce::jmax (5.0, text.getDoubleValue()) : 60.0;
+}
+
+/** The scheduling policies of this process's threads that carry the name. */
+std::vector<int> policiesOfThreads (const juce::String& name)
+{
+    std::vector<int> policies;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            policies.push_back (sched_getscheduler ((pid_t) task.getFileName().getIntValue()));
+
+    return policies;
 }
 
 class EngineRoad : public test::EngineOnPrivateServer
@@ -89,6 +102,48 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
                     juce::String ((engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6, 1).toStdString());
     std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering "
               << (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6 << " ppm\n";
+}
+
+TEST_F (EngineRoad, EveryCoreBusyLosesNothing)
+{
+    startEngine();
+    test::SinePlayer player (virtualSink);
+    test::GapWatcher watcher ("phones_one");
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 10000)) << "no sound arrived";
+
+    // The thread that feeds the headphones runs real-time (these tests run
+    // as root, where that is allowed); so do the sound-server loops.
+    for (const auto* name : { "Ambiro output", "Ambiro capture" })
+    {
+        const auto policies = policiesOfThreads (name);
+        ASSERT_FALSE (policies.empty()) << name;
+
+        for (auto policy : policies)
+            EXPECT_TRUE (policy == SCHED_RR || policy == SCHED_FIFO) << name << " runs with policy " << policy;
+    }
+
+    test::pumpMessages (1000);
+    const auto before = counts();
+
+    // A spinning shell per core, at normal priority, as a game loading every core.
+    std::vector<std::unique_ptr<juce::ChildProcess>> hogs;
+    for (int i = 0; i < juce::SystemStats::getNumCpus(); ++i)
+    {
+        hogs.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (hogs.back()->start (juce::StringArray { "sh", "-c", "while :; do :; done" }, 0));
+    }
+
+    const auto seconds = juce::SystemStats::getEnvironmentVariable ("AMBIRO_HOG_SECONDS", "60").getIntValue();
+    test::pumpMessages (seconds * 1000);
+
+    for (auto& hog : hogs)
+        hog->kill();
+
+    const auto after = counts();
+    EXPECT_EQ (after.underruns - before.underruns, 0);
+    EXPECT_EQ (after.overruns - before.overruns, 0);
+    EXPECT_EQ (after.captureDropped - before.captureDropped, 0);
+    RecordProperty ("gaps_seen_under_load", watcher.getGaps());
 }
 
 } // namespace
