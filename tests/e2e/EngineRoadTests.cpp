@@ -104,6 +104,73 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
               << (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6 << " ppm\n";
 }
 
+// Outlives the tests that restart the server; stopped when all have run.
+std::unique_ptr<juce::ChildProcess> replacementServer;
+
+struct ReplacementServerStopper : ::testing::Environment
+{
+    void TearDown() override
+    {
+        if (replacementServer != nullptr)
+            replacementServer->kill();
+
+        replacementServer.reset();
+    }
+};
+
+const auto* const stopper = ::testing::AddGlobalTestEnvironment (new ReplacementServerStopper);
+
+bool serverAnswers()
+{
+    return test::pactl ({ "info" }).isNotEmpty();
+}
+
+TEST_F (EngineRoad, SoundComesBackAfterTheServerRestartsOrTheDeviceIsUnloaded)
+{
+    startEngine();
+    test::SinePlayer player (virtualSink);
+    test::GapWatcher watcher ("phones_one");
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 10000)) << "no sound arrived";
+
+    // Someone unloads the virtual device while games play into it.
+    juce::String moduleId;
+    for (const auto& line : juce::StringArray::fromLines (test::pactl ({ "list", "short", "modules" })))
+        if (line.contains ("module-null-sink") && line.contains ("sink_name=" + virtualSink))
+            moduleId = line.upToFirstOccurrenceOf ("\t", false, false);
+    ASSERT_TRUE (moduleId.isNotEmpty());
+
+    // The sound stops, then comes back through a virtual device made again.
+    const auto comesBackWithin = [&] (int milliseconds)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        test::pumpMessagesUntil ([&] { return watcher.isQuiet(); }, milliseconds);
+        watcher.restart();
+        const auto left = milliseconds - (int) (juce::Time::getMillisecondCounter() - start);
+        return test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, juce::jmax (0, left));
+    };
+
+    test::pactl ({ "unload-module", moduleId });
+    EXPECT_TRUE (comesBackWithin (3000)) << "sound back within 3 s of the unload";
+    EXPECT_EQ (test::getDefaultSinkName(), virtualSink) << "games play into the virtual device again";
+
+    // The server dies and a new one starts with the same headphones.
+    const auto pid = juce::SystemStats::getEnvironmentVariable ("AMBIRO_PULSE_PID", {}).getIntValue();
+    ASSERT_GT (pid, 0);
+    ::kill (pid, SIGKILL);
+    ASSERT_TRUE (test::pumpMessagesUntil ([] { return ! serverAnswers(); }, 5000));
+    test::pumpMessages (500);
+
+    replacementServer = std::make_unique<juce::ChildProcess>();
+    ASSERT_TRUE (test::startReplacementServer (*replacementServer));
+    ASSERT_TRUE (test::pumpMessagesUntil (serverAnswers, 5000));
+    ASSERT_GE (test::loadNullSink ("phones_one", "Headphones One", 2), 0);
+    ASSERT_GE (test::loadNullSink ("phones_two", "Headphones Two", 2), 0);
+
+    EXPECT_TRUE (comesBackWithin (3000)) << "sound back within 3 s of the headphones' return";
+    EXPECT_EQ (test::getDefaultSinkName(), virtualSink);
+    EXPECT_TRUE (fatalErrors.isEmpty()) << fatalErrors.joinIntoString ("\n");
+}
+
 TEST_F (EngineRoad, EveryCoreBusyLosesNothing)
 {
     startEngine();

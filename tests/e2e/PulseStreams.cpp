@@ -1,5 +1,7 @@
 #include "tests/e2e/PulseStreams.h"
 
+#include "tests/platform/Pactl.h"
+
 #include <pulse/simple.h>
 
 #include <cmath>
@@ -60,7 +62,7 @@ void SinePlayer::run()
 
     while (! stopping)
     {
-        auto* stream = openStream (sink, PA_STREAM_PLAYBACK, 8);
+        auto* stream = listSinkNames().contains (sink) ? openStream (sink, PA_STREAM_PLAYBACK, 8) : nullptr;
 
         if (stream == nullptr)
         {
@@ -198,6 +200,8 @@ void GapWatcher::analyse (const float* interleaved, int frames)
             rms[ch] = std::sqrt (windowSum[ch] / windowFrames);
             windowSum[ch] = 0.0;
         }
+
+        quiet = std::max (rms[0], rms[1]) < 0.001;
 
         // The sound begins with its first clearly audible millisecond.
         if (soundStartedAt.load() < 0)

@@ -14,7 +14,9 @@ namespace ambiro::test
     the signal passes, every millisecond of it then carries the same energy,
     so that a quieter millisecond can only be a gap.
 
-    The stream reconnects by itself when the sink or the server goes away.
+    The stream reconnects by itself when the sink or the server goes away,
+    and only to that sink (never to whatever the server would choose
+    instead while it is missing).
 */
 class SinePlayer
 {
@@ -56,6 +58,9 @@ public:
 
     bool hasSound() const noexcept { return soundStartedAt.load() >= 0; }
 
+    /** True while the latest milliseconds are silent. */
+    bool isQuiet() const noexcept { return quiet.load(); }
+
     /** Milliseconds of the monitor clock (its frames) since the recording began. */
     double getRecordedSeconds() const noexcept { return framesRecorded.load() / 48000.0; }
 
@@ -79,6 +84,7 @@ private:
     std::atomic<std::int64_t> framesRecorded { 0 };
     std::atomic<std::int64_t> soundStartedAt { -1 };
     std::atomic<int> gaps { 0 };
+    std::atomic<bool> quiet { true };
 
     // Recording thread only.
     std::int64_t zeroRun[2] {};

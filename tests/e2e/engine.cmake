@@ -5,7 +5,7 @@ ambiro_add_gtest(engine_e2e_tests LABELS engine e2e PULSE XVFB TIMEOUT 180
 # The road under real conditions: a steady stream watched for gaps, server
 # restarts, an unloaded virtual device, a busy machine.
 pkg_check_modules(AMBIRO_PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
-ambiro_add_gtest(engine_road_tests LABELS engine e2e PULSE TIMEOUT 400
+ambiro_add_gtest(engine_road_tests LABELS engine e2e PULSE XVFB TIMEOUT 400
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EngineRoadTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PulseStreams.cpp
@@ -14,7 +14,7 @@ ambiro_add_gtest(engine_road_tests LABELS engine e2e PULSE TIMEOUT 400
 
 # The same steady stream for ten minutes: run it with ctest -L soak.
 add_test(NAME engine_soak_test
-    COMMAND ${AMBIRO_TEST_SUPPORT_DIR}/with-pulse $<TARGET_FILE:engine_road_tests>
+    COMMAND ${AMBIRO_TEST_SUPPORT_DIR}/with-pulse ${AMBIRO_TEST_SUPPORT_DIR}/with-xvfb $<TARGET_FILE:engine_road_tests>
             --gtest_filter=EngineRoad.SteadySinesPlayWithoutAGap)
 set_tests_properties(engine_soak_test PROPERTIES
     LABELS soak

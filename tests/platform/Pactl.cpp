@@ -89,4 +89,18 @@ juce::String getDefaultSinkName()
     return pactl ({ "get-default-sink" }).trim();
 }
 
+bool startReplacementServer (juce::ChildProcess& daemon)
+{
+    const auto socket
+        = juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).fromFirstOccurrenceOf ("unix:", false, false);
+    const auto folder = juce::File (socket).getParentDirectory();
+
+    return daemon.start (
+        juce::StringArray { "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                            "--use-pid-file=no", "--system=no",
+                            "--log-target=file:" + folder.getChildFile ("pulse2.log").getFullPathName(), "-L",
+                            "module-native-protocol-unix socket=" + socket + " auth-anonymous=1" },
+        0);
+}
+
 } // namespace ambiro::test

@@ -30,4 +30,9 @@ juce::StringArray listSinkNames();
 
 juce::String getDefaultSinkName();
 
+/** Starts a new daemon on the socket that the test wrapper's daemon used
+    (after that one was killed). The caller ends it.
+*/
+bool startReplacementServer (juce::ChildProcess& daemon);
+
 } // namespace ambiro::test

@@ -27,21 +27,6 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     return test::pumpMessagesUntil (condition, timeoutMs);
 }
 
-/** Starts a daemon on the socket that the test wrapper's daemon used. */
-bool startReplacementServer (juce::ChildProcess& daemon)
-{
-    const auto socket
-        = juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).fromFirstOccurrenceOf ("unix:", false, false);
-    const auto folder = juce::File (socket).getParentDirectory();
-
-    return daemon.start (
-        juce::StringArray { "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                            "--use-pid-file=no", "--system=no",
-                            "--log-target=file:" + folder.getChildFile ("pulse2.log").getFullPathName(), "-L",
-                            "module-native-protocol-unix socket=" + socket + " auth-anonymous=1" },
-        0);
-}
-
 // Outlives the tests; stopped when they have all run.
 std::unique_ptr<juce::ChildProcess> replacementServer;
 
@@ -90,7 +75,7 @@ TEST (PulseRestart, ConnectionAndWatchersComeBack)
     EXPECT_LT (juce::Time::getMillisecondCounter() - before, 1500u);
 
     replacementServer = std::make_unique<juce::ChildProcess>();
-    ASSERT_TRUE (startReplacementServer (*replacementServer));
+    ASSERT_TRUE (test::startReplacementServer (*replacementServer));
     ASSERT_TRUE (waitFor (serverAnswers, 5000));
     ASSERT_GE (test::loadNullSink ("hp", "Headphones", 2), 0);
 
