@@ -11,6 +11,7 @@
 #include <BinaryData.h>
 
 #include <cstring>
+#include <utility>
 #include <map>
 
 namespace ambiro
@@ -341,7 +342,11 @@ bool AudioComponent::restartOutputDevice (bool failureIsFatal)
 
     flags.outputReopening = true;
     auto setup = deviceManager.getAudioDeviceSetup();
+    // The upkeep tries once per round: it comes back a second later anyway,
+    // and the message thread never waits out the retries for a lost device.
+    const auto retries = std::exchange (openRetries, failureIsFatal ? openRetries : 0);
     const auto error = openOutputDevice (setup, outputName);
+    openRetries = retries;
 
     const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
 
@@ -397,7 +402,7 @@ juce::String AudioComponent::openOutputDevice (juce::AudioDeviceManager::AudioDe
     {
         error = deviceManager.setAudioDeviceSetup (setup, true);
 
-        if (error.isEmpty())
+        if (error.isEmpty() || attempt == openRetries)
             break;
 
         juce::Thread::sleep (openRetryDelayMs);
