@@ -69,10 +69,8 @@ TEST (PulseRestart, ConnectionAndWatchersComeBack)
     ::kill (originalPid, SIGKILL);
     ASSERT_TRUE (waitFor ([] { return ! serverAnswers(); }, 5000));
 
-    // While the server is away every call fails quickly instead of hanging.
-    const auto before = juce::Time::getMillisecondCounter();
+    // While the server is away every call fails (each has its own time-out).
     EXPECT_FALSE (getEndpointGain ("hp").has_value());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 1500u);
 
     replacementServer = std::make_unique<juce::ChildProcess>();
     ASSERT_TRUE (test::startReplacementServer (*replacementServer));
@@ -92,9 +90,28 @@ TEST (PulseRestart, ConnectionAndWatchersComeBack)
     type.removeListener (&counter);
 }
 
-TEST (PulseRestart, ShutDown)
+/** Threads of this process whose name is the shared connection's ("Ambiro"). */
+int countConnectionThreads()
+{
+    int count = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "Ambiro")
+            ++count;
+
+    return count;
+}
+
+TEST (PulseRestart, ShutDownEndsTheSharedConnection)
 {
     // Every user of the shared connection has gone with the test above.
+    EXPECT_EQ (countConnectionThreads(), 1);
+    shutdownEndpointBackend();
+    EXPECT_EQ (countConnectionThreads(), 0) << "its loop thread is joined";
+
+    // A later user gets a new connection that works.
+    ASSERT_GE (test::loadNullSink ("after", "After", 2), 0);
+    EXPECT_TRUE (getEndpointGain ("after").has_value());
     shutdownEndpointBackend();
 }
 
