@@ -979,7 +979,18 @@ void AudioComponent::startTestSound (std::unique_ptr<juce::AudioFormatReader> re
         return;
 
     const auto readerRate = reader->sampleRate;
-    testSoundReader = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    // Bounded: a file of more than ten minutes is not a test sound.
+    const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (readerRate * 600.0));
+    const auto channels = juce::jlimit (1, 8, (int) reader->numChannels);
+
+    if (length <= 0)
+        return;
+
+    testSoundPlayer->setSource (nullptr);
+    testSoundReader.reset();
+    testSoundSamples.setSize (channels, length);
+    reader->read (&testSoundSamples, 0, length, 0, true, true);
+    testSoundReader = std::make_unique<juce::MemoryAudioSource> (testSoundSamples, false, false);
     testSoundPlayer->setSource (testSoundReader.get(), 0, nullptr, readerRate, getSurroundType());
     testSoundPlayer->setPosition (0.0);
     testSoundPlayer->start();
@@ -992,6 +1003,7 @@ void AudioComponent::stopTestSound()
         testSoundPlayer->setSource (nullptr);
 
     testSoundReader.reset();
+    testSoundSamples.setSize (0, 0);
 }
 
 void AudioComponent::playTestSound()

@@ -187,7 +187,10 @@ private:
     int captureRetryDelayMs = 1000;
     juce::int64 nextCaptureRetryMs = 0;
 
-    std::unique_ptr<juce::AudioFormatReaderSource> testSoundReader;
+    // The test sound, decoded into memory when it is loaded: the capture
+    // thread only copies samples, it never decodes a file.
+    juce::AudioBuffer<float> testSoundSamples;
+    std::unique_ptr<juce::MemoryAudioSource> testSoundReader;
     // Shared with the test-sound watchers, which may outlast a replacement.
     std::shared_ptr<juce::AudioTransportSource> testSoundPlayer;
 
