@@ -104,21 +104,6 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
               << (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6 << " ppm\n";
 }
 
-// Outlives the tests that restart the server; stopped when all have run.
-std::unique_ptr<juce::ChildProcess> replacementServer;
-
-struct ReplacementServerStopper : ::testing::Environment
-{
-    void TearDown() override
-    {
-        if (replacementServer != nullptr)
-            replacementServer->kill();
-
-        replacementServer.reset();
-    }
-};
-
-const auto* const stopper = ::testing::AddGlobalTestEnvironment (new ReplacementServerStopper);
 
 bool serverAnswers()
 {
@@ -160,8 +145,7 @@ TEST_F (EngineRoad, SoundComesBackAfterTheServerRestartsOrTheDeviceIsUnloaded)
     ASSERT_TRUE (test::pumpMessagesUntil ([] { return ! serverAnswers(); }, 5000));
     test::pumpMessages (500);
 
-    replacementServer = std::make_unique<juce::ChildProcess>();
-    ASSERT_TRUE (test::startReplacementServer (*replacementServer));
+    ASSERT_TRUE (test::startReplacementServer());
     ASSERT_TRUE (test::pumpMessagesUntil (serverAnswers, 5000));
     ASSERT_GE (test::loadNullSink ("phones_one", "Headphones One", 2), 0);
     ASSERT_GE (test::loadNullSink ("phones_two", "Headphones Two", 2), 0);

@@ -89,8 +89,26 @@ juce::String getDefaultSinkName()
     return pactl ({ "get-default-sink" }).trim();
 }
 
-bool startReplacementServer (juce::ChildProcess& daemon)
+bool startReplacementServer()
 {
+    // Killed when the test program ends.
+    static struct Holder
+    {
+        ~Holder()
+        {
+            if (process != nullptr)
+                process->kill();
+        }
+
+        std::unique_ptr<juce::ChildProcess> process;
+    } holder;
+
+    if (holder.process != nullptr)
+        holder.process->kill();
+
+    holder.process = std::make_unique<juce::ChildProcess>();
+    auto& daemon = *holder.process;
+
     const auto socket
         = juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).fromFirstOccurrenceOf ("unix:", false, false);
     const auto folder = juce::File (socket).getParentDirectory();

@@ -31,8 +31,9 @@ juce::StringArray listSinkNames();
 juce::String getDefaultSinkName();
 
 /** Starts a new daemon on the socket that the test wrapper's daemon used
-    (after that one was killed). The caller ends it.
+    (after that one was killed). It runs until the test program ends (or the
+    next replacement starts).
 */
-bool startReplacementServer (juce::ChildProcess& daemon);
+bool startReplacementServer();
 
 } // namespace ambiro::test

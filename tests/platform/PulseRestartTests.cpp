@@ -27,21 +27,6 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     return test::pumpMessagesUntil (condition, timeoutMs);
 }
 
-// Outlives the tests; stopped when they have all run.
-std::unique_ptr<juce::ChildProcess> replacementServer;
-
-struct ReplacementServerStopper : ::testing::Environment
-{
-    void TearDown() override
-    {
-        if (replacementServer != nullptr)
-            replacementServer->kill();
-
-        replacementServer.reset();
-    }
-};
-
-const auto* const stopper = ::testing::AddGlobalTestEnvironment (new ReplacementServerStopper);
 
 TEST (PulseRestart, ConnectionAndWatchersComeBack)
 {
@@ -72,8 +57,7 @@ TEST (PulseRestart, ConnectionAndWatchersComeBack)
     // While the server is away every call fails (each has its own time-out).
     EXPECT_FALSE (getEndpointGain ("hp").has_value());
 
-    replacementServer = std::make_unique<juce::ChildProcess>();
-    ASSERT_TRUE (test::startReplacementServer (*replacementServer));
+    ASSERT_TRUE (test::startReplacementServer());
     ASSERT_TRUE (waitFor (serverAnswers, 5000));
     ASSERT_GE (test::loadNullSink ("hp", "Headphones", 2), 0);
 
