@@ -31,8 +31,13 @@ PulseSession::PulseSession (const juce::String& name, bool shouldReconnect, bool
     }
 
     if (mainloop != nullptr && realtimeLoop)
+    {
+        // Queued with the loop locked (the loop's event list is not thread-safe);
+        // the request itself runs on the loop's thread without the lock.
+        const ScopedLock lock (*this);
         pa_threaded_mainloop_once_unlocked (
             mainloop, [] (pa_threaded_mainloop*, void*) { RealtimeScheduling::makeCurrentThreadRealtime(); }, nullptr);
+    }
 }
 
 PulseSession::~PulseSession()

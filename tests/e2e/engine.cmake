@@ -20,3 +20,6 @@ set_tests_properties(engine_soak_test PROPERTIES
     LABELS soak
     TIMEOUT 900
     ENVIRONMENT "AMBIRO_SOAK_SECONDS=600;AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+# Alone on the machine: they measure the road under a load they make themselves.
+set_tests_properties(engine_road_tests engine_soak_test PROPERTIES RUN_SERIAL TRUE)

@@ -192,8 +192,10 @@ TEST_F (BlockProcessorTest, RouteBySurroundRenderingVolumeAndReconfiguring)
                     processor.processBlock (480);
                     const auto out = drainOutput();
 
-                    // Silence keeps the input at its cushion; one block fills a 480-frame device block.
-                    EXPECT_EQ (processor.getInputFifo().getNumReady(), expected == silent ? target() : 2000 - 512);
+                    // Silence keeps the input at its cushion; playing starts from the
+                    // cushion, and one block fills a 480-frame device block.
+                    EXPECT_EQ (processor.getInputFifo().getNumReady(),
+                               expected == silent ? target() : target() - 512);
                     EXPECT_EQ (out.getNumSamples() > 0, expected != silent);
                     EXPECT_EQ (stages.renders, expected == rendered ? 1 : 0);
                     EXPECT_EQ (stages.limits, expected == rendered || expected == downmixed ? 1 : 0);
@@ -340,13 +342,13 @@ TEST_F (BlockProcessorTest, FadesAndDroppedBlocksOnRenderingToggles)
         { "dip waits while not rendering", false, true, false, false, { { true, 1.0f, 1.0f }, { true, 1.0f, 1.0f } } },
     };
 
-    // No margin: a cushion of two blocks, so that every block captured is
-    // processed in one go (the device asks for more than there is).
-    processor.setFillMargin (0.0);
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        // A cushion of exactly the blocks of the case, so that every block
+        // captured is processed in one go (the device asks for more than there is).
+        processor.setFillMargin ((c.steps.size() * block - 2.0 * block) / 48000.0);
         restart (48000.0);
         flags.doConvolution = c.rendering;
         flags.dipPending = c.dip;
@@ -355,7 +357,7 @@ TEST_F (BlockProcessorTest, FadesAndDroppedBlocksOnRenderingToggles)
         flags.convolutionToggleHalfDone = c.toggleHalfDone;
 
         const auto blocks = (int) c.steps.size();
-        ASSERT_GE (blocks * block, target());
+        ASSERT_EQ (blocks * block, target());
         capture (blocks * block, { 0.5f, 0.5f, 0, 0, 0, 0, 0, 0 });
         processor.processBlock (blocks * block + block);
         const auto out = drainOutput();
@@ -511,11 +513,15 @@ TEST_F (BlockProcessorTest, ReconfigurationSkipsBlocksAndEndsWithItsScope)
 
 TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheCushion)
 {
-    // More than three blocks beyond the cushion (a stalled device): the oldest
-    // audio goes, the cushion of the newest stays.
     flags.doConvolution = false;
-    capture (4095 - target(), { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
-    capture (target(), { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
+    capture (target(), { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
+    processor.processBlock (512);
+    drainOutput();
+
+    // More than three blocks beyond the cushion (a stalled device): the
+    // oldest audio goes, the cushion of the newest stays.
+    capture (4095 - processor.getInputFifo().getNumReady() - 1200, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
+    capture (1200, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
     processor.processBlock (512);
 
     EXPECT_EQ (processor.getInputFifo().getNumReady(), target());
@@ -523,17 +529,20 @@ TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheCushion)
     EXPECT_GT (processor.getDroppedInputFrames(), 0);
 
     drainOutput();
-    for (int b = 0; b < 3; ++b)
+    juce::AudioBuffer<float> out;
+    for (int b = 0; b < 6; ++b)
     {
         capture (block, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
         processor.processBlock (512);
+        out = drainOutput();
     }
-    const auto out = drainOutput();
     EXPECT_NEAR (out.getSample (0, out.getNumSamples() - 1), 0.2f, 1.0e-6f) << "the newest audio is kept";
 
     // Two blocks above the cushion are ordinary jitter.
     restart (48000.0);
-    capture (target() + 2 * block);
+    capture (target());
+    processor.processBlock (512);
+    capture (2 * block);
     processor.processBlock (512);
     EXPECT_EQ (processor.getOverruns(), 1);
 }
