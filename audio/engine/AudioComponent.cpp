@@ -128,6 +128,7 @@ AudioComponent::~AudioComponent()
     // First of all: device stops reported while the engine is torn down
     // (removing the callbacks reports one) must not start a restart.
     shuttingDown = true;
+    aliveToken.reset();
     workers.stopAll();
 
     stopTimer();
@@ -207,11 +208,14 @@ void AudioComponent::audioDeviceStopped()
 
 void AudioComponent::postToMessageThread (std::function<void (AudioComponent&)> call)
 {
+    // Any thread: the token was made on the message thread and is only
+    // copied here (a SafePointer made on a worker would not be safe), and
+    // it is looked at on the message thread, where the engine is destroyed.
     juce::MessageManager::callAsync (
-        [self = juce::Component::SafePointer<AudioComponent> (this), call]
+        [weak = std::weak_ptr<AudioComponent*> (aliveToken), call]
         {
-            if (auto* engine = self.getComponent(); engine != nullptr && ! engine->shuttingDown)
-                call (*engine);
+            if (const auto engine = weak.lock(); engine != nullptr && ! (*engine)->shuttingDown)
+                call (**engine);
         });
 }
 

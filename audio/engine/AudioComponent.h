@@ -220,6 +220,9 @@ private:
     std::atomic<bool> shuttingDown { false };
     EngineWorkers workers;
 
+    // Message thread: tells posted calls whether the engine still exists.
+    std::shared_ptr<AudioComponent*> aliveToken { std::make_shared<AudioComponent*> (this) };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioComponent)
 };
 
