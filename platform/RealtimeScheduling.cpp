@@ -61,8 +61,7 @@ long long readProperty (DBusConnection* bus, const char* name)
         return -1;
 
     const char* interface = rtkitService;
-    dbus_message_append_args (request.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                              DBUS_TYPE_INVALID);
+    dbus_message_append_args (request.get(), DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
     const auto reply = call (bus, std::move (request));
 
     if (reply == nullptr)
@@ -171,8 +170,7 @@ bool isCurrentThreadRealtime()
 {
     int policy = 0;
     sched_param param {};
-    return pthread_getschedparam (pthread_self(), &policy, &param) == 0
-           && (policy == SCHED_RR || policy == SCHED_FIFO);
+    return pthread_getschedparam (pthread_self(), &policy, &param) == 0 && (policy == SCHED_RR || policy == SCHED_FIFO);
 }
 
 } // namespace ambiro::RealtimeScheduling

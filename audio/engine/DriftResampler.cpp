@@ -112,9 +112,8 @@ int DriftResampler::process (const juce::AudioBuffer<float>& input, int numFrame
                              juce::AudioBuffer<float>& dest) noexcept
 {
     const auto channels = juce::jmin (numChannels, input.getNumChannels(), dest.getNumChannels());
-    numFrames = juce::jlimit (0, juce::jmin (maxInputFrames, input.getNumSamples(),
-                                             history.getNumSamples() - heldFrames),
-                              numFrames);
+    numFrames = juce::jlimit (
+        0, juce::jmin (maxInputFrames, input.getNumSamples(), history.getNumSamples() - heldFrames), numFrames);
 
     for (int ch = 0; ch < channels; ++ch)
         std::memcpy (history.getWritePointer (ch, heldFrames), input.getReadPointer (ch),

@@ -104,7 +104,6 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
               << (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6 << " ppm\n";
 }
 
-
 bool serverAnswers()
 {
     return test::pactl ({ "info" }).isNotEmpty();

@@ -22,7 +22,8 @@ pa_simple* openStream (const juce::String& device, pa_stream_direction_t directi
     pa_channel_map map {};
 
     if (channels == 8)
-        pa_channel_map_parse (&map, "front-left,front-right,front-center,lfe,rear-left,rear-right,side-left,side-right");
+        pa_channel_map_parse (&map,
+                              "front-left,front-right,front-center,lfe,rear-left,rear-right,side-left,side-right");
     else
         pa_channel_map_init_stereo (&map);
 

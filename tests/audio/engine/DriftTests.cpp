@@ -68,9 +68,9 @@ TEST (DriftResampler, KeepsLevelScalesPitchAndCountsFrames)
             for (int i = 0; i < 512; ++i)
             {
                 const auto t = (double) (inputFrames + i) / 48000.0;
-                const auto v = c.frequency > 0.0 ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi
-                                                                             * c.frequency * t)
-                                                 : 0.25f;
+                const auto v = c.frequency > 0.0
+                                   ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * c.frequency * t)
+                                   : 0.25f;
                 in.setSample (0, i, v);
                 in.setSample (1, i, -v);
             }
@@ -246,8 +246,8 @@ TEST_P (ClockDrift, TenMinutesWithoutDropsOrStretches)
     EXPECT_EQ (result.dropped, 0);
     EXPECT_EQ (result.captureDropped, 0);
     EXPECT_EQ (result.underruns, 0) << "no stretched or silent device block";
-    EXPECT_LE (result.worstFillError, EngineRates::baseBlockSize) << "the fill stays within a block of "
-                                                                   << result.target;
+    EXPECT_LE (result.worstFillError, EngineRates::baseBlockSize)
+        << "the fill stays within a block of " << result.target;
     EXPECT_NEAR (result.meanRatioLastMinute, trueRatio, 10.0e-6);
     EXPECT_NEAR (result.finalRatio, trueRatio, 10.0e-6);
     RecordProperty ("worst_fill_error_frames", juce::String (result.worstFillError, 1).toStdString());
