@@ -162,7 +162,7 @@ void PulseAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
     }
 
     playing = true;
-    promoteInThread = ! RealtimeScheduling::startRealtimeThread (*this);
+    RealtimeScheduling::startRealtimeThread (*this);
 }
 
 void PulseAudioIODevice::stop()
@@ -246,8 +246,8 @@ int PulseAudioIODevice::getInputLatencyInSamples()
 //==============================================================================
 void PulseAudioIODevice::run()
 {
-    if (promoteInThread)
-        RealtimeScheduling::makeCurrentThreadRealtime();
+    // Nothing to do when the thread started real-time; else rtkit may help.
+    RealtimeScheduling::makeCurrentThreadRealtime();
 
     realtime = RealtimeScheduling::isCurrentThreadRealtime();
 

@@ -99,8 +99,6 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
     std::atomic<bool> playing { false };
 
-    // The thread could not start real-time: it asks for it itself.
-    bool promoteInThread = false;
     std::atomic<bool> realtime { false };
 
     // Message thread: lets a stop posted by the output thread find out
