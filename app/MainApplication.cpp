@@ -1,5 +1,6 @@
 #include "app/MainApplication.h"
 
+#include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
 #include "core/AppPaths.h"
@@ -90,6 +91,11 @@ void MainApplication::initialise (const juce::String&)
 {
     if (handOverToRunningInstance())
         return;
+
+    // A previous run that crashed left the system default on the virtual
+    // device, where nobody hears anything: give it back before anything
+    // else (enabling the virtual device moves it again as usual).
+    restorePreviousDefaultOutput();
 
     // From here on a termination request is an ordinary quit: it runs once the
     // message loop runs, so the settings are saved and the log closed.
