@@ -332,23 +332,16 @@ double TruePeakLimiterChannel::previousThreeQuarterValue() const noexcept
 double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
 {
     fadingOut = enabled != 1;
-    double limited = 0.0;
 
-    if (enabled == 1 || crossfadePosition != 0)
-    {
-        limited = processSample (x);
-    }
-    else
-    {
-        // Switched off and faded out: keep the history current so that switching on again starts from the real
-        // signal, with no dip pending.
-        pushHistory (x);
-        gainRing.push (1.0);
-    }
+    // The limiter keeps running while switched off, so that switching it on again fades in a limited signal whose
+    // windows, delays and gains already cover every sample it outputs.
+    const auto limited = processSample (x);
 
+    // The dry copy is clipped whenever it is heard, during a fade as well: a fade-in after a reset or a switch-on
+    // would otherwise mix unlimited input into the output exactly when the limiter starts protecting it.
     auto dry = outputDelay.processSample ({ x })[0];
 
-    if (enabled == 0 && std::abs (dry) >= ceiling)
+    if (std::abs (dry) >= ceiling)
         dry = dry > 0.0 ? ceiling : -ceiling;
 
     double out;
@@ -373,7 +366,9 @@ double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
         ++crossfadePosition;
     }
 
-    return out;
+    // The gain smoother can trail a falling gain by a hair (a few ten-thousandths of a dB); no sample leaves above
+    // the ceiling.
+    return std::clamp (out, -ceiling, ceiling);
 }
 
 } // namespace ambiro::peakcap

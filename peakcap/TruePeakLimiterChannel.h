@@ -54,7 +54,7 @@ public:
     /** The limited sample, delayed by the latency. */
     double processSample (double x) noexcept;
 
-    /** One sample through the enable switch and its crossfade. */
+    /** One sample through the enable switch and its crossfade; never beyond the ceiling. */
     double processWithEnableSwitch (double x) noexcept;
 
 private:
