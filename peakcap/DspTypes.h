@@ -53,16 +53,26 @@ inline bool isUsableSample (double x) noexcept
 }
 
 /** dB <-> linear with the library's fixed conversion factors. */
-inline double decibelsToGain (double dB) noexcept
+inline double decibelsToLogFactor() noexcept
 {
     static const double factor = std::log (10.0) * 0.05;
-    return std::exp (dB * factor);
+    return factor;
+}
+
+inline double logToDecibelsFactor() noexcept
+{
+    static const double factor = 20.0 / std::log (10.0);
+    return factor;
+}
+
+inline double decibelsToGain (double dB) noexcept
+{
+    return std::exp (dB * decibelsToLogFactor());
 }
 
 inline double gainToDecibels (double gain) noexcept
 {
-    static const double factor = 20.0 / std::log (10.0);
-    return std::log (gain) * factor;
+    return std::log (gain) * logToDecibelsFactor();
 }
 
 /** Flushes denormals to zero while audio is processed, so that decaying filter states never fall into the slow

@@ -1,5 +1,7 @@
 #include "GainStage.h"
 
+#include "VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,11 +17,6 @@ constexpr std::array<double, 3> wideFollowerSmootherHz { 33.333333333333336, 200
 constexpr std::array<double, 3> followerReleaseDivisors { 10.0, 2.5, 1.0 };
 constexpr double wideGainSmootherHz = 1000.0;
 constexpr double crossfadeSeconds = 0.3;
-
-double toDecibels (double gain) noexcept
-{
-    return gain == 1.0 ? 0.0 : gainToDecibels (gain);
-}
 
 double bandKneeFactor() noexcept
 {
@@ -278,9 +275,7 @@ void GainStage<Channels>::processModeTwo (FrameType* io, FrameType* gains, int n
 
     if (followersEnabled)
     {
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-                wideDb[i][c] = toDecibels (wide[i][c]);
+        gainsToDecibels (wide[0].data(), wideDb[0].data(), static_cast<size_t> (n * Channels));
 
         for (size_t k = 0; k < 3; ++k)
         {
@@ -337,9 +332,7 @@ void GainStage<Channels>::processOtherMode (FrameType* io, FrameType* gains, int
     if (followersEnabled)
     {
         FrameType gainDb[maxBlockFrames + 1];
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-                gainDb[i][c] = toDecibels (gains[i][c]);
+        gainsToDecibels (gains[0].data(), gainDb[0].data(), static_cast<size_t> (n * Channels));
 
         for (auto& follower : wideFollowers)
         {

@@ -4,6 +4,7 @@
 #include "Filters.h"
 #include "GainCurves.h"
 #include "SlidingMinimumTree.h"
+#include "VectorMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -147,9 +148,7 @@ public:
         preSmoother.processBlock (gainDb, smoothed, n);
         release.template processBlock<true> (smoothed, smoothed, n);
 
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-                out[i][c] = smoothed[i][c] == 0.0 ? 1.0 : decibelsToGain (smoothed[i][c]);
+        decibelsToGains (smoothed[0].data(), out[0].data(), static_cast<size_t> (n * Channels));
     }
 
 private:

@@ -81,6 +81,20 @@ void OutputLimiter::applyInputGain (SampleBlock<Channels>& block) const noexcept
             v *= inputGain;
 }
 
+template <int Channels>
+void OutputLimiter::processChannel (size_t channel, SampleBlock<Channels>& block) noexcept
+{
+    double samples[maxBlockFrames];
+
+    for (int i = 0; i < block.count; ++i)
+        samples[i] = block.frames[(size_t) i][channel];
+
+    channels[channel].process (samples, block.count);
+
+    for (int i = 0; i < block.count; ++i)
+        block.frames[(size_t) i][channel] = samples[i];
+}
+
 template <typename Sample>
 void OutputLimiter::processStereo (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n) noexcept
 {
@@ -91,9 +105,7 @@ void OutputLimiter::processStereo (const Sample* inL, const Sample* inR, Sample*
                                silenceUnusableChunk (block);
 
                                for (size_t c = 0; c < 2; ++c)
-                                   for (int i = 0; i < block.count; ++i)
-                                       block.frames[(size_t) i][c]
-                                           = channels[c].processWithEnableSwitch (block.frames[(size_t) i][c]);
+                                   processChannel (c, block);
                            });
 }
 
@@ -106,9 +118,7 @@ void OutputLimiter::processMono (const Sample* in, Sample* out, int32_t n) noexc
                              applyInputGain (block);
                              silenceUnusableChunk (block);
 
-                             for (int i = 0; i < block.count; ++i)
-                                 block.frames[(size_t) i][0]
-                                     = channels[0].processWithEnableSwitch (block.frames[(size_t) i][0]);
+                             processChannel (0, block);
                          });
 }
 

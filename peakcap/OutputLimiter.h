@@ -44,6 +44,10 @@ private:
     template <int Channels>
     void applyInputGain (SampleBlock<Channels>& block) const noexcept;
 
+    /** One channel of the block through its stage. */
+    template <int Channels>
+    void processChannel (size_t channel, SampleBlock<Channels>& block) noexcept;
+
     std::array<TruePeakLimiterChannel, 2> channels;
     double inputGain = 1.0;
     double sampleRate = 0.0; ///< 0 until a usable rate has been set
