@@ -3,7 +3,8 @@
 //
 // With PEAKCAP_REFERENCE_LIBRARY naming another build of the library (scripts/bench-peakcap-reference builds one
 // from a git revision), the same benchmarks run on it too, in the same process, and the largest difference between
-// the two libraries' outputs is printed first.
+// the two libraries' outputs is printed first. On a busy machine, run with --benchmark_repetitions=10
+// --benchmark_enable_random_interleaving=true and read the "min" rows.
 
 #include "tests/peakcap/PeakcapFixtures.h"
 
@@ -11,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -192,7 +194,8 @@ StereoSignal musicLike (size_t n)
         previousNoise = white;
 
         bassPhase += 2.0 * pi * bassNotes[bar % 4] / sampleRate;
-        const auto bass = 0.35 * (std::sin (bassPhase) + 0.5 * std::sin (2.0 * bassPhase) + 0.25 * std::sin (3.0 * bassPhase));
+        const auto bass
+            = 0.35 * (std::sin (bassPhase) + 0.5 * std::sin (2.0 * bassPhase) + 0.25 * std::sin (3.0 * bassPhase));
 
         double pad = 0.0;
         for (size_t k = 0; k < 4; ++k)
@@ -264,8 +267,8 @@ void printDifferences (const Api& a, const Api& b)
                     largestRatioDb = std::max (largestRatioDb, std::abs (decibels (std::abs ((double) x / y))));
             }
 
-        std::printf ("%s vs %s, %s: largest difference %.3g (%.1f dBFS), %.2g dB on samples above -60 dBFS\n",
-                     a.name, b.name, material.name, largest, decibels (std::max (largest, 1e-30)), largestRatioDb);
+        std::printf ("%s vs %s, %s: largest difference %.3g (%.1f dBFS), %.2g dB on samples above -60 dBFS\n", a.name,
+                     b.name, material.name, largest, decibels (std::max (largest, 1e-30)), largestRatioDb);
     }
 }
 
@@ -279,10 +282,12 @@ void registerBenchmarks (const Api& api)
         for (const auto& material : materials())
         {
             const auto name = std::string (stageName) + "/" + material.name + "/" + api.name;
-            benchmark::RegisterBenchmark (name.c_str(),
-                                          [&api, &material, stage = stage] (benchmark::State& state)
+            benchmark::RegisterBenchmark (name.c_str(), [&api, &material, stage = stage] (benchmark::State& state)
                                           { runBlocks (state, api, material, stage); })
-                ->Unit (benchmark::kMicrosecond);
+                ->Unit (benchmark::kMicrosecond)
+                // On a shared machine the fastest of several runs is the best estimate of the cost itself.
+                ->ComputeStatistics ("min", [] (const std::vector<double>& v)
+                                     { return *std::min_element (v.begin(), v.end()); });
         }
 }
 } // namespace

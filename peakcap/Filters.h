@@ -42,23 +42,24 @@ public:
     template <bool instantAttack = false>
     void processBlock (const FrameType* in, FrameType* out, int n) noexcept
     {
+        using Lanes = FrameLanes<Channels>;
+        auto px = Lanes::load (x1), py = Lanes::load (y1);
+
         for (int i = 0; i < n; ++i)
         {
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto x = in[i][c];
-                double y;
+            const auto x = Lanes::load (in[i]);
+            auto y = coeffs.b0 * x + coeffs.b1 * px + coeffs.a1 * py;
 
-                if (instantAttack && x < y1[c])
-                    y = x;
-                else
-                    y = coeffs.b0 * x + coeffs.b1 * x1[c] + coeffs.a1 * y1[c];
+            if constexpr (instantAttack)
+                y = x < py ? x : y;
 
-                x1[c] = x;
-                y1[c] = y;
-                out[i][c] = y;
-            }
+            px = x;
+            py = y;
+            Lanes::store (out[i], y);
         }
+
+        Lanes::store (x1, px);
+        Lanes::store (y1, py);
     }
 
 private:
@@ -79,22 +80,30 @@ public:
 
     void processBlock (const FrameType* in, FrameType* out, int n) noexcept
     {
+        using Lanes = FrameLanes<Channels>;
+        auto px1 = Lanes::load (x1), px2 = Lanes::load (x2), px3 = Lanes::load (x3);
+        auto py1 = Lanes::load (y1), py2 = Lanes::load (y2), py3 = Lanes::load (y3);
+
         for (int i = 0; i < n; ++i)
         {
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto x = in[i][c];
-                const auto y = coeffs.b0 * x + coeffs.b1 * x1[c] + coeffs.b2 * x2[c] + coeffs.b3 * x3[c]
-                               + coeffs.fb1 * y1[c] + coeffs.fb2 * y2[c] + coeffs.fb3 * y3[c];
-                x3[c] = x2[c];
-                x2[c] = x1[c];
-                x1[c] = x;
-                y3[c] = y2[c];
-                y2[c] = y1[c];
-                y1[c] = y;
-                out[i][c] = y;
-            }
+            const auto x = Lanes::load (in[i]);
+            const auto y = coeffs.b0 * x + coeffs.b1 * px1 + coeffs.b2 * px2 + coeffs.b3 * px3 + coeffs.fb1 * py1
+                           + coeffs.fb2 * py2 + coeffs.fb3 * py3;
+            px3 = px2;
+            px2 = px1;
+            px1 = x;
+            py3 = py2;
+            py2 = py1;
+            py1 = y;
+            Lanes::store (out[i], y);
         }
+
+        Lanes::store (x1, px1);
+        Lanes::store (x2, px2);
+        Lanes::store (x3, px3);
+        Lanes::store (y1, py1);
+        Lanes::store (y2, py2);
+        Lanes::store (y3, py3);
     }
 
 private:
@@ -116,32 +125,42 @@ public:
     FrameType processSample (const FrameType& in) noexcept
     {
         FrameType out;
-
-        for (int c = 0; c < Channels; ++c)
-        {
-            const auto x = in[c];
-            double y;
-
-            if (instantAttack && x < y1[c])
-                y = x;
-            else
-                y = coeffs.b0 * x + coeffs.b1 * x1[c] + coeffs.b2 * x2[c] + coeffs.fb1 * y1[c] + coeffs.fb2 * y2[c];
-
-            x2[c] = x1[c];
-            x1[c] = x;
-            y2[c] = y1[c];
-            y1[c] = y;
-            out[c] = y;
-        }
-
+        processBlock<instantAttack> (&in, &out, 1);
         return out;
     }
 
     template <bool instantAttack = false>
     void processBlock (FrameType* io, int n) noexcept
     {
+        processBlock<instantAttack> (io, io, n);
+    }
+
+    /** `in` and `out` may be the same array. */
+    template <bool instantAttack = false>
+    void processBlock (const FrameType* in, FrameType* out, int n) noexcept
+    {
+        using Lanes = FrameLanes<Channels>;
+        auto px1 = Lanes::load (x1), px2 = Lanes::load (x2), py1 = Lanes::load (y1), py2 = Lanes::load (y2);
+
         for (int i = 0; i < n; ++i)
-            io[i] = processSample<instantAttack> (io[i]);
+        {
+            const auto x = Lanes::load (in[i]);
+            auto y = coeffs.b0 * x + coeffs.b1 * px1 + coeffs.b2 * px2 + coeffs.fb1 * py1 + coeffs.fb2 * py2;
+
+            if constexpr (instantAttack)
+                y = x < py1 ? x : y;
+
+            px2 = px1;
+            px1 = x;
+            py2 = py1;
+            py1 = y;
+            Lanes::store (out[i], y);
+        }
+
+        Lanes::store (x1, px1);
+        Lanes::store (x2, px2);
+        Lanes::store (y1, py1);
+        Lanes::store (y2, py2);
     }
 
 private:

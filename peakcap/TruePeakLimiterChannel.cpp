@@ -316,13 +316,15 @@ void TruePeakLimiterChannel::addRequiredGain (const double* newest, double a, do
         // The depth a window-shaped dip must reach so that this branch's output falls from a to the ceiling.
         const auto& taps = windowedTaps[branch];
         const auto* h = newest - windowStart - (windowLength - 1);
-        double acc[4] = {};
+        DoublePair low {}, high {}; // four running sums, two to a register
 
         for (size_t i = 0; i < taps.size(); i += 4)
-            for (size_t j = 0; j < 4; ++j)
-                acc[j] += h[i + j] * taps[i + j];
+        {
+            low += DoublePair { h[i], h[i + 1] } * DoublePair { taps[i], taps[i + 1] };
+            high += DoublePair { h[i + 2], h[i + 3] } * DoublePair { taps[i + 2], taps[i + 3] };
+        }
 
-        const auto s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+        const auto s = (low[0] + low[1]) + (high[0] + high[1]);
         const auto depth = s != 0.0 ? 1.0 - (a - ceiling) / std::abs (s) : 1.0;
         // The depth formula holds for a branch output at or above the ceiling; a peak that only the cubic sees
         // is scaled straight to the ceiling.
@@ -335,11 +337,22 @@ void TruePeakLimiterChannel::addRequiredGain (const double* newest, double a, do
 
     g = std::clamp (g, 0.0, 1.0);
 
+    // Every pending gain under the window takes the deeper of its value and the dip (a NaN dip leaves it).
     auto* ring = gainRing.newest();
     const auto* w = gainWindow.data();
     const auto* rest = windowComplement.data();
+    long i = 0;
 
-    for (long i = 0; i < windowLength; ++i)
+    for (; i + 2 <= windowLength; i += 2)
+    {
+        const DoublePair pending { ring[i], ring[i + 1] };
+        const auto dip = DoublePair { w[i], w[i + 1] } * g + DoublePair { rest[i], rest[i + 1] };
+        const auto deeper = dip < pending ? dip : pending;
+        ring[i] = deeper[0];
+        ring[i + 1] = deeper[1];
+    }
+
+    for (; i < windowLength; ++i)
         ring[i] = std::min (ring[i], w[i] * g + rest[i]);
 }
 

@@ -42,8 +42,12 @@ void decibelsToGains (const double* in, double* out, size_t n) noexcept
     inPairs (in, out, n,
              [&] (__m128d dB)
              {
-                 const auto gain = _ZGVbN2v_exp (_mm_mul_pd (dB, factor));
+                 // Without gain reduction both values are 0 dB, and the exponential is not needed.
                  const auto isZero = _mm_cmpeq_pd (dB, zero);
+                 if (_mm_movemask_pd (isZero) == 3)
+                     return one;
+
+                 const auto gain = _ZGVbN2v_exp (_mm_mul_pd (dB, factor));
                  return _mm_or_pd (_mm_and_pd (isZero, one), _mm_andnot_pd (isZero, gain));
              });
 #else
@@ -62,8 +66,11 @@ void gainsToDecibels (const double* in, double* out, size_t n) noexcept
     inPairs (in, out, n,
              [&] (__m128d gain)
              {
-                 const auto dB = _mm_mul_pd (_ZGVbN2v_log (gain), factor);
                  const auto isOne = _mm_cmpeq_pd (gain, one);
+                 if (_mm_movemask_pd (isOne) == 3)
+                     return zero;
+
+                 const auto dB = _mm_mul_pd (_ZGVbN2v_log (gain), factor);
                  return _mm_or_pd (_mm_and_pd (isOne, zero), _mm_andnot_pd (isOne, dB));
              });
 #else
