@@ -38,28 +38,48 @@ public:
     void setCoefficients (const OnePoleCoefficients& c) noexcept { coeffs = c; }
     void reset (double value = 0.0) noexcept { x1 = y1 = filledFrame<Channels> (value); }
 
-    /** With instant attack an input below the previous output is taken as the output at once. */
+    using Lanes = typename FrameLanes<Channels>::Type;
+
+    /** The state in register form, for loops that run several filters side by side. */
+    struct Registers
+    {
+        Lanes x1, y1;
+    };
+
+    Registers getRegisters() const noexcept
+    {
+        return { FrameLanes<Channels>::load (x1), FrameLanes<Channels>::load (y1) };
+    }
+
+    void setRegisters (const Registers& r) noexcept
+    {
+        FrameLanes<Channels>::store (x1, r.x1);
+        FrameLanes<Channels>::store (y1, r.y1);
+    }
+
+    /** One frame. With instant attack an input below the previous output is taken as the output at once. */
+    template <bool instantAttack = false>
+    Lanes step (Registers& r, Lanes x) const noexcept
+    {
+        auto y = coeffs.b0 * x + coeffs.b1 * r.x1 + coeffs.a1 * r.y1;
+
+        if constexpr (instantAttack)
+            y = x < r.y1 ? x : y;
+
+        r.x1 = x;
+        r.y1 = y;
+        return y;
+    }
+
     template <bool instantAttack = false>
     void processBlock (const FrameType* in, FrameType* out, int n) noexcept
     {
-        using Lanes = FrameLanes<Channels>;
-        auto px = Lanes::load (x1), py = Lanes::load (y1);
+        auto r = getRegisters();
 
         for (int i = 0; i < n; ++i)
-        {
-            const auto x = Lanes::load (in[i]);
-            auto y = coeffs.b0 * x + coeffs.b1 * px + coeffs.a1 * py;
+            FrameLanes<Channels>::store (out[i], step<instantAttack> (r, FrameLanes<Channels>::load (in[i])));
 
-            if constexpr (instantAttack)
-                y = x < py ? x : y;
-
-            px = x;
-            py = y;
-            Lanes::store (out[i], y);
-        }
-
-        Lanes::store (x1, px);
-        Lanes::store (y1, py);
+        setRegisters (r);
     }
 
 private:
@@ -78,32 +98,52 @@ public:
 
     void reset (double value = 0.0) noexcept { x1 = x2 = x3 = y1 = y2 = y3 = filledFrame<Channels> (value); }
 
+    using Lanes = typename FrameLanes<Channels>::Type;
+
+    /** The state in register form, for loops that run several filters side by side. */
+    struct Registers
+    {
+        Lanes x1, x2, x3, y1, y2, y3;
+    };
+
+    Registers getRegisters() const noexcept
+    {
+        using L = FrameLanes<Channels>;
+        return { L::load (x1), L::load (x2), L::load (x3), L::load (y1), L::load (y2), L::load (y3) };
+    }
+
+    void setRegisters (const Registers& r) noexcept
+    {
+        using L = FrameLanes<Channels>;
+        L::store (x1, r.x1);
+        L::store (x2, r.x2);
+        L::store (x3, r.x3);
+        L::store (y1, r.y1);
+        L::store (y2, r.y2);
+        L::store (y3, r.y3);
+    }
+
+    Lanes step (Registers& r, Lanes x) const noexcept
+    {
+        const auto y = coeffs.b0 * x + coeffs.b1 * r.x1 + coeffs.b2 * r.x2 + coeffs.b3 * r.x3 + coeffs.fb1 * r.y1
+                       + coeffs.fb2 * r.y2 + coeffs.fb3 * r.y3;
+        r.x3 = r.x2;
+        r.x2 = r.x1;
+        r.x1 = x;
+        r.y3 = r.y2;
+        r.y2 = r.y1;
+        r.y1 = y;
+        return y;
+    }
+
     void processBlock (const FrameType* in, FrameType* out, int n) noexcept
     {
-        using Lanes = FrameLanes<Channels>;
-        auto px1 = Lanes::load (x1), px2 = Lanes::load (x2), px3 = Lanes::load (x3);
-        auto py1 = Lanes::load (y1), py2 = Lanes::load (y2), py3 = Lanes::load (y3);
+        auto r = getRegisters();
 
         for (int i = 0; i < n; ++i)
-        {
-            const auto x = Lanes::load (in[i]);
-            const auto y = coeffs.b0 * x + coeffs.b1 * px1 + coeffs.b2 * px2 + coeffs.b3 * px3 + coeffs.fb1 * py1
-                           + coeffs.fb2 * py2 + coeffs.fb3 * py3;
-            px3 = px2;
-            px2 = px1;
-            px1 = x;
-            py3 = py2;
-            py2 = py1;
-            py1 = y;
-            Lanes::store (out[i], y);
-        }
+            FrameLanes<Channels>::store (out[i], step (r, FrameLanes<Channels>::load (in[i])));
 
-        Lanes::store (x1, px1);
-        Lanes::store (x2, px2);
-        Lanes::store (x3, px3);
-        Lanes::store (y1, py1);
-        Lanes::store (y2, py2);
-        Lanes::store (y3, py3);
+        setRegisters (r);
     }
 
 private:

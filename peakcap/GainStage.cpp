@@ -277,16 +277,16 @@ void GainStage<Channels>::processModeTwo (FrameType* io, FrameType* gains, int n
     {
         gainsToDecibels (wide[0].data(), wideDb[0].data(), static_cast<size_t> (n * Channels));
 
-        for (size_t k = 0; k < 3; ++k)
-        {
-            FrameType followed[maxBlockFrames + 1];
-            bandFollowers[k].processBlock (wideDb, followed, n);
+        FrameType followed[3][maxBlockFrames + 1];
+        FrameType* const outs[3] = { followed[0], followed[1], followed[2] };
+        ReleaseFollower<Channels>::processTogether (
+            std::array { &bandFollowers[0], &bandFollowers[1], &bandFollowers[2] }, wideDb, outs, n);
 
+        for (size_t k = 0; k < 3; ++k)
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < Channels; ++c)
                     bandGains[k][i][c]
-                        = lookAheadOption ? softMinimum (bandGains[k][i][c], followed[i][c]) : followed[i][c];
-        }
+                        = lookAheadOption ? softMinimum (bandGains[k][i][c], followed[k][i][c]) : followed[k][i][c];
 
         aligned = ! lookAheadOption;
     }
@@ -334,15 +334,15 @@ void GainStage<Channels>::processOtherMode (FrameType* io, FrameType* gains, int
         FrameType gainDb[maxBlockFrames + 1];
         gainsToDecibels (gains[0].data(), gainDb[0].data(), static_cast<size_t> (n * Channels));
 
-        for (auto& follower : wideFollowers)
-        {
-            FrameType followed[maxBlockFrames + 1];
-            follower.processBlock (gainDb, followed, n);
+        FrameType followed[3][maxBlockFrames + 1];
+        FrameType* const outs[3] = { followed[0], followed[1], followed[2] };
+        ReleaseFollower<Channels>::processTogether (
+            std::array { &wideFollowers[0], &wideFollowers[1], &wideFollowers[2] }, gainDb, outs, n);
 
+        for (size_t k = 0; k < 3; ++k)
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < Channels; ++c)
-                    gains[i][c] = softMinimum (gains[i][c], followed[i][c]);
-        }
+                    gains[i][c] = softMinimum (gains[i][c], followed[k][i][c]);
 
         if (lookAheadOption)
             wideDetector.processBlock (io, gains, n);
