@@ -175,32 +175,54 @@ public:
         processBlock<instantAttack> (io, io, n);
     }
 
+    using Lanes = typename FrameLanes<Channels>::Type;
+
+    /** The state in register form, for loops that keep it there across frames. */
+    struct Registers
+    {
+        Lanes x1, x2, y1, y2;
+    };
+
+    Registers getRegisters() const noexcept
+    {
+        using L = FrameLanes<Channels>;
+        return { L::load (x1), L::load (x2), L::load (y1), L::load (y2) };
+    }
+
+    void setRegisters (const Registers& r) noexcept
+    {
+        using L = FrameLanes<Channels>;
+        L::store (x1, r.x1);
+        L::store (x2, r.x2);
+        L::store (y1, r.y1);
+        L::store (y2, r.y2);
+    }
+
+    template <bool instantAttack = false>
+    Lanes step (Registers& r, Lanes x) const noexcept
+    {
+        auto y = coeffs.b0 * x + coeffs.b1 * r.x1 + coeffs.b2 * r.x2 + coeffs.fb1 * r.y1 + coeffs.fb2 * r.y2;
+
+        if constexpr (instantAttack)
+            y = x < r.y1 ? x : y;
+
+        r.x2 = r.x1;
+        r.x1 = x;
+        r.y2 = r.y1;
+        r.y1 = y;
+        return y;
+    }
+
     /** `in` and `out` may be the same array. */
     template <bool instantAttack = false>
     void processBlock (const FrameType* in, FrameType* out, int n) noexcept
     {
-        using Lanes = FrameLanes<Channels>;
-        auto px1 = Lanes::load (x1), px2 = Lanes::load (x2), py1 = Lanes::load (y1), py2 = Lanes::load (y2);
+        auto r = getRegisters();
 
         for (int i = 0; i < n; ++i)
-        {
-            const auto x = Lanes::load (in[i]);
-            auto y = coeffs.b0 * x + coeffs.b1 * px1 + coeffs.b2 * px2 + coeffs.fb1 * py1 + coeffs.fb2 * py2;
+            FrameLanes<Channels>::store (out[i], step<instantAttack> (r, FrameLanes<Channels>::load (in[i])));
 
-            if constexpr (instantAttack)
-                y = x < py1 ? x : y;
-
-            px2 = px1;
-            px1 = x;
-            py2 = py1;
-            py1 = y;
-            Lanes::store (out[i], y);
-        }
-
-        Lanes::store (x1, px1);
-        Lanes::store (x2, px2);
-        Lanes::store (y1, py1);
-        Lanes::store (y2, py2);
+        setRegisters (r);
     }
 
 private:

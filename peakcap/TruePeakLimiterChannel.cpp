@@ -244,18 +244,22 @@ void TruePeakLimiterChannel::process (double* samples, int n) noexcept
 
     lastThreeQuarterKnown = anyLoud;
 
+    auto smoothing = gainSmoother.getRegisters();
+
     for (int i = 0; i < n; ++i)
     {
-        const auto limited = limitNext (run + i);
+        const auto limited = limitNext (run + i, smoothing);
 
         if (quietAfter[i] < kernelLength)
             searchPeak (run + i, quarter[i + 1], half[i + 1], threeQuarter[i + 1], threeQuarter[i]);
 
         samples[i] = switchAndFade (limited, run + i);
     }
+
+    gainSmoother.setRegisters (smoothing);
 }
 
-double TruePeakLimiterChannel::limitNext (const double* newest) noexcept
+double TruePeakLimiterChannel::limitNext (const double* newest, BiquadFilter<1>::Registers& smoothing) noexcept
 {
     const auto windowLength = gainRing.getLength();
     const auto lookAhead = gainMinLine.getLength();
@@ -265,7 +269,7 @@ double TruePeakLimiterChannel::limitNext (const double* newest) noexcept
     const auto delayed = newest[-1 - static_cast<long> (windowLength / 2 + interpolator.branchLength / 2 + lookAhead)];
     const auto oldestGain = gainRing[windowLength - 1];
     const auto held = gainMinLine.pushAndGetMinimum (oldestGain);
-    currentGain = gainSmoother.processSample ({ held })[0];
+    currentGain = gainSmoother.step (smoothing, held);
 
     gainRing.push (1.0);
     return currentGain * delayed;

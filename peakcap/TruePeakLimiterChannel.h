@@ -59,7 +59,8 @@ public:
 
 private:
     void buildInterpolator();
-    double limitNext (const double* newest) noexcept;
+    /** The next limited sample; the gain smoother's state stays in registers across a chunk. */
+    double limitNext (const double* newest, BiquadFilter<1>::Registers& smoothing) noexcept;
     void searchPeak (const double* newest, double quarter, double half, double threeQuarter,
                      double previousThreeQuarter) noexcept;
     void addRequiredGain (const double* newest, double a, double peak, uint32_t branch) noexcept;
