@@ -272,6 +272,53 @@ void printDifferences (const Api& a, const Api& b)
     }
 }
 
+/** Total harmonic distortion (harmonics 2 to 20 against the fundamental) of a 100 Hz sine driven 6 dB over the
+    output ceiling, in percent, measured over one settled second. */
+double distortionOf100HzSine (const Api& api, Limiters::Stage stage)
+{
+    constexpr double pi = 3.141592653589793;
+    constexpr double hz = 100.0;
+    const auto amplitude = fromDecibels (-0.2 + 6.0);
+    const auto settle = (size_t) sampleRate, length = 2 * (size_t) sampleRate;
+    std::vector<float> left (length), right (length);
+
+    for (size_t i = 0; i < length; ++i)
+        left[i] = right[i] = (float) (amplitude * std::sin (2.0 * pi * hz * (double) i / sampleRate));
+
+    Limiters limiters (api);
+    for (size_t i = 0; i + blockFrames <= length; i += blockFrames)
+        limiters.process (stage, left.data() + i, right.data() + i, blockFrames);
+
+    // Whole periods of the settled output, projected on each harmonic.
+    const auto frames = (size_t) ((double) ((length - settle) / blockFrames * blockFrames) / (sampleRate / hz))
+                        * (size_t) (sampleRate / hz);
+    double fundamental = 0.0, harmonics = 0.0;
+
+    for (int k = 1; k <= 20; ++k)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < frames; ++i)
+        {
+            const auto phase = 2.0 * pi * hz * k * (double) i / sampleRate;
+            re += left[settle + i] * std::cos (phase);
+            im += left[settle + i] * std::sin (phase);
+        }
+        const auto power = re * re + im * im;
+        (k == 1 ? fundamental : harmonics) += power;
+    }
+
+    return 100.0 * std::sqrt (harmonics / fundamental);
+}
+
+void printDistortion (const Api& api)
+{
+    std::printf ("%s: 100 Hz sine 6 dB over the ceiling, THD %.2f %% through the chain, %.2f %% through the main "
+                 "limiter alone, %.2f %% through the output limiter alone\n",
+                 api.name, distortionOf100HzSine (api, Limiters::Stage::chain),
+                 distortionOf100HzSine (api, Limiters::Stage::mainOnly),
+                 distortionOf100HzSine (api, Limiters::Stage::outputOnly));
+}
+
 void registerBenchmarks (const Api& api)
 {
     const std::pair<const char*, Limiters::Stage> stages[] = { { "chain", Limiters::Stage::chain },
@@ -302,6 +349,10 @@ int main (int argc, char** argv)
         registerBenchmarks (*reference);
         printDifferences (linked, *reference);
     }
+
+    printDistortion (linked);
+    if (reference)
+        printDistortion (*reference);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
