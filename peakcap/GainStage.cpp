@@ -18,6 +18,16 @@ constexpr std::array<double, 3> followerReleaseDivisors { 10.0, 2.5, 1.0 };
 constexpr double wideGainSmootherHz = 1000.0;
 constexpr double crossfadeSeconds = 0.3;
 
+/** A triple of followers over the same decibel block, side by side. */
+template <int Channels>
+void followTogether (std::array<ReleaseFollower<Channels>, 3>& followers, const Frame<Channels>* gainDb,
+                     Frame<Channels> (&followed)[3][maxBlockFrames + 1], int n) noexcept
+{
+    Frame<Channels>* const outs[3] = { followed[0], followed[1], followed[2] };
+    ReleaseFollower<Channels>::processTogether (std::array { &followers[0], &followers[1], &followers[2] }, gainDb,
+                                                outs, n);
+}
+
 double bandKneeFactor() noexcept
 {
     static const double factor = decibelsToGain (-3.0);
@@ -278,9 +288,7 @@ void GainStage<Channels>::processModeTwo (FrameType* io, FrameType* gains, int n
         gainsToDecibels (wide[0].data(), wideDb[0].data(), static_cast<size_t> (n * Channels));
 
         FrameType followed[3][maxBlockFrames + 1];
-        FrameType* const outs[3] = { followed[0], followed[1], followed[2] };
-        ReleaseFollower<Channels>::processTogether (
-            std::array { &bandFollowers[0], &bandFollowers[1], &bandFollowers[2] }, wideDb, outs, n);
+        followTogether<Channels> (bandFollowers, wideDb, followed, n);
 
         for (size_t k = 0; k < 3; ++k)
             for (int i = 0; i < n; ++i)
@@ -335,9 +343,7 @@ void GainStage<Channels>::processOtherMode (FrameType* io, FrameType* gains, int
         gainsToDecibels (gains[0].data(), gainDb[0].data(), static_cast<size_t> (n * Channels));
 
         FrameType followed[3][maxBlockFrames + 1];
-        FrameType* const outs[3] = { followed[0], followed[1], followed[2] };
-        ReleaseFollower<Channels>::processTogether (
-            std::array { &wideFollowers[0], &wideFollowers[1], &wideFollowers[2] }, gainDb, outs, n);
+        followTogether<Channels> (wideFollowers, gainDb, followed, n);
 
         for (size_t k = 0; k < 3; ++k)
             for (int i = 0; i < n; ++i)
