@@ -15,6 +15,18 @@ constexpr int fixedLanguage = 1;
 
 using Scheme = juce::LookAndFeel_V4::ColourScheme;
 
+/** A tooltip's text in the bold face at 13 (one that also draws Japanese), centred, lines balanced within 400 px. */
+juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour)
+{
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::centred);
+    attributed.append (text, getQuenorBoldFont (13.0f, fixedLanguage), colour);
+
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, 400.0f);
+    return layout;
+}
+
 Scheme makeAlertScheme()
 {
     auto scheme = juce::LookAndFeel_V4::getDarkColourScheme();
@@ -97,18 +109,16 @@ void QuenorAlertWindowLNF::drawTextAndFrame (juce::Graphics& g, const juce::Aler
             textLayout.draw (g, text);
     }
 
-    const auto frame = LookDrawing::nonNegative (2.5f, 2.5f, w - 5.0f, h - 5.0f);
-
-    if (! frame.isEmpty())
-    {
-        g.setColour (frameColour);
-        g.drawRect (frame, 1.0f);
-    }
+    // A hairline centred on the half pixel, so that it lies crisply on the third pixel row and column.
+    LookDrawing::strokeRounded (g, LookDrawing::nonNegative (2.5f, 2.5f, w - 5.0f, h - 5.0f), 0.0f, frameColour, 1.0f);
 }
 
 void QuenorAlertWindowLNF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
                                          juce::TextLayout& textLayout)
 {
+    // An alert window is opaque: every pixel is painted, also where the picture is missing or ends.
+    g.fillAll (QuenorPalette::grey1A);
+
     // The skin may have swapped or freed its picture since the last draw: ask again.
     if (const auto* background = LookDrawing::fetch (backgroundSource))
         background->draw (g, 1.0f);
@@ -136,6 +146,19 @@ juce::Font QuenorAlertWindowLNF::getAlertWindowFont()
     return getQuenorRegularFont (14.0f, fixedLanguage);
 }
 
+juce::Rectangle<int> QuenorAlertWindowLNF::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                             juce::Rectangle<int> parentArea)
+{
+    // The framework's placement, with the size of the text as drawTooltip lays it out.
+    const auto layout = layoutTooltip (tipText, juce::Colours::black);
+    const auto w = (int) (layout.getWidth() + 14.0f);
+    const auto h = (int) (layout.getHeight() + 6.0f);
+
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                 screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
 void QuenorAlertWindowLNF::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -144,16 +167,10 @@ void QuenorAlertWindowLNF::drawTooltip (juce::Graphics& g, const juce::String& t
     const juce::Rectangle<float> area (0.0f, 0.0f, (float) width, (float) height);
     g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
     g.fillRect (area);
-    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
-    g.drawRect (area.reduced (0.5f), 1.0f);
+    LookDrawing::strokeRounded (g, area.reduced (0.5f), 0.0f, findColour (juce::TooltipWindow::outlineColourId), 1.0f);
 
-    // Tooltips are localised: a face that also has the Japanese glyphs.
-    juce::AttributedString attributed;
-    attributed.setJustification (juce::Justification::centred);
-    attributed.append (text, getQuenorBoldFont (13.0f, fixedLanguage), findColour (juce::TooltipWindow::textColourId));
-
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (attributed, 400.0f);
+    // Tooltips are localised: measured and drawn in a face that also has the Japanese glyphs.
+    const auto layout = layoutTooltip (text, findColour (juce::TooltipWindow::textColourId));
     layout.draw (g, area);
 }
 
@@ -166,14 +183,8 @@ QuenorKeyMapAlertWindowLNF::QuenorKeyMapAlertWindowLNF() : boxFill (QuenorPalett
 void QuenorKeyMapAlertWindowLNF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
                                                juce::TextLayout& textLayout)
 {
-    const auto box
-        = LookDrawing::nonNegative (2.0f, 2.0f, (float) alert.getWidth() - 4.0f, (float) alert.getHeight() - 4.0f);
-
-    if (! box.isEmpty())
-    {
-        g.setColour (boxFill);
-        g.fillRect (box);
-    }
+    // The box fills the whole (opaque) window, not only inside the frame's margin.
+    g.fillAll (boxFill);
 
     drawTextAndFrame (g, alert, textLayout);
 }

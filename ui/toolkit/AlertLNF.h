@@ -12,7 +12,8 @@ namespace ambiro
 class QuenorTertiaryButtonLNF;
 
 /** The look of every alert window (the default look-and-feel of the main
-    component): the skin's view background, the title and message in the
+    component): the skin's view background (over grey1A where the picture is
+    missing or ends: the window is opaque), the title and message in the
     Latin design's faces (which also draw Japanese), a 1-px accent frame and
     no icon. A button named "PRIMARY_BUTTON" is drawn as the primary pill,
     every other one as the tertiary pill. Also draws tooltips.
@@ -37,6 +38,8 @@ public:
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
 
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
 
     /** Theme 1 makes the scheme's default text white, theme 0 its default
@@ -64,7 +67,7 @@ private:
     std::unique_ptr<QuenorTertiaryButtonLNF> secondaryButtons;
 };
 
-/** The shortcut editor's alert: a black box with a grey frame and no background picture. */
+/** The shortcut editor's alert: a black box (the whole window) with a grey frame and no background picture. */
 class QuenorKeyMapAlertWindowLNF final : public QuenorAlertWindowLNF
 {
 public:

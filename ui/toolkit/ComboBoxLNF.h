@@ -60,20 +60,20 @@ private:
 };
 
 /** The home screen's combos: the theme-0 colours, text left (or right) of the arrow. */
-class QuenorComboBoxLeftLNF final : public QuenorComboBoxLNF
+class QuenorComboBoxLeftLNF : public QuenorComboBoxLNF
 {
 public:
     explicit QuenorComboBoxLeftLNF (const juce::ValueTree& tree);
 };
 
-class QuenorComboBoxRightLNF final : public QuenorComboBoxLNF
+class QuenorComboBoxRightLNF : public QuenorComboBoxLNF
 {
 public:
     explicit QuenorComboBoxRightLNF (const juce::ValueTree& tree);
 };
 
 /** The users and head-tracking settings pages' combo: white text in both themes. */
-class QuenorComboBoxLeftSettingsLNF final : public QuenorComboBoxLNF
+class QuenorComboBoxLeftSettingsLNF : public QuenorComboBoxLNF
 {
 public:
     explicit QuenorComboBoxLeftSettingsLNF (const juce::ValueTree& tree);
@@ -81,7 +81,7 @@ public:
 };
 
 /** The camera list of the head-tracking pages: accent text in both themes. */
-class QuenorComboBoxCameraSelectorLNF final : public QuenorComboBoxLNF
+class QuenorComboBoxCameraSelectorLNF : public QuenorComboBoxLNF
 {
 public:
     explicit QuenorComboBoxCameraSelectorLNF (const juce::ValueTree& tree);

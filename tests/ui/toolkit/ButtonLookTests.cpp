@@ -336,7 +336,9 @@ TEST_F (ButtonLooks, RoundModeButtonsPickTheirPictureByStateAndTheme)
         const auto ring = image.getPixelAt (30, c.row);
         EXPECT_COLOUR_NEAR (ring.withAlpha ((juce::uint8) 0xff), c.ring) << c.name;
         if (c.alpha >= 0)
+        {
             EXPECT_NEAR (ring.getAlpha(), c.alpha, 4) << c.name;
+        }
     }
 
     EXPECT_LT (paintTextButton (look, {}, 60, 60, { true, true, true }).getPixelAt (30, 0).getAlpha(), 0x40);
