@@ -116,8 +116,12 @@ void QuenorAlertWindowLNF::drawTextAndFrame (juce::Graphics& g, const juce::Aler
 void QuenorAlertWindowLNF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
                                          juce::TextLayout& textLayout)
 {
+    if (alert.getWidth() <= 0 || alert.getHeight() <= 0)
+        return;
+
     // An alert window is opaque: every pixel is painted, also where the picture is missing or ends.
-    g.fillAll (QuenorPalette::grey1A);
+    g.setColour (QuenorPalette::grey1A);
+    g.fillRect (alert.getLocalBounds());
 
     // The skin may have swapped or freed its picture since the last draw: ask again.
     if (const auto* background = LookDrawing::fetch (backgroundSource))
@@ -183,8 +187,12 @@ QuenorKeyMapAlertWindowLNF::QuenorKeyMapAlertWindowLNF() : boxFill (QuenorPalett
 void QuenorKeyMapAlertWindowLNF::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
                                                juce::TextLayout& textLayout)
 {
+    if (alert.getWidth() <= 0 || alert.getHeight() <= 0)
+        return;
+
     // The box fills the whole (opaque) window, not only inside the frame's margin.
-    g.fillAll (boxFill);
+    g.setColour (boxFill);
+    g.fillRect (alert.getLocalBounds());
 
     drawTextAndFrame (g, alert, textLayout);
 }

@@ -90,6 +90,9 @@ void QuenorComboBoxLNF::placeText (const juce::ComboBox& box, const juce::String
 
 void QuenorComboBoxLNF::drawComboBox (juce::Graphics& g, int, int, bool, int, int, int, int, juce::ComboBox& box)
 {
+    if (box.getWidth() <= 0 || box.getHeight() <= 0)
+        return;
+
     placeText (box, box.getText());
 
     auto arrow = arrowColour;
@@ -162,6 +165,9 @@ juce::PopupMenu::Options QuenorComboBoxLNF::getOptionsForComboBoxPopupMenu (juce
 
 void QuenorComboBoxLNF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
+    if (width <= 0 || height <= 0)
+        return;
+
     g.fillAll (menuBackgroundColour);
 
     const auto frame = LookDrawing::nonNegative (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f);

@@ -93,13 +93,12 @@ juce::Font QuenorTextEditorLNF::getPopupMenuFont()
 
 void QuenorTextEditorLNF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (QuenorPalette::grey1A);
+    if (width <= 0 || height <= 0)
+        return;
 
-    if (width > 0 && height > 0)
-    {
-        g.setColour (menuOutlineColour);
-        g.drawRect (0, 0, width, height, 2);
-    }
+    g.fillAll (QuenorPalette::grey1A);
+    g.setColour (menuOutlineColour);
+    g.drawRect (0, 0, width, height, 2);
 }
 
 void QuenorTextEditorLNF::applyTheme (int theme)

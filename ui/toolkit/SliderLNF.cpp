@@ -101,9 +101,12 @@ int QuenorLevelSliderLNF::getSliderThumbRadius (juce::Slider&)
     return 17;
 }
 
-void QuenorLevelSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int, float sliderPos, float,
-                                             float, juce::Slider::SliderStyle, juce::Slider& slider)
+void QuenorLevelSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                             float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
+    if (width <= 0 || height <= 0)
+        return;
+
     const bool enabled = slider.isEnabled();
     const auto top = (float) y + 15.0f;
 
@@ -183,9 +186,13 @@ void QuenorSettingsLevelSliderLNF::drawTicks (juce::Graphics& g, const juce::Sli
         tick (w - 3.0f);
 }
 
-void QuenorSettingsLevelSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int, float sliderPos,
-                                                     float, float, juce::Slider::SliderStyle, juce::Slider& slider)
+void QuenorSettingsLevelSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                     float sliderPos, float, float, juce::Slider::SliderStyle,
+                                                     juce::Slider& slider)
 {
+    if (width <= 0 || height <= 0)
+        return;
+
     drawTrack (g, x, y, width, sliderPos, 1.0f);
     drawThumb (g, sliderPos, y, slider.isEnabled());
 
@@ -197,9 +204,12 @@ void QuenorSettingsLevelSliderLNF::drawLinearSlider (juce::Graphics& g, int x, i
 //==============================================================================
 QuenorDistanceSliderLNF::QuenorDistanceSliderLNF (const juce::ValueTree& t) : QuenorSettingsLevelSliderLNF (t) { }
 
-void QuenorDistanceSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int, float sliderPos, float,
-                                                float, juce::Slider::SliderStyle, juce::Slider& slider)
+void QuenorDistanceSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                                float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
+    if (width <= 0 || height <= 0)
+        return;
+
     const bool enabled = slider.isEnabled();
     const auto alpha = enabled ? 1.0f : 0.25f;
 
@@ -219,9 +229,12 @@ void QuenorDistanceSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y,
 
 QuenorLambdaSliderLNF::QuenorLambdaSliderLNF (const juce::ValueTree& t) : QuenorSettingsLevelSliderLNF (t) { }
 
-void QuenorLambdaSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int, float sliderPos, float,
-                                              float, juce::Slider::SliderStyle, juce::Slider& slider)
+void QuenorLambdaSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                              float, float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
+    if (width <= 0 || height <= 0)
+        return;
+
     const bool enabled = slider.isEnabled();
     const auto alpha = enabled ? 1.0f : 0.25f;
     const auto w = (float) slider.getWidth();

@@ -33,6 +33,9 @@ juce::Font QuenorTextLNF::getLabelFont (juce::Label&)
 
 void QuenorTextLNF::drawLabel (juce::Graphics& g, juce::Label& label)
 {
+    if (label.getWidth() <= 0 || label.getHeight() <= 0)
+        return;
+
     // The framework's label drawing, with the text in this look's colour
     // rather than the label's own.
     g.fillAll (label.findColour (juce::Label::backgroundColourId));

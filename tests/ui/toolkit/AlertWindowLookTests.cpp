@@ -135,8 +135,18 @@ TEST_F (AlertWindowLooks, DisabledCaptionFadesAndSmallAlertsDoNotFail)
     look.drawAlertBox (g, fixture.alert, {}, layout);
     EXPECT_COLOUR_NEAR (small.getPixelAt (2, 30), 0xff50f8f1);
 
-    fixture.alert.setSize (3, 3);
-    look.drawAlertBox (g, fixture.alert, {}, layout);
+    // A window is at least 1 x 1: the smallest alert paints its own pixel and nothing beyond, whichever look.
+    fixture.alert.setSize (0, 0);
+    for (juce::LookAndFeel* alertLook :
+         { static_cast<juce::LookAndFeel*> (&look), static_cast<juce::LookAndFeel*> (getQuenorKeyMapAlertWindowLNF()) })
+    {
+        juce::Image untouched (juce::Image::ARGB, 40, 60, true);
+        {
+            juce::Graphics into (untouched);
+            alertLook->drawAlertBox (into, fixture.alert, {}, layout);
+        }
+        EXPECT_LE (countOpaquePixels (untouched), fixture.alert.getWidth() * fixture.alert.getHeight());
+    }
 }
 
 TEST_F (AlertWindowLooks, KeyMapAlertIsABlackBoxWithAGreyFrame)
