@@ -90,7 +90,9 @@ void applyThemeSets (QuenorBaseButtonLNF& look, int theme, const ColourSet& set0
 } // namespace
 
 //==============================================================================
-QuenorBaseButtonLNF::QuenorBaseButtonLNF (const juce::ValueTree& t) : tree (t) { }
+QuenorBaseButtonLNF::QuenorBaseButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t, {}) { }
+
+QuenorBaseButtonLNF::QuenorBaseButtonLNF (const juce::ValueTree& t, CaptionFont c) : tree (t), caption (c) { }
 
 void QuenorBaseButtonLNF::setColours (const std::vector<juce::uint32>& argbInFieldOrder)
 {
@@ -133,7 +135,17 @@ void QuenorBaseButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button&
 
 juce::Font QuenorBaseButtonLNF::getTextButtonFont (juce::TextButton&, int)
 {
-    return getQuenorMediumFont (12.0f, fixedLanguage);
+    switch (caption.face)
+    {
+        case CaptionFont::Face::regular:
+            return getQuenorRegularFont (caption.height, fixedLanguage);
+        case CaptionFont::Face::bold:
+            return getQuenorBoldFont (caption.height, fixedLanguage);
+        case CaptionFont::Face::medium:
+            break;
+    }
+
+    return getQuenorMediumFont (caption.height, fixedLanguage);
 }
 
 void QuenorBaseButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
@@ -148,136 +160,88 @@ void QuenorBaseButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& b
 }
 
 //==============================================================================
-QuenorPrimaryButtonLNF::QuenorPrimaryButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorPrimaryButtonLNF::QuenorPrimaryButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::bold, 14.0f })
 {
     setColours (primarySet);
 }
 
-juce::Font QuenorPrimaryButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorBoldFont (14.0f, fixedLanguage);
-}
-
-QuenorPrimaryButtonFTUILNF::QuenorPrimaryButtonFTUILNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorPrimaryButtonFTUILNF::QuenorPrimaryButtonFTUILNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 16.0f })
 {
     setColours (primaryFtuiSet);
 }
 
-juce::Font QuenorPrimaryButtonFTUILNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorMediumFont (16.0f, fixedLanguage);
-}
-
-QuenorPrimaryButtonSettingsLNF::QuenorPrimaryButtonSettingsLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorPrimaryButtonSettingsLNF::QuenorPrimaryButtonSettingsLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
 {
     setColours (primaryFtuiSet);
 }
 
-juce::Font QuenorPrimaryButtonSettingsLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorMediumFont (13.0f, fixedLanguage);
-}
-
-QuenorSecondaryButtonLNF::QuenorSecondaryButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorSecondaryButtonLNF::QuenorSecondaryButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
 {
     setColours (secondarySet0);
 }
 
-juce::Font QuenorSecondaryButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorMediumFont (13.0f, fixedLanguage);
-}
-
-QuenorSecondaryButtonYellowLNF::QuenorSecondaryButtonYellowLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorSecondaryButtonYellowLNF::QuenorSecondaryButtonYellowLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
 {
     setColours (yellowSet0);
 }
 
-juce::Font QuenorSecondaryButtonYellowLNF::getTextButtonFont (juce::TextButton&, int)
+QuenorTertiaryButtonLNF::QuenorTertiaryButtonLNF (const juce::ValueTree& t)
+    : QuenorTertiaryButtonLNF (t, { CaptionFont::Face::medium, 12.0f })
 {
-    return getQuenorMediumFont (13.0f, fixedLanguage);
 }
 
-QuenorTertiaryButtonLNF::QuenorTertiaryButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorTertiaryButtonLNF::QuenorTertiaryButtonLNF (const juce::ValueTree& t, CaptionFont caption)
+    : QuenorBaseButtonLNF (t, caption)
 {
     applyQuenorSecondaryButtonThemeColours (*this, 0);
 }
 
-juce::Font QuenorTertiaryButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorMediumFont (12.0f, fixedLanguage);
-}
-
 QuenorTertiaryLargeFontButtonLNF::QuenorTertiaryLargeFontButtonLNF (const juce::ValueTree& t)
-    : QuenorTertiaryButtonLNF (t)
+    : QuenorTertiaryButtonLNF (t, { CaptionFont::Face::bold, 14.0f })
 {
 }
 
-juce::Font QuenorTertiaryLargeFontButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorBoldFont (14.0f, fixedLanguage);
-}
-
-QuenorBackButtonLNF::QuenorBackButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorBackButtonLNF::QuenorBackButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
 {
     applyQuenorBackButtonThemeColours (*this, 0);
 }
 
-juce::Font QuenorBackButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorMediumFont (13.0f, fixedLanguage);
-}
-
-QuenorWebStoreButtonLNF::QuenorWebStoreButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorWebStoreButtonLNF::QuenorWebStoreButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::bold, 13.0f })
 {
     applyQuenorWebStoreButtonThemeColours (*this, 0);
 }
 
-juce::Font QuenorWebStoreButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorBoldFont (13.0f, fixedLanguage);
-}
-
-QuenorInAppMessageButtonLNF::QuenorInAppMessageButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorInAppMessageButtonLNF::QuenorInAppMessageButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::regular, 9.0f })
 {
     setColours (inAppMessageSet);
 }
 
-juce::Font QuenorInAppMessageButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorRegularFont (9.0f, fixedLanguage);
-}
-
-QuenorFTUIWebStoreButtonLNF::QuenorFTUIWebStoreButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorFTUIWebStoreButtonLNF::QuenorFTUIWebStoreButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::bold, 13.0f })
 {
     setColours (ftuiWebStoreSet0);
 }
 
-juce::Font QuenorFTUIWebStoreButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorBoldFont (13.0f, fixedLanguage);
-}
-
-QuenorTextEntryButtonLNF::QuenorTextEntryButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorTextEntryButtonLNF::QuenorTextEntryButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::regular, 13.0f })
 {
     setColours (textEntrySet);
     outlineThickness = 1.0f;
 }
 
-juce::Font QuenorTextEntryButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorRegularFont (13.0f, fixedLanguage);
-}
-
 //==============================================================================
-QuenorPersonalizeButtonLNF::QuenorPersonalizeButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t)
+QuenorPersonalizeButtonLNF::QuenorPersonalizeButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 12.0f })
 {
     applyTheme (0);
-}
-
-juce::Font QuenorPersonalizeButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorMediumFont (12.0f, fixedLanguage);
 }
 
 void QuenorPersonalizeButtonLNF::applyTheme (int newTheme)

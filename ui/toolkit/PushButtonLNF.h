@@ -15,12 +15,29 @@ namespace ambiro
     toggled on, then hovered, then normal; for the caption, disabled, then
     toggled on, then pressed, then normal (hovering does not change it).
 
-    Every colour starts transparent; each derived look sets its own table.
-    Message thread only (the colour fields are read at each draw).
+    Every colour starts transparent; each derived look sets its own table
+    and names its caption's face. Captions keep the Latin design's faces in
+    every language. Message thread only (the colour fields are read at each
+    draw).
 */
 class QuenorBaseButtonLNF : public juce::LookAndFeel_V4
 {
 public:
+    /** A caption face of the skin's: which of its fonts, at which height. */
+    struct CaptionFont
+    {
+        enum class Face
+        {
+            regular,
+            medium,
+            bold,
+        };
+
+        Face face = Face::medium;
+        float height = 12.0f;
+    };
+
+    /** With the family's default caption, medium at 12. */
     explicit QuenorBaseButtonLNF (const juce::ValueTree& tree);
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -41,6 +58,12 @@ public:
 
     /** The state tree; kept for the family's views, not read by the drawing. */
     juce::ValueTree tree;
+
+protected:
+    QuenorBaseButtonLNF (const juce::ValueTree& tree, CaptionFont caption);
+
+private:
+    const CaptionFont caption;
 };
 
 /** Alert-window buttons and the users settings page: accent caption on grey. */
@@ -48,7 +71,6 @@ class QuenorPrimaryButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorPrimaryButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 /** First-time setup and audio settings: black caption on an accent pill. */
@@ -56,7 +78,6 @@ class QuenorPrimaryButtonFTUILNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorPrimaryButtonFTUILNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 /** As the first-time setup primary, with a smaller face and no theme operation. */
@@ -64,14 +85,12 @@ class QuenorPrimaryButtonSettingsLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorPrimaryButtonSettingsLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 class QuenorSecondaryButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorSecondaryButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 /** The amber variant of the secondary look; made by applyQuenorTheme. */
@@ -79,28 +98,27 @@ class QuenorSecondaryButtonYellowLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorSecondaryButtonYellowLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 class QuenorTertiaryButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorTertiaryButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
+
+protected:
+    QuenorTertiaryButtonLNF (const juce::ValueTree& tree, CaptionFont caption);
 };
 
 class QuenorTertiaryLargeFontButtonLNF : public QuenorTertiaryButtonLNF
 {
 public:
     explicit QuenorTertiaryLargeFontButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 class QuenorBackButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorBackButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 /** The store buttons of the settings pages: amber caption and outline. */
@@ -108,21 +126,18 @@ class QuenorWebStoreButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorWebStoreButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 class QuenorInAppMessageButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorInAppMessageButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 class QuenorFTUIWebStoreButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorFTUIWebStoreButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 /** The home screen's personalise button: a yellow pill whose hue moves a
@@ -132,7 +147,6 @@ class QuenorPersonalizeButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorPersonalizeButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 
     /** Stores the theme; for 0 or 1 computes the fills from hueShift and
         makes every caption white. Other values change no colour.
@@ -156,7 +170,6 @@ class QuenorTextEntryButtonLNF : public QuenorBaseButtonLNF
 {
 public:
     explicit QuenorTextEntryButtonLNF (const juce::ValueTree& tree);
-    juce::Font getTextButtonFont (juce::TextButton&, int) override;
 };
 
 /** Theme operations: each acts on theme 0 or 1 and leaves the colours as

@@ -2,14 +2,13 @@
 
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/LookDrawing.h"
-#include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 
 namespace ambiro
 {
 
 QuenorRadioButtonLNF::QuenorRadioButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t), selectedOutline (QuenorPalette::transparentBlack)
+    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f }), selectedOutline (QuenorPalette::transparentBlack)
 {
     applyQuenorRadioButtonThemeColours (*this, 0);
 }
@@ -39,11 +38,6 @@ void QuenorRadioButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button
 
     LookDrawing::fillRounded (g, area, radius, fill);
     LookDrawing::strokeRounded (g, area, radius, outline, 2.0f);
-}
-
-juce::Font QuenorRadioButtonLNF::getTextButtonFont (juce::TextButton&, int)
-{
-    return getQuenorMediumFont (13.0f, 1);
 }
 
 void applyQuenorRadioButtonThemeColours (QuenorBaseButtonLNF& look, int theme)

@@ -11,16 +11,6 @@ namespace
 {
 using AlertButtonLooks = LooksTest;
 
-std::unique_ptr<juce::Drawable> makeSquare (juce::Colour colour)
-{
-    auto square = std::make_unique<juce::DrawablePath>();
-    juce::Path path;
-    path.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
-    square->setPath (path);
-    square->setFill (colour);
-    return square;
-}
-
 juce::Rectangle<int> inkOf (const juce::Image& image)
 {
     return boundsOfPixels (image, [] (juce::Colour c) { return c.getAlpha() > 0x80; });
@@ -57,7 +47,7 @@ TEST_F (AlertButtonLooks, BadgesShowOnlyOnceThemed)
 
 TEST_F (AlertButtonLooks, PictureButtonStandsOnTheBottomAndShrinksWhilePressed)
 {
-    QuenorAlertButtonLNF look (makeSquare (juce::Colours::white));
+    QuenorAlertButtonLNF look (makeFilledDrawable (juce::Colours::white));
 
     // 60 x 60: the picture fits (8, 8, 44, 44); pressed (9, 9, 42, 42).
     EXPECT_EQ (inkOf (paintTextButton (look, "no caption", 60, 60, normalState)), juce::Rectangle<int> (8, 8, 44, 44));

@@ -41,15 +41,6 @@ struct AlertFixture
     juce::AlertWindow alert;
 };
 
-std::unique_ptr<juce::Drawable> makeBackground (juce::Colour colour)
-{
-    auto background = std::make_unique<juce::DrawablePath>();
-    juce::Path path;
-    path.addRectangle (0.0f, 0.0f, 620.0f, 617.0f);
-    background->setPath (path);
-    background->setFill (colour);
-    return background;
-}
 } // namespace
 
 TEST_F (AlertWindowLooks, PrimaryAndOtherButtonsTextAndFrame)
@@ -61,7 +52,7 @@ TEST_F (AlertWindowLooks, PrimaryAndOtherButtonsTextAndFrame)
     EXPECT_FLOAT_EQ (look.getAlertWindowMessageFont().getHeight(), 14.0f);
     EXPECT_EQ (look.getAlertWindowFont().getTypefacePtr(), getTypeface (TypefaceSlot::gothamRegular));
 
-    auto background = makeBackground (QuenorPalette::grey55);
+    auto background = makeFilledDrawable (QuenorPalette::grey55, 620.0f, 617.0f);
     look.backgroundSource = [&background] { return background.get(); };
 
     AlertFixture fixture (look);

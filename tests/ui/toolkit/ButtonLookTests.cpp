@@ -32,16 +32,6 @@ std::pair<juce::Colour, int> inkOf (const juce::Image& image)
     return { ink.withAlpha ((juce::uint8) 0xff), ink.getAlpha() };
 }
 
-/** A drawable that fills its square in one colour. */
-std::unique_ptr<juce::Drawable> makeSquare (juce::Colour colour, float side = 10.0f)
-{
-    auto square = std::make_unique<juce::DrawablePath>();
-    juce::Path path;
-    path.addRectangle (0.0f, 0.0f, side, side);
-    square->setPath (path);
-    square->setFill (colour);
-    return square;
-}
 } // namespace
 
 TEST_F (ButtonLooks, RadioKeepsItsOutlineUnlessChosenAndPressingAChosenOneKeepsItsFill)
@@ -222,7 +212,7 @@ TEST_F (ButtonLooks, PictureButtonsDimByStateAndDrawTheSkinsPictureOnlyWhileItEx
     logo.logoSource = [] { return nullptr; };
     EXPECT_EQ (countOpaquePixels (paintTextButton (logo, {}, 100, 40, normalState)), 0);
 
-    auto picture = makeSquare (juce::Colours::white);
+    auto picture = makeFilledDrawable (juce::Colours::white);
     logo.logoSource = [&picture] { return picture.get(); };
 
     struct Case

@@ -94,6 +94,18 @@ inline juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Colo
                            });
 }
 
+/** A drawable that fills a rectangle of the size at the origin in one colour. */
+inline std::unique_ptr<juce::Drawable> makeFilledDrawable (juce::Colour colour, float width = 10.0f,
+                                                           float height = 10.0f)
+{
+    auto drawable = std::make_unique<juce::DrawablePath>();
+    juce::Path path;
+    path.addRectangle (0.0f, 0.0f, width, height);
+    drawable->setPath (path);
+    drawable->setFill (colour);
+    return drawable;
+}
+
 /** Every test starts with no look made and the dark theme, as the program starts. */
 struct LooksTest : ::testing::Test
 {
