@@ -231,6 +231,8 @@ namespace StateKeys
 
     // Core services: the help page's base address (a setting; a built-in default when absent).
     inline const juce::Identifier HelpPageURL { "HelpPageURL" };
+    // Core services: the page read to tell whether the internet is reachable (a setting; a built-in default when absent).
+    inline const juce::Identifier ReachabilityTestPageURL { "ReachabilityTestPageURL" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */
