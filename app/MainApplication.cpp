@@ -1,5 +1,6 @@
 #include "app/MainApplication.h"
 
+#include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
 #include "core/AppPaths.h"
@@ -130,7 +131,9 @@ void MainApplication::initialise (const juce::String&)
 
     applyLanguage();
 
-    HeadTrackingManager::getInstance (state);
+    auto headTracking = HeadTrackingManager::Services::makeDefault();
+    headTracking.isVirtualDeviceMuted = [] (const juce::ValueTree& tree) { return isVirtualDeviceMuted (tree); };
+    HeadTrackingManager::getInstance (state, std::move (headTracking));
 
     HRTFManager::getInstance().setState (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
@@ -303,7 +306,11 @@ void MainApplication::applyLanguage()
 
 void MainApplication::reactToHeadTrackingDependencies()
 {
-    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false)))
+    // No tracking library ships for Linux: its absence is the normal state (the
+    // manager logs it). The alert is for a library beside the program that
+    // cannot be used.
+    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false))
+        && HeadTrackingManager::getInstance().wasLibraryFound())
         invokeCommandAsync (CommandIds::AlertNoHTDependencies);
 }
 
