@@ -168,6 +168,8 @@ public:
     void timerCallback() override;
 
 private:
+    static constexpr int watchdogPeriodMs = 1000;
+
     enum class Pause
     {
         none,
