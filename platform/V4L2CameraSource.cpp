@@ -39,6 +39,16 @@ juce::String errorText (int error)
     return juce::String (std::strerror (error));
 }
 
+/** A capture buffer's record, as the buffer ioctls take it. */
+v4l2_buffer describeBuffer (uint32_t index)
+{
+    v4l2_buffer buffer {};
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    buffer.index = index;
+    return buffer;
+}
+
 double bestFrameRate (int fd, uint32_t fourcc, int width, int height)
 {
     double best = 0.0;
@@ -185,10 +195,7 @@ public:
 
         for (uint32_t index = 0; index < request.count; ++index)
         {
-            v4l2_buffer buffer {};
-            buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            buffer.memory = V4L2_MEMORY_MMAP;
-            buffer.index = index;
+            auto buffer = describeBuffer (index);
 
             if (ioctlRetrying (fd, VIDIOC_QUERYBUF, &buffer) != 0)
                 return fail ("cannot describe a buffer: " + errorText (errno));
@@ -234,10 +241,7 @@ public:
 
         for (uint32_t index = 0; index < (uint32_t) buffers.size(); ++index)
         {
-            v4l2_buffer buffer {};
-            buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            buffer.memory = V4L2_MEMORY_MMAP;
-            buffer.index = index;
+            auto buffer = describeBuffer (index);
 
             if (ioctlRetrying (fd, VIDIOC_QBUF, &buffer) != 0)
                 return fail ("cannot queue a buffer: " + errorText (errno));
@@ -313,9 +317,7 @@ private:
                 return;
             }
 
-            v4l2_buffer buffer {};
-            buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            buffer.memory = V4L2_MEMORY_MMAP;
+            auto buffer = describeBuffer (0);
 
             if (ioctlRetrying (fd, VIDIOC_DQBUF, &buffer) != 0)
             {

@@ -27,7 +27,8 @@ struct Installation
         const auto bin = folder.getChildFile ("bin");
         bin.createDirectory();
 
-        for (const auto& file : program.getParentDirectory().findChildFiles (juce::File::findFiles, false, "libpeakcap*"))
+        for (const auto& file :
+             program.getParentDirectory().findChildFiles (juce::File::findFiles, false, "libpeakcap*"))
             file.copyFileTo (bin.getChildFile (file.getFileName()));
 
         const auto installed = bin.getChildFile (program.getFileName());
@@ -39,25 +40,9 @@ struct Installation
         return installed;
     }
 
-    juce::String log() const
-    {
-        return folder.getChildFile ("Ambiro for Parvane").getChildFile ("ambiro_log.txt").loadFileAsString();
-    }
+    juce::File logFile() const { return folder.getChildFile ("Ambiro for Parvane").getChildFile ("ambiro_log.txt"); }
 
-    bool waitForLog (const juce::String& text, int timeoutMs = 20000) const
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! log().contains (text))
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            juce::Thread::sleep (50);
-        }
-
-        return true;
-    }
+    bool waitForLog (const juce::String& text) const { return test::waitForFileText (logFile(), text, 20000); }
 
     juce::File folder;
 };

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 namespace ambiro::test
 {
 namespace
@@ -364,6 +366,38 @@ TEST_F (ManagerTest, EachCameraProblemIsLoggedOnce)
 
     const std::scoped_lock lock (h.logLock);
     EXPECT_EQ (h.log.size(), 3) << h.log.joinIntoString ("\n"); // the start-up line and two problems
+}
+
+TEST_F (ManagerTest, WithoutCamerasTheListIsEmptyAndTheLogQuiet)
+{
+    // The system's cameras as the real reader sees them in a folder with no
+    // camera: a node that answers as no camera, and entries that are no nodes.
+    const auto devices = makeUniqueTempFolder ("devices");
+    ASSERT_EQ (symlink ("/dev/null", devices.getChildFile ("video0").getFullPathName().toRawUTF8()), 0);
+    devices.getChildFile ("video1").replaceWithText ("x");
+
+    ManagerHarness h;
+    auto services = h.makeServices();
+    services.createCameraSystem = [devices] (ProblemReporter report)
+    { return createV4L2CameraSystem (devices, std::move (report)); };
+    HeadTrackingManager manager (h.state, std::move (services));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return manager.hasStarted(); }));
+    manager.stopTimer();
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (manager.getAvailableCameras().isEmpty());
+
+    // Tracking asked for with a camera that is not there: no camera opens, nothing repeats in the log.
+    h.trackWith (0);
+    EXPECT_TRUE (manager.isTrackingActive());
+    EXPECT_FALSE (manager.openCamera (0));
+    EXPECT_TRUE (manager.getOpenCameras().empty());
+
+    const std::scoped_lock lock (h.logLock);
+    const auto problems = h.log.joinIntoString ("\n");
+    EXPECT_EQ (h.log.size(), 2) << problems; // the start-up line and the one problem
+    EXPECT_TRUE (problems.contains ("video0")) << problems;
+    devices.deleteRecursively();
 }
 
 //==============================================================================
