@@ -92,6 +92,11 @@ void MainApplication::initialise (const juce::String&)
     if (handOverToRunningInstance())
         return;
 
+    // A previous run that crashed left the system default on the virtual
+    // device, where nobody hears anything: give it back before anything
+    // else (enabling the virtual device moves it again as usual).
+    restorePreviousDefaultOutput();
+
     // From here on a termination request is an ordinary quit: it runs once the
     // message loop runs, so the settings are saved and the log closed.
     quitSignals = std::make_unique<QuitSignalWatcher> (
@@ -122,7 +127,14 @@ void MainApplication::initialise (const juce::String&)
     writeLogLine ("Loaded Data From File", {});
 
     if (load.status == StateFileLoadResult::Status::corrupt)
-        writeLogLine ("State file refused", load.problem + "; kept as " + load.movedAsideTo.getFullPathName());
+        writeLogLine ("State file refused", load.problem + "; kept as " + load.keptAs.getFullPathName());
+
+    if (load.status == StateFileLoadResult::Status::loadedWithoutUsers)
+        writeLogLine ("Saved user list refused",
+                      load.problem + "; the file is kept as " + load.keptAs.getFullPathName());
+
+    for (const auto& value : load.outOfRange)
+        writeLogLine ("Saved value out of range", value + "; the start value is used");
 
     const auto& loaded = load.tree;
     applyStartValues (state, loaded, getMainDisplayUserArea());
@@ -303,12 +315,7 @@ void MainApplication::applyLanguage()
 
     // The views heard of the change before the new table was installed: they read their texts again now.
     if (auto* content = mainWindow->getMainComponent(); content != nullptr)
-    {
         content->updateLocalisedTexts();
-
-        if (content->getSkin() != nullptr)
-            DriverSkin::updateAllViewTexts (content->getViews());
-    }
 }
 
 void MainApplication::reactToHeadTrackingDependencies()

@@ -237,6 +237,13 @@ namespace StateKeys
 
     // Core services: the help page's base address (a setting; a built-in default when absent).
     inline const juce::Identifier HelpPageURL { "HelpPageURL" };
+    // Core services: the page read to tell whether the internet is reachable (a setting; a built-in default when absent).
+    inline const juce::Identifier ReachabilityTestPageURL { "ReachabilityTestPageURL" };
+
+    // Interface toolkit: the hosts of the web store's checkout page and of the
+    // maker's web pages (settings; built-in defaults when absent).
+    inline const juce::Identifier StoreHost { "StoreHost" };
+    inline const juce::Identifier WebHost { "WebHost" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */
