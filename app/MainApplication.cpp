@@ -1,5 +1,6 @@
 #include "app/MainApplication.h"
 
+#include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
 #include "core/AppPaths.h"
@@ -14,6 +15,7 @@
 #include "platform/EndpointBackend.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/AlertWindows.h"
+#include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
 
 #include <iostream>
@@ -90,6 +92,11 @@ void MainApplication::initialise (const juce::String&)
     if (handOverToRunningInstance())
         return;
 
+    // A previous run that crashed left the system default on the virtual
+    // device, where nobody hears anything: give it back before anything
+    // else (enabling the virtual device moves it again as usual).
+    restorePreviousDefaultOutput();
+
     // From here on a termination request is an ordinary quit: it runs once the
     // message loop runs, so the settings are saved and the log closed.
     quitSignals = std::make_unique<QuitSignalWatcher> (
@@ -120,7 +127,14 @@ void MainApplication::initialise (const juce::String&)
     writeLogLine ("Loaded Data From File", {});
 
     if (load.status == StateFileLoadResult::Status::corrupt)
-        writeLogLine ("State file refused", load.problem + "; kept as " + load.movedAsideTo.getFullPathName());
+        writeLogLine ("State file refused", load.problem + "; kept as " + load.keptAs.getFullPathName());
+
+    if (load.status == StateFileLoadResult::Status::loadedWithoutUsers)
+        writeLogLine ("Saved user list refused",
+                      load.problem + "; the file is kept as " + load.keptAs.getFullPathName());
+
+    for (const auto& value : load.outOfRange)
+        writeLogLine ("Saved value out of range", value + "; the start value is used");
 
     const auto& loaded = load.tree;
     applyStartValues (state, loaded, getMainDisplayUserArea());
@@ -130,7 +144,9 @@ void MainApplication::initialise (const juce::String&)
 
     applyLanguage();
 
-    HeadTrackingManager::getInstance (state);
+    auto headTracking = HeadTrackingManager::Services::makeDefault();
+    headTracking.isVirtualDeviceMuted = [] (const juce::ValueTree& tree) { return isVirtualDeviceMuted (tree); };
+    HeadTrackingManager::getInstance (state, std::move (headTracking));
 
     HRTFManager::getInstance().setState (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
@@ -187,6 +203,12 @@ void MainApplication::shutdown()
     state.removeListener (this);
     state.removeListener (&channelDetector);
     mainWindow.reset();
+
+    // No component uses a look any more: the skin's looks go now, while the
+    // framework (and the typefaces their fonts hold) still exist.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    LookAndFeelSingletons::destroyAll();
+
     HRTFManager::getInstance().shutdown();
 
     // The sound-server connection goes last: the engine, its capture and the
@@ -293,17 +315,16 @@ void MainApplication::applyLanguage()
 
     // The views heard of the change before the new table was installed: they read their texts again now.
     if (auto* content = mainWindow->getMainComponent(); content != nullptr)
-    {
         content->updateLocalisedTexts();
-
-        if (content->getSkin() != nullptr)
-            DriverSkin::updateAllViewTexts (content->getViews());
-    }
 }
 
 void MainApplication::reactToHeadTrackingDependencies()
 {
-    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false)))
+    // No tracking library ships for Linux: its absence is the normal state (the
+    // manager logs it). The alert is for a library beside the program that
+    // cannot be used.
+    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false))
+        && HeadTrackingManager::getInstance().wasLibraryFound())
         invokeCommandAsync (CommandIds::AlertNoHTDependencies);
 }
 

@@ -12,6 +12,7 @@ namespace CommandIds
 {
 enum : juce::CommandID
 {
+    PlayHeadTrackingSound = 3,
     ToggleSonar = 11,
     IterateGameMode = 14,
     SaveLocalUserData = 16,

@@ -216,6 +216,12 @@ namespace StateKeys
     inline const juce::Identifier skip_tonkra_warning { "skip_tonkra_warning" };
     inline const juce::Identifier in_app_messages_dismissed { "in_app_messages_dismissed" };
     inline const juce::Identifier disable_bad_ht_calibration_alert { "disable_bad_ht_calibration_alert" };
+    inline const juce::Identifier bypass_no_face_popup { "bypass_no_face_popup" };
+    inline const juce::Identifier ht_camera_calibration_array { "ht_camera_calibration_array" };
+    inline const juce::Identifier ht_camera_name { "ht_camera_name" };
+    inline const juce::Identifier ht_pitch { "ht_pitch" };
+    inline const juce::Identifier ht_roll { "ht_roll" };
+    inline const juce::Identifier ht_yaw { "ht_yaw" };
     inline const juce::Identifier generic_hrtf_day_stamp { "generic_hrtf_day_stamp" };
     inline const juce::Identifier generic_hrtf_day_counter { "generic_hrtf_day_counter" };
 
@@ -231,6 +237,13 @@ namespace StateKeys
 
     // Core services: the help page's base address (a setting; a built-in default when absent).
     inline const juce::Identifier HelpPageURL { "HelpPageURL" };
+    // Core services: the page read to tell whether the internet is reachable (a setting; a built-in default when absent).
+    inline const juce::Identifier ReachabilityTestPageURL { "ReachabilityTestPageURL" };
+
+    // Interface toolkit: the hosts of the web store's checkout page and of the
+    // maker's web pages (settings; built-in defaults when absent).
+    inline const juce::Identifier StoreHost { "StoreHost" };
+    inline const juce::Identifier WebHost { "WebHost" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */

@@ -14,15 +14,24 @@ HRTFFilterPair loadHeadsetEqByName (const juce::String& headsetUid)
     // files are copied out of it before they are decoded.
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto& database = getHeadsetDatabase();
-    const auto* headset = database.findHeadset (headsetUid.toStdString());
+    juce::MemoryBlock left, right;
 
-    if (headset == nullptr)
-        return {};
+    {
+        const auto& database = getHeadsetDatabase();
+        const auto* headset = database.findHeadset (headsetUid.toStdString());
 
-    // Copy-constructed: JUCE's MemoryBlock assignment passes a null pointer
-    // to memcpy when the source is empty.
-    const juce::MemoryBlock left (headset->leftCorrectionData), right (headset->rightCorrectionData);
+        if (headset == nullptr)
+            return {};
+
+        // An empty block is not copied: the framework's copy hands its null
+        // data pointer to memcpy.
+        if (! headset->leftCorrectionData.isEmpty())
+            left = headset->leftCorrectionData;
+
+        if (! headset->rightCorrectionData.isEmpty())
+            right = headset->rightCorrectionData;
+    }
+
     auto pair = makeHeadsetEqPair (left, right);
 
     if (pair.getNumSamples() == 0)
