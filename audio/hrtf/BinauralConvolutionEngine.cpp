@@ -69,6 +69,8 @@ void BinauralConvolutionEngine::prepare (int newBlockSize, int maxFilterLength, 
     historyHead = 0;
     historyLength = 1;
     position = 0;
+    products.resize ((size_t) (numSlots * maxPartitions));
+    numProducts = 0;
     sumLeft.resize ((size_t) spectrumStride);
     sumRight.resize ((size_t) spectrumStride);
     timeBuffer.resize ((size_t) (2 * partitionSize));
@@ -278,20 +280,16 @@ void BinauralConvolutionEngine::renderChunk (const FilterSet& filters, Tail& tai
 {
     if (! tail.valid)
     {
-        tail.hasProducts = sumOlderPartitions (filters, tail);
+        // The older partitions' products change only when a partition completes.
+        tail.hasProducts = gatherProducts (filters, 1, maxPartitions);
+        SpectrumProducts::sumProducts (tail.sums[0].data(), tail.sums[1].data(), nullptr, nullptr, products.data(),
+                                       numProducts, spectrumStride);
         tail.valid = true;
     }
 
-    copyFloats (sumLeft.data(), tail.sums[0].data(), spectrumStride);
-    copyFloats (sumRight.data(), tail.sums[1].data(), spectrumStride);
-    auto hasProducts = tail.hasProducts;
-
-    for (int s = 0; s < numSlots; ++s)
-    {
-        const auto added = addProducts (filters.slots[(size_t) s], s, 0, sumLeft.data(), sumRight.data());
-        hasProducts[0] = hasProducts[0] || added[0];
-        hasProducts[1] = hasProducts[1] || added[1];
-    }
+    auto hasProducts = gatherProducts (filters, 0, 1);
+    SpectrumProducts::sumProducts (sumLeft.data(), sumRight.data(), tail.sums[0].data(), tail.sums[1].data(),
+                                   products.data(), numProducts, spectrumStride);
 
     // Overlap-save: the second half of the window's output is exact; this
     // chunk's samples end where the received input ends. An ear without
@@ -302,7 +300,7 @@ void BinauralConvolutionEngine::renderChunk (const FilterSet& filters, Tail& tai
 
     for (size_t ear = 0; ear < 2; ++ear)
     {
-        if (! hasProducts[ear])
+        if (! hasProducts[ear] && ! tail.hasProducts[ear])
         {
             clearFloats (outputs[ear], numSamples);
             continue;
@@ -313,52 +311,36 @@ void BinauralConvolutionEngine::renderChunk (const FilterSet& filters, Tail& tai
     }
 }
 
-std::array<bool, 2> BinauralConvolutionEngine::sumOlderPartitions (const FilterSet& filters, Tail& tail) noexcept
+std::array<bool, 2> BinauralConvolutionEngine::gatherProducts (const FilterSet& filters, int firstPartition,
+                                                               int endPartition) noexcept
 {
-    tail.sums[0].clear();
-    tail.sums[1].clear();
+    numProducts = 0;
     std::array<bool, 2> any {};
 
     for (int s = 0; s < numSlots; ++s)
     {
         const auto& slot = filters.slots[(size_t) s];
+        const auto end
+            = std::min ({ endPartition, historyLength, std::max (slot.numPartitions[0], slot.numPartitions[1]) });
 
-        for (int p = 1; p < std::max (slot.numPartitions[0], slot.numPartitions[1]); ++p)
+        for (int p = firstPartition; p < end; ++p)
         {
-            const auto added = addProducts (slot, s, p, tail.sums[0].data(), tail.sums[1].data());
-            any[0] = any[0] || added[0];
-            any[1] = any[1] || added[1];
+            const auto index = historyIndex (p);
+
+            // Silent input adds nothing.
+            if (silentEntries[(size_t) s][(size_t) index] != 0)
+                continue;
+
+            auto& product = products[(size_t) numProducts++];
+            product.x = historySpectrum (s, index);
+            product.hA = p < slot.numPartitions[0] ? slot.spectra[0].data() + p * spectrumStride : nullptr;
+            product.hB = p < slot.numPartitions[1] ? slot.spectra[1].data() + p * spectrumStride : nullptr;
+            any[0] = any[0] || product.hA != nullptr;
+            any[1] = any[1] || product.hB != nullptr;
         }
     }
 
     return any;
-}
-
-std::array<bool, 2> BinauralConvolutionEngine::addProducts (const FilterSet::Slot& slot, int slotIndex, int partition,
-                                                            float* sumL, float* sumR) noexcept
-{
-    if (partition >= historyLength)
-        return {};
-
-    const auto index = historyIndex (partition);
-
-    if (silentEntries[(size_t) slotIndex][(size_t) index] != 0)
-        return {};
-
-    const auto* x = historySpectrum (slotIndex, index);
-    const auto hasLeft = partition < slot.numPartitions[0];
-    const auto hasRight = partition < slot.numPartitions[1];
-    const auto offset = partition * spectrumStride;
-
-    if (hasLeft && hasRight)
-        SpectrumProducts::accumulatePair (sumL, sumR, x, slot.spectra[0].data() + offset,
-                                          slot.spectra[1].data() + offset, spectrumStride);
-    else if (hasLeft)
-        SpectrumProducts::accumulate (sumL, x, slot.spectra[0].data() + offset, spectrumStride);
-    else if (hasRight)
-        SpectrumProducts::accumulate (sumR, x, slot.spectra[1].data() + offset, spectrumStride);
-
-    return { hasLeft, hasRight };
 }
 
 void BinauralConvolutionEngine::finishPartition() noexcept

@@ -4,6 +4,7 @@
 #include "audio/hrtf/HrtfSet.h"
 #include "audio/hrtf/RealFft.h"
 #include "audio/hrtf/RealtimeExchange.h"
+#include "audio/hrtf/SpectrumProducts.h"
 
 #include <array>
 #include <memory>
@@ -112,9 +113,7 @@ private:
     void processPiece (const float* const* slotInputs, int numSamples, float* left, float* right) noexcept;
     void takeInput (const float* const* slotInputs, int offset, int numSamples) noexcept;
     void renderChunk (const FilterSet& filters, Tail& tail, float* left, float* right, int numSamples) noexcept;
-    std::array<bool, 2> sumOlderPartitions (const FilterSet& filters, Tail& tail) noexcept;
-    std::array<bool, 2> addProducts (const FilterSet::Slot& slot, int slotIndex, int partition, float* sumLeft,
-                                     float* sumRight) noexcept;
+    std::array<bool, 2> gatherProducts (const FilterSet& filters, int firstPartition, int endPartition) noexcept;
     void finishPartition() noexcept;
     void growHistory (int newLength) noexcept;
     int historyIndex (int partitionsAgo) const noexcept;
@@ -137,6 +136,8 @@ private:
     int historyHead = 0, historyLength = 1, position = 0;
 
     AlignedFloats sumLeft, sumRight, timeBuffer, fadeLeft, fadeRight;
+    std::vector<SpectrumProducts::Product> products; // the products of one sum, gathered
+    int numProducts = 0;
     Tail currentTail, fadeTail;
 
     RealtimeExchange<FilterSet> exchange;

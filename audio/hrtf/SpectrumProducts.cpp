@@ -1,5 +1,8 @@
 #include "audio/hrtf/SpectrumProducts.h"
 
+#include <algorithm>
+#include <utility>
+
 #if defined(__x86_64__) || defined(__i386__)
     #include <immintrin.h>
     #define AMBIRO_HAS_AVX2_PRODUCTS 1
@@ -21,10 +24,25 @@ void accumulate (float* sum, const float* x, const float* h, int numFloats) noex
     }
 }
 
-void accumulatePair (float* sumA, float* sumB, const float* x, const float* hA, const float* hB, int numFloats) noexcept
+void sumProducts (float* sumA, float* sumB, const float* startA, const float* startB, const Product* products,
+                  int numProducts, int numFloats) noexcept
 {
-    accumulate (sumA, x, hA, numFloats);
-    accumulate (sumB, x, hB, numFloats);
+    for (auto [sum, start] : { std::pair { sumA, startA }, std::pair { sumB, startB } })
+    {
+        if (start != nullptr)
+            std::copy (start, start + numFloats, sum);
+        else
+            std::fill (sum, sum + numFloats, 0.0f);
+    }
+
+    for (int i = 0; i < numProducts; ++i)
+    {
+        if (products[i].hA != nullptr)
+            accumulate (sumA, products[i].x, products[i].hA, numFloats);
+
+        if (products[i].hB != nullptr)
+            accumulate (sumB, products[i].x, products[i].hB, numFloats);
+    }
 }
 } // namespace reference
 
@@ -34,40 +52,43 @@ namespace
 /* Four complex bins per register. With h = (hr, hi) duplicated into
    (hr, hr) and (hi, hi), and x swapped into (xi, xr):
    x * (hr, hr) -/+ (xi, xr) * (hi, hi) = (xr hr - xi hi, xi hr + xr hi). */
-__attribute__ ((target ("avx2,fma"))) inline __m256 product (__m256 x, __m256 xSwapped, const float* h) noexcept
+__attribute__ ((target ("avx2,fma"))) inline __m256 multiply (__m256 x, __m256 xSwapped, const float* h) noexcept
 {
     const auto hv = _mm256_loadu_ps (h);
     return _mm256_fmaddsub_ps (x, _mm256_moveldup_ps (hv), _mm256_mul_ps (xSwapped, _mm256_movehdup_ps (hv)));
 }
 
-__attribute__ ((target ("avx2,fma"))) void accumulateAvx2 (float* sum, const float* x, const float* h,
-                                                           int numFloats) noexcept
+__attribute__ ((target ("avx2,fma"))) void sumProductsAvx2 (float* sumA, float* sumB, const float* startA,
+                                                            const float* startB, const Product* products,
+                                                            int numProducts, int numFloats) noexcept
 {
     for (int k = 0; k < numFloats; k += 8)
     {
-        const auto xv = _mm256_loadu_ps (x + k);
-        const auto xs = _mm256_permute_ps (xv, 0xb1);
-        _mm256_storeu_ps (sum + k, _mm256_add_ps (_mm256_loadu_ps (sum + k), product (xv, xs, h + k)));
-    }
-}
+        auto a = startA != nullptr ? _mm256_loadu_ps (startA + k) : _mm256_setzero_ps();
+        auto b = startB != nullptr ? _mm256_loadu_ps (startB + k) : _mm256_setzero_ps();
 
-__attribute__ ((target ("avx2,fma"))) void accumulatePairAvx2 (float* sumA, float* sumB, const float* x,
-                                                               const float* hA, const float* hB, int numFloats) noexcept
-{
-    for (int k = 0; k < numFloats; k += 8)
-    {
-        const auto xv = _mm256_loadu_ps (x + k);
-        const auto xs = _mm256_permute_ps (xv, 0xb1);
-        _mm256_storeu_ps (sumA + k, _mm256_add_ps (_mm256_loadu_ps (sumA + k), product (xv, xs, hA + k)));
-        _mm256_storeu_ps (sumB + k, _mm256_add_ps (_mm256_loadu_ps (sumB + k), product (xv, xs, hB + k)));
+        for (int i = 0; i < numProducts; ++i)
+        {
+            const auto& product = products[i];
+            const auto xv = _mm256_loadu_ps (product.x + k);
+            const auto xs = _mm256_permute_ps (xv, 0xb1);
+
+            if (product.hA != nullptr)
+                a = _mm256_add_ps (a, multiply (xv, xs, product.hA + k));
+
+            if (product.hB != nullptr)
+                b = _mm256_add_ps (b, multiply (xv, xs, product.hB + k));
+        }
+
+        _mm256_storeu_ps (sumA + k, a);
+        _mm256_storeu_ps (sumB + k, b);
     }
 }
 #endif
 
 struct Kernels
 {
-    decltype (&reference::accumulate) single;
-    decltype (&reference::accumulatePair) pair;
+    decltype (&reference::sumProducts) sum;
     const char* name;
 };
 
@@ -77,10 +98,10 @@ Kernels chooseKernels() noexcept
     __builtin_cpu_init();
 
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-        return { accumulateAvx2, accumulatePairAvx2, "avx2-fma" };
+        return { sumProductsAvx2, "avx2-fma" };
 #endif
 
-    return { reference::accumulate, reference::accumulatePair, "scalar" };
+    return { reference::sumProducts, "scalar" };
 }
 
 // Chosen while the program loads, so that no call on the audio thread
@@ -88,14 +109,10 @@ Kernels chooseKernels() noexcept
 const Kernels kernels = chooseKernels();
 } // namespace
 
-void accumulate (float* sum, const float* x, const float* h, int numFloats) noexcept
+void sumProducts (float* sumA, float* sumB, const float* startA, const float* startB, const Product* products,
+                  int numProducts, int numFloats) noexcept
 {
-    kernels.single (sum, x, h, numFloats);
-}
-
-void accumulatePair (float* sumA, float* sumB, const float* x, const float* hA, const float* hB, int numFloats) noexcept
-{
-    kernels.pair (sumA, sumB, x, hA, hB, numFloats);
+    kernels.sum (sumA, sumB, startA, startB, products, numProducts, numFloats);
 }
 
 const char* getImplementationName() noexcept

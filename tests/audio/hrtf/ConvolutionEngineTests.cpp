@@ -364,30 +364,38 @@ TEST (ConvolutionEngine, LongerFiltersKeepTheHistoryTheyFind)
 TEST (SpectrumProducts, MatchTheScalarReference)
 {
     constexpr int numFloats = 1040;
-    const auto x = noise (numFloats, 21), hA = noise (numFloats, 22), hB = noise (numFloats, 23);
-    const auto start = noise (numFloats, 24);
-    auto sum = start, expected = start, sumA = start, sumB = noise (numFloats, 25);
-    auto expectedA = sumA, expectedB = sumB;
+    std::vector<std::vector<float>> spectra;
 
-    SpectrumProducts::accumulate (sum.data(), x.data(), hA.data(), numFloats);
-    SpectrumProducts::reference::accumulate (expected.data(), x.data(), hA.data(), numFloats);
-    SpectrumProducts::accumulatePair (sumA.data(), sumB.data(), x.data(), hA.data(), hB.data(), numFloats);
-    SpectrumProducts::reference::accumulatePair (expectedA.data(), expectedB.data(), x.data(), hA.data(), hB.data(),
-                                                 numFloats);
+    for (unsigned seed = 20; seed < 28; ++seed)
+        spectra.push_back (noise (numFloats, seed));
 
-    // The first bin by hand: (1 + 2i)(3 - 1i) = 5 + 5i.
-    std::vector<float> one (16, 0.0f), a (16, 0.0f), b (16, 0.0f);
-    a[0] = 1.0f, a[1] = 2.0f, b[0] = 3.0f, b[1] = -1.0f;
-    SpectrumProducts::accumulate (one.data(), a.data(), b.data(), 16);
-    EXPECT_FLOAT_EQ (one[0], 5.0f);
-    EXPECT_FLOAT_EQ (one[1], 5.0f);
+    // Products for both outputs, for one only, and a start or none.
+    const SpectrumProducts::Product products[] = { { spectra[0].data(), spectra[1].data(), spectra[2].data() },
+                                                   { spectra[3].data(), spectra[4].data(), nullptr },
+                                                   { spectra[5].data(), nullptr, spectra[6].data() } };
 
-    for (int k = 0; k < numFloats; ++k)
+    for (const auto* start : { (const float*) nullptr, (const float*) spectra[7].data() })
     {
-        EXPECT_NEAR (sum[(size_t) k], expected[(size_t) k], 1.0e-6f) << SpectrumProducts::getImplementationName();
-        EXPECT_NEAR (sumA[(size_t) k], expectedA[(size_t) k], 1.0e-6f);
-        EXPECT_NEAR (sumB[(size_t) k], expectedB[(size_t) k], 1.0e-6f);
+        std::vector<float> a (numFloats), b (numFloats), expectedA (numFloats), expectedB (numFloats);
+        SpectrumProducts::sumProducts (a.data(), b.data(), start, start, products, 3, numFloats);
+        SpectrumProducts::reference::sumProducts (expectedA.data(), expectedB.data(), start, start, products, 3,
+                                                  numFloats);
+
+        for (int k = 0; k < numFloats; ++k)
+        {
+            EXPECT_NEAR (a[(size_t) k], expectedA[(size_t) k], 1.0e-5f) << SpectrumProducts::getImplementationName();
+            EXPECT_NEAR (b[(size_t) k], expectedB[(size_t) k], 1.0e-5f) << SpectrumProducts::getImplementationName();
+        }
     }
+
+    // One bin by hand: (1 + 2i)(3 - 1i) = 5 + 5i.
+    std::vector<float> x (16, 0.0f), h (16, 0.0f), sum (16, 0.0f), unused (16, 0.0f);
+    x[0] = 1.0f, x[1] = 2.0f, h[0] = 3.0f, h[1] = -1.0f;
+    const SpectrumProducts::Product one { x.data(), h.data(), nullptr };
+    SpectrumProducts::sumProducts (sum.data(), unused.data(), nullptr, nullptr, &one, 1, 16);
+    EXPECT_FLOAT_EQ (sum[0], 5.0f);
+    EXPECT_FLOAT_EQ (sum[1], 5.0f);
+    EXPECT_EQ (unused[0], 0.0f);
 }
 
 TEST (ConvolutionEngine, WithoutFiltersTheOutputIsSilent)
