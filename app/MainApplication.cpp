@@ -1,5 +1,6 @@
 #include "app/MainApplication.h"
 
+#include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
 #include "core/AppPaths.h"
@@ -91,6 +92,11 @@ void MainApplication::initialise (const juce::String&)
     if (handOverToRunningInstance())
         return;
 
+    // A previous run that crashed left the system default on the virtual
+    // device, where nobody hears anything: give it back before anything
+    // else (enabling the virtual device moves it again as usual).
+    restorePreviousDefaultOutput();
+
     // From here on a termination request is an ordinary quit: it runs once the
     // message loop runs, so the settings are saved and the log closed.
     quitSignals = std::make_unique<QuitSignalWatcher> (
@@ -139,7 +145,9 @@ void MainApplication::initialise (const juce::String&)
 
     applyLanguage();
 
-    HeadTrackingManager::getInstance (state);
+    auto headTracking = HeadTrackingManager::Services::makeDefault();
+    headTracking.isVirtualDeviceMuted = [] (const juce::ValueTree& tree) { return isVirtualDeviceMuted (tree); };
+    HeadTrackingManager::getInstance (state, std::move (headTracking));
 
     HRTFManager::getInstance().setState (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
@@ -319,7 +327,11 @@ void MainApplication::applyLanguage()
 
 void MainApplication::reactToHeadTrackingDependencies()
 {
-    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false)))
+    // No tracking library ships for Linux: its absence is the normal state (the
+    // manager logs it). The alert is for a library beside the program that
+    // cannot be used.
+    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false))
+        && HeadTrackingManager::getInstance().wasLibraryFound())
         invokeCommandAsync (CommandIds::AlertNoHTDependencies);
 }
 

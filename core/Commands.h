@@ -12,6 +12,7 @@ namespace CommandIds
 {
 enum : juce::CommandID
 {
+    PlayHeadTrackingSound = 3,
     ToggleAmbiro = 8,
     EnableAmbiro = 9,
     DisableAmbiro = 10,
