@@ -26,10 +26,6 @@ namespace K = StateKeys;
 int moduleOfSink (const juce::String& sinkName)
 {
     for (const auto& line : juce::StringArray::fromLines (test::pactl ({ "list", "short", "modules" })))
-        if (line.contains ("module-null-sink") && line.contains ("sink_name=" + sinkName + " "))
-            return line.upToFirstOccurrenceOf ("\t", false, false).getIntValue();
-
-    for (const auto& line : juce::StringArray::fromLines (test::pactl ({ "list", "short", "modules" })))
         if (line.contains ("module-null-sink") && line.contains ("sink_name=" + sinkName))
             return line.upToFirstOccurrenceOf ("\t", false, false).getIntValue();
 
@@ -90,6 +86,11 @@ protected:
         window.reset();
         deleteCommandManager();
         shutdownEndpointBackend();
+
+        // The next test starts from its own sinks.
+        for (const auto& line : juce::StringArray::fromLines (test::pactl ({ "list", "short", "modules" })))
+            if (line.contains ("module-null-sink"))
+                test::pactl ({ "unload-module", line.upToFirstOccurrenceOf ("\t", false, false) });
     }
 
     void startWindow()
