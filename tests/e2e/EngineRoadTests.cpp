@@ -6,6 +6,7 @@
 
 #include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
+#include "audio/hrtf/SofaChecker.h"
 #include "tests/e2e/EngineFixture.h"
 #include "tests/e2e/MachineStallWatch.h"
 #include "tests/e2e/PulseStreams.h"
@@ -45,6 +46,7 @@ protected:
     void SetUp() override
     {
         EngineOnPrivateServer::SetUp();
+        SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
         ASSERT_TRUE (HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"));
         state.setProperty (K::DoConvolution, true, nullptr);
     }

@@ -1,6 +1,8 @@
 ambiro_add_gtest(engine_e2e_tests LABELS engine e2e PULSE XVFB TIMEOUT 180
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     LIBS ambiro_engine)
+# SOFA files are opened by the checker process first; this one is built elsewhere.
+target_compile_definitions(engine_e2e_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
 
 # The road under real conditions: a steady stream watched for gaps, server
 # restarts, an unloaded virtual device, a busy machine.
@@ -12,6 +14,7 @@ ambiro_add_gtest(engine_road_tests LABELS engine e2e PULSE XVFB TIMEOUT 400
         ${CMAKE_CURRENT_LIST_DIR}/PulseStreams.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     LIBS ambiro_engine PkgConfig::AMBIRO_PULSE_SIMPLE)
+target_compile_definitions(engine_road_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
 
 # The same steady stream for ten minutes: run it with ctest -L soak.
 add_test(NAME engine_soak_test

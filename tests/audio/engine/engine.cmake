@@ -24,5 +24,5 @@ ambiro_add_gtest(engine_ui_tests LABELS engine XVFB
 
 # Its own program: it replaces the global allocation operators.
 ambiro_add_gtest(engine_allocation_tests LABELS engine
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTests.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTests.cpp ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounting.cpp
     LIBS ambiro_engine)
