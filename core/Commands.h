@@ -15,7 +15,9 @@ enum : juce::CommandID
     ToggleSonar = 11,
     IterateGameMode = 14,
     SaveLocalUserData = 16,
+    AlertPullsExhausted = 19, // handled by the main component
     AlertNoHTDependencies = 31,
+    AlertNeedPullAndPullsExhausted = 32, // handled by the main component
     InitUserSettings = 33,
     ApplyCurrentUserSettings = 34,
     ApplyDefaultSettings = 35,

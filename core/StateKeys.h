@@ -231,6 +231,13 @@ namespace StateKeys
 
     // Core services: the help page's base address (a setting; a built-in default when absent).
     inline const juce::Identifier HelpPageURL { "HelpPageURL" };
+
+    // Web services: the service's base address and client key, plain http to a
+    // loopback address (tests), and the key that installers must be signed with.
+    inline const juce::Identifier WebServiceURL { "WebServiceURL" };
+    inline const juce::Identifier WebServiceClientKey { "WebServiceClientKey" };
+    inline const juce::Identifier AllowInsecureLoopback { "AllowInsecureLoopback" };
+    inline const juce::Identifier InstallerPublicKey { "InstallerPublicKey" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */
