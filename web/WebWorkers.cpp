@@ -18,6 +18,17 @@ struct Worker
 
 struct Registry
 {
+    // The program joins its workers in its shutdown; this only covers a
+    // process that ends without it, where a joinable thread would abort.
+    ~Registry()
+    {
+        aborted.store (true);
+
+        for (auto& worker : workers)
+            if (worker.thread.joinable())
+                worker.thread.join();
+    }
+
     std::mutex lock;
     std::vector<Worker> workers;
     std::atomic<bool> aborted { false };

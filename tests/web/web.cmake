@@ -20,3 +20,7 @@ ambiro_add_gtest(web_hrtf_pull_tests LABELS web
 ambiro_add_gtest(web_hrtf_download_tests LABELS web
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HrtfDownloadTests.cpp ${AMBIRO_WEB_TEST_SUPPORT}
     LIBS ambiro_web)
+
+ambiro_add_gtest(web_hostile_server_tests LABELS web TIMEOUT 300
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostileServerTests.cpp ${AMBIRO_WEB_TEST_SUPPORT}
+    LIBS ambiro_web)
