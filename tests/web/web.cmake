@@ -24,3 +24,11 @@ ambiro_add_gtest(web_hrtf_download_tests LABELS web
 ambiro_add_gtest(web_hostile_server_tests LABELS web TIMEOUT 300
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HostileServerTests.cpp ${AMBIRO_WEB_TEST_SUPPORT}
     LIBS ambiro_web)
+
+ambiro_add_gtest(web_resource_manager_tests LABELS resources web TIMEOUT 300
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ResourceManagerTests.cpp ${AMBIRO_WEB_TEST_SUPPORT}
+    LIBS ambiro_web)
+
+ambiro_add_gtest(web_installer_tests LABELS resources web
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/InstallerTests.cpp ${AMBIRO_WEB_TEST_SUPPORT}
+    LIBS ambiro_web)
