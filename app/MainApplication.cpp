@@ -14,6 +14,7 @@
 #include "platform/EndpointBackend.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/AlertWindows.h"
+#include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
 #include "web/ServiceSettings.h"
 #include "web/StatusCheck.h"
@@ -206,6 +207,12 @@ void MainApplication::shutdown()
     state.removeListener (this);
     state.removeListener (&channelDetector);
     mainWindow.reset();
+
+    // No component uses a look any more: the skin's looks go now, while the
+    // framework (and the typefaces their fonts hold) still exist.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    LookAndFeelSingletons::destroyAll();
+
     HRTFManager::getInstance().shutdown();
     joinWebWorkers();
     setProfileUpdateStarter (nullptr);

@@ -1,5 +1,7 @@
 #include "core/Typefaces.h"
 
+#include "core/CompletingTypeface.h"
+
 #include <BinaryData.h>
 
 #include <array>
@@ -37,37 +39,10 @@ EmbeddedFace embeddedFaceFor (TypefaceSlot slot)
     return { BinaryData::Mplus2Regular_otf, BinaryData::Mplus2Regular_otfSize };
 }
 
-/** The face that draws what the slot's own face cannot: Japanese text in the
-    condensed display face goes to the bold face of the same weight.
-*/
-TypefaceSlot fallbackFor (TypefaceSlot slot)
+juce::Typeface::Ptr loadEmbeddedFace (TypefaceSlot slot)
 {
-    return slot == TypefaceSlot::fjallaOne ? TypefaceSlot::gothamBold : slot;
-}
-
-/** The outline the face draws for a character, as text; a character the face
-    lacks draws as its "notdef" glyph (a box or nothing).
-*/
-juce::String outlineOf (juce::Typeface& typeface, juce::juce_wchar c)
-{
-    juce::Path path;
-    typeface.getOutlineForGlyph ((int) c, path);
-    return path.toString();
-}
-
-bool typefaceCoversText (juce::Typeface& typeface, const juce::String& text)
-{
-    // A private-use code point no face maps: it shows what "missing" looks like.
-    const auto missing = outlineOf (typeface, (juce::juce_wchar) 0x10fffd);
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (! juce::CharacterFunctions::isWhitespace (c) && outlineOf (typeface, c) == missing)
-            return false;
-    }
-
-    return true;
+    const auto embedded = embeddedFaceFor (slot);
+    return juce::Typeface::createSystemTypefaceFor (embedded.data, (size_t) embedded.size);
 }
 } // namespace
 
@@ -81,8 +56,10 @@ juce::Typeface::Ptr getTypeface (TypefaceSlot slot)
 
     if (face == nullptr)
     {
-        const auto embedded = embeddedFaceFor (slot);
-        face = juce::Typeface::createSystemTypefaceFor (embedded.data, (size_t) embedded.size);
+        // The condensed display face is Latin only: Japanese comes from the
+        // bold face of the same weight.
+        const auto secondary = slot == TypefaceSlot::fjallaOne ? loadEmbeddedFace (TypefaceSlot::gothamBold) : nullptr;
+        face = new CompletingTypeface (loadEmbeddedFace (slot), secondary);
     }
 
     return face;
@@ -91,16 +68,6 @@ juce::Typeface::Ptr getTypeface (TypefaceSlot slot)
 juce::Font getFont (TypefaceSlot slot, float height)
 {
     return juce::Font (getTypeface (slot)).withHeight (height);
-}
-
-juce::Font getFontForText (TypefaceSlot slot, const juce::String& text, float height)
-{
-    const auto face = getTypeface (slot);
-
-    if (face != nullptr && typefaceCoversText (*face, text))
-        return getFont (slot, height);
-
-    return getFont (fallbackFor (slot), height);
 }
 
 } // namespace ambiro

@@ -6,8 +6,9 @@ namespace ambiro
 {
 
 /** The typeface slots of the interface. Every face is embedded in the
-    program and covers Japanese, except fjallaOne, whose Japanese text is drawn
-    with a fallback face (see getFontForText).
+    program and draws every character of both languages' texts (see
+    CompletingTypeface): fjallaOne's own face is Latin only, so its slot draws
+    what that face lacks with the gothamBold face.
 */
 enum class TypefaceSlot
 {
@@ -24,10 +25,5 @@ juce::Typeface::Ptr getTypeface (TypefaceSlot slot);
 
 /** A font of the slot's typeface at the given height. */
 juce::Font getFont (TypefaceSlot slot, float height);
-
-/** A font for drawing the given text in the slot: the slot's own face, or its
-    Japanese-capable fallback when the face lacks a character of the text.
-*/
-juce::Font getFontForText (TypefaceSlot slot, const juce::String& text, float height);
 
 } // namespace ambiro
