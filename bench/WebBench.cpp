@@ -1,9 +1,17 @@
 // The message thread while the web client works, and the quit while a
-// download drips. One iteration: a status check, a pull, the download of the
-// measured SOFA set (served in slow chunks) and its load, all on a worker,
-// while a heartbeat measures how long the message thread keeps work waiting
-// (target 50 ms); then a download that would take minutes is cut by the quit
-// sequence of the program's shutdown (target 2 s). Reported as counters.
+// download drips.
+//
+// webWorkWithHeartbeatAndQuit, one iteration: a status check, a pull, the
+// download of the measured SOFA set (served in slow chunks) and its load, all
+// on a worker, while a heartbeat measures how long the message thread keeps
+// work waiting (target 50 ms); then a download that would take minutes is cut
+// by the quit sequence of the program's shutdown (target 2 s).
+//
+// resourceRunWithHeartbeat, one iteration: a resource update over 500
+// headsets with pictures and EQ files (1,500 media files and more) into an
+// empty data folder, the heartbeat running (target 50 ms).
+//
+// Both report their worst figures as counters.
 
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
@@ -13,6 +21,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "web/HrtfDownload.h"
 #include "web/HrtfPull.h"
+#include "web/ResourceManager.h"
 #include "web/ServiceSettings.h"
 #include "web/StatusCheck.h"
 #include "web/WebWorkers.h"
@@ -140,6 +149,85 @@ void webWorkWithHeartbeatAndQuit (benchmark::State& bench)
 }
 
 BENCHMARK (webWorkWithHeartbeatAndQuit)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+
+juce::String makeHeadsetDatabase (const Server& server, int headsets)
+{
+    juce::StringArray lines { "ver,string,1.0.3,0", "num_brands,int,1,0", "num_headsets,int," + juce::String (headsets) + ",0",
+                              "b0.name,string,Brand,0", "b0.image,string," + server.urlFor ("assets/brand.png") + ",0",
+                              "b0.uid,string,brand,0" };
+
+    for (int h = 0; h < headsets; ++h)
+    {
+        const auto p = "m" + juce::String (h) + ".";
+        const auto uid = "hs" + juce::String (h);
+        lines.add (p + "name,string,Headset " + juce::String (h) + ",0");
+        lines.add (p + "eq_left,string," + server.urlFor ("assets/" + uid + "_l.mat") + ",0");
+        lines.add (p + "eq_right,string," + server.urlFor ("assets/" + uid + "_r.mat") + ",0");
+        lines.add (p + "image1x,string," + server.urlFor ("assets/" + uid + ".png") + ",0");
+        lines.add (p + "uid,string," + uid + ",0");
+    }
+
+    return lines.joinIntoString ("\n") + "\n";
+}
+
+struct CountingListener final : ResourceManager::ResourceManagerListener
+{
+    void assetLoaded (juce::String, juce::MemoryBlock) override { ++calls; }
+    void headsetDatabaseChanged (HeadsetDatabase) override { ++calls; }
+    void headphoneEqLoaded (juce::ValueTree, juce::String, juce::MemoryBlock, bool) override { ++calls; }
+    int calls = 0;
+};
+
+void resourceRunWithHeartbeat (benchmark::State& bench)
+{
+    static const auto home = test::makeUniqueTempFolder ("ambiro-bench-resources");
+    ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
+    static juce::ScopedJuceInitialiser_GUI juce;
+
+    Server server;
+    auto settings = getWebServiceSettings();
+    settings.baseUrl = server.getBaseUrl();
+    settings.allowInsecureLoopback = true;
+    setWebServiceSettings (settings);
+
+    const auto reply = obj ({ { "status_code", 200 }, { "return_code", 1 },
+                              { "resource_info", obj ({ { "headphones", obj ({ { "file_version", "1.0.3" },
+                                                                               { "download_url", server.urlFor ("db/resources") } }) } }) } });
+    server.setScript (obj ({ { "rules", juce::Array<juce::var> { rule ("/v1.0/resources", Server::response (200, reply)),
+                                                                 rule ("/db/resources", obj ({ { "body", makeHeadsetDatabase (server, 500) } })),
+                                                                 obj ({ { "prefix", "/assets/" },
+                                                                        { "responses", juce::Array<juce::var> { obj ({ { "body_from_path", true } }) } } }) } } }));
+
+    double longestStall = 0.0;
+    juce::ValueTree state (StateKeys::root);
+
+    for (auto _ : bench)
+    {
+        home.getChildFile ("Ambiro for Parvane/assets").deleteRecursively();
+        ResourceManager::destroyInstance();
+        auto& manager = ResourceManager::getInstance();
+        CountingListener listener;
+        manager.setStateTree (state);
+        manager.addListener (&listener);
+        manager.headsetDatabaseRead = true;
+        manager.tutorialDatabaseRead = true;
+        manager.chooserReady = true;
+
+        test::MessageThreadHeartbeat heartbeat;
+        manager.requestStart();
+        test::pumpMessagesUntil ([&] { return listener.calls >= 1 + 1 + 1500 && ! manager.isUpdateRunning(); }, 300000);
+        longestStall = std::max (longestStall, heartbeat.getLongestStallMs());
+        heartbeat.stop();
+
+        manager.pool.stop();
+        manager.removeListener (&listener);
+        ResourceManager::destroyInstance();
+    }
+
+    bench.counters["longest_stall_ms"] = longestStall;
+}
+
+BENCHMARK (resourceRunWithHeartbeat)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();
