@@ -190,6 +190,8 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
 class ServiceServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # The client's worker pool opens a connection per hardware thread at once.
+    request_queue_size = 128
 
     def __init__(self, address, handler, tls_context=None):
         super().__init__(address, handler)
@@ -242,6 +244,7 @@ class ControlHandler(http.server.BaseHTTPRequestHandler):
 
 class ControlServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
+    request_queue_size = 128
 
 
 def make_tls_context(folder):
