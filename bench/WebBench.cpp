@@ -47,19 +47,24 @@ juce::var rule (const juce::String& path, const juce::var& response)
 
 void scriptService (Server& server)
 {
-    const auto pull = obj ({ { "status_code", 200 },
-                             { "profile_info", obj ({ { "image_info", juce::Array<juce::var> { obj ({ { "name", "ears" }, { "img_id", "img-1" } }) } } }) },
-                             { "urls", juce::Array<juce::var> { obj ({ { "img_id", "img-1" }, { "hrtf_id", "bench-hrtf" },
-                                                                       { "hrtf_url", server.urlFor ("files/mit.sofa") } }) } },
-                             { "hrtf_selection_info", obj ({ { "img_id", "img-1" }, { "urls_index", 0 } }) } });
+    const auto pull
+        = obj ({ { "status_code", 200 },
+                 { "profile_info", obj ({ { "image_info", juce::Array<juce::var> { obj (
+                                                              { { "name", "ears" }, { "img_id", "img-1" } }) } } }) },
+                 { "urls", juce::Array<juce::var> { obj ({ { "img_id", "img-1" },
+                                                           { "hrtf_id", "bench-hrtf" },
+                                                           { "hrtf_url", server.urlFor ("files/mit.sofa") } }) } },
+                 { "hrtf_selection_info", obj ({ { "img_id", "img-1" }, { "urls_index", 0 } }) } });
 
-    server.setScript (obj ({ { "rules", juce::Array<juce::var> {
-                                            rule ("/status-check/v1.0", Server::response (200, obj ({ { "return_code", 1 } }))),
-                                            rule ("/pull-client/v1.1", Server::response (200, pull)),
-                                            rule ("/files/mit.sofa", obj ({ { "file", "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" },
-                                                                            { "drip", obj ({ { "bytes", 65536 }, { "interval", 0.02 } }) } })),
-                                            rule ("/files/endless", obj ({ { "body", juce::String::repeatedString ("e", 100000) },
-                                                                           { "drip", obj ({ { "bytes", 1 }, { "interval", 0.5 } }) } })) } } }));
+    server.setScript (obj (
+        { { "rules",
+            juce::Array<juce::var> {
+                rule ("/status-check/v1.0", Server::response (200, obj ({ { "return_code", 1 } }))),
+                rule ("/pull-client/v1.1", Server::response (200, pull)),
+                rule ("/files/mit.sofa", obj ({ { "file", "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" },
+                                                { "drip", obj ({ { "bytes", 65536 }, { "interval", 0.02 } }) } })),
+                rule ("/files/endless", obj ({ { "body", juce::String::repeatedString ("e", 100000) },
+                                               { "drip", obj ({ { "bytes", 1 }, { "interval", 0.5 } }) } })) } } }));
 }
 
 juce::ValueTree makeState()
@@ -112,7 +117,8 @@ void webWorkWithHeartbeatAndQuit (benchmark::State& bench)
                 runStatusCheck (state);
                 const auto reply = requestHrtfPull (PullReason::FirstTimeSetup, state, {});
 
-                if (isJsonObject (reply) && checkPullReply (PullReason::FirstTimeSetup, state, reply, {}) == ApiResultCode::Success
+                if (isJsonObject (reply)
+                    && checkPullReply (PullReason::FirstTimeSetup, state, reply, {}) == ApiResultCode::Success
                     && applyPullReply (PullReason::FirstTimeSetup, state, reply, {}) == ApiResultCode::Success
                     && downloadHrtfFile (PullReason::FirstTimeSetup, state, nullptr, {}) == ApiResultCode::Success)
                     selectUserHrtf (state, 0);
@@ -152,8 +158,11 @@ BENCHMARK (webWorkWithHeartbeatAndQuit)->Unit (benchmark::kMillisecond)->Iterati
 
 juce::String makeHeadsetDatabase (const Server& server, int headsets)
 {
-    juce::StringArray lines { "ver,string,1.0.3,0", "num_brands,int,1,0", "num_headsets,int," + juce::String (headsets) + ",0",
-                              "b0.name,string,Brand,0", "b0.image,string," + server.urlFor ("assets/brand.png") + ",0",
+    juce::StringArray lines { "ver,string,1.0.3,0",
+                              "num_brands,int,1,0",
+                              "num_headsets,int," + juce::String (headsets) + ",0",
+                              "b0.name,string,Brand,0",
+                              "b0.image,string," + server.urlFor ("assets/brand.png") + ",0",
                               "b0.uid,string,brand,0" };
 
     for (int h = 0; h < headsets; ++h)
@@ -190,13 +199,19 @@ void resourceRunWithHeartbeat (benchmark::State& bench)
     settings.allowInsecureLoopback = true;
     setWebServiceSettings (settings);
 
-    const auto reply = obj ({ { "status_code", 200 }, { "return_code", 1 },
-                              { "resource_info", obj ({ { "headphones", obj ({ { "file_version", "1.0.3" },
-                                                                               { "download_url", server.urlFor ("db/resources") } }) } }) } });
-    server.setScript (obj ({ { "rules", juce::Array<juce::var> { rule ("/v1.0/resources", Server::response (200, reply)),
-                                                                 rule ("/db/resources", obj ({ { "body", makeHeadsetDatabase (server, 500) } })),
-                                                                 obj ({ { "prefix", "/assets/" },
-                                                                        { "responses", juce::Array<juce::var> { obj ({ { "body_from_path", true } }) } } }) } } }));
+    const auto reply
+        = obj ({ { "status_code", 200 },
+                 { "return_code", 1 },
+                 { "resource_info",
+                   obj ({ { "headphones", obj ({ { "file_version", "1.0.3" },
+                                                 { "download_url", server.urlFor ("db/resources") } }) } }) } });
+    server.setScript (
+        obj ({ { "rules",
+                 juce::Array<juce::var> {
+                     rule ("/v1.0/resources", Server::response (200, reply)),
+                     rule ("/db/resources", obj ({ { "body", makeHeadsetDatabase (server, 500) } })),
+                     obj ({ { "prefix", "/assets/" },
+                            { "responses", juce::Array<juce::var> { obj ({ { "body_from_path", true } }) } } }) } } }));
 
     double longestStall = 0.0;
     juce::ValueTree state (StateKeys::root);

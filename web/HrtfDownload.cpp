@@ -60,8 +60,8 @@ HrtfTarget findHrtfTarget (PullReason reason, const juce::ValueTree& state, juce
     if (record == nullptr)
         return target;
 
-    const auto* list = record->getProperty (isGenericPull (reason) ? StateKeys::generic_hrtfs : StateKeys::hrtfs)
-                           .getArray();
+    const auto* list
+        = record->getProperty (isGenericPull (reason) ? StateKeys::generic_hrtfs : StateKeys::hrtfs).getArray();
 
     if (list == nullptr || list->isEmpty())
         return target;

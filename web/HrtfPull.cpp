@@ -189,7 +189,8 @@ ApiReply requestHrtfPull (PullReason reason, juce::ValueTree state, StatusTextCa
 {
     report (statusText, localise ("FTUI_PULL_START"));
 
-    const auto config = callOnMessageThread<ApiClientConfig> ([reason, state] { return makePullConfig (reason, state); });
+    const auto config
+        = callOnMessageThread<ApiClientConfig> ([reason, state] { return makePullConfig (reason, state); });
 
     if (! config.has_value())
         return {};

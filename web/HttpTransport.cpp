@@ -176,8 +176,8 @@ HttpResponse::Outcome classify (CURLcode code, const Transfer& transfer, bool ca
 }
 
 /** One hop: a single request without following any redirect. */
-void performHop (const HttpRequest& request, const juce::String& url, bool post, int timeoutMs,
-                 HttpResponse& response, juce::String& redirectTo)
+void performHop (const HttpRequest& request, const juce::String& url, bool post, int timeoutMs, HttpResponse& response,
+                 juce::String& redirectTo)
 {
     redirectTo = {};
     response.status = 0;

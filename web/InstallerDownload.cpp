@@ -57,8 +57,8 @@ int createExclusiveTempFile (const juce::String& ending, juce::File& file)
         const auto value = (juce::uint32) juce::Random::getSystemRandom().nextInt();
         file = folder.getChildFile ("temp_" + juce::String::toHexString ((juce::int64) value) + ending);
 
-        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                0600);
+        const auto fd
+            = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -213,8 +213,9 @@ juce::String downloadInstaller (juce::String& address, std::atomic<double>& prog
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        response = streamInto (fd, address, &cancel, report,
-                               [] (int status, juce::int64 announced) { return isSuccessStatus (status) && announced > 0; });
+        response
+            = streamInto (fd, address, &cancel, report,
+                          [] (int status, juce::int64 announced) { return isSuccessStatus (status) && announced > 0; });
 
         if (response.hasReply() || ! sleepUnlessAborted (1000, &cancel))
             break;
@@ -294,8 +295,8 @@ bool launchInstaller (const juce::String& path)
     const juce::File file (path);
     juce::MemoryBlock signature;
 
-    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile() || ! juce::File (path + ".sig").loadFileAsData (signature)
-        || ! verifyInstallerSignature (file, signature, key))
+    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile()
+        || ! juce::File (path + ".sig").loadFileAsData (signature) || ! verifyInstallerSignature (file, signature, key))
     {
         writeLogLine ("Installer", "the downloaded installer is not signed with the configured key; not started");
         return false;
@@ -317,7 +318,8 @@ bool launchInstaller (const juce::String& path)
     const auto started = ::posix_spawn (&pid, program.c_str(), nullptr, &attributes, argv, environ) == 0;
     posix_spawnattr_destroy (&attributes);
 
-    writeLogLine ("Installer", started ? "started the verified installer" : "the verified installer could not be started");
+    writeLogLine ("Installer",
+                  started ? "started the verified installer" : "the verified installer could not be started");
     return started;
 }
 

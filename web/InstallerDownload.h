@@ -75,9 +75,9 @@ bool launchInstaller (const juce::String& path);
 /** How an installer update ended. */
 enum class InstallerUpdateOutcome
 {
-    launched,  // the installer runs; the caller quits the program
-    failed,    // nothing was started; the download page was opened in the browser
-    cancelled  // the cancel flag was raised: nothing started, nothing opened
+    launched, // the installer runs; the caller quits the program
+    failed,   // nothing was started; the download page was opened in the browser
+    cancelled // the cancel flag was raised: nothing started, nothing opened
 };
 
 /** The whole installer update: the address (given "https://" in front when
@@ -86,9 +86,9 @@ enum class InstallerUpdateOutcome
     download page in the browser (openExternalUrl unless another opener is
     given). Blocks; worker threads only.
 */
-InstallerUpdateOutcome downloadAndLaunchInstaller (
-    juce::String address, std::atomic<double>& progress, const std::atomic<bool>& cancel,
-    std::function<void (int percent)> percentCallback,
-    std::function<bool (const juce::String& url)> openBrowser = nullptr);
+InstallerUpdateOutcome downloadAndLaunchInstaller (juce::String address, std::atomic<double>& progress,
+                                                   const std::atomic<bool>& cancel,
+                                                   std::function<void (int percent)> percentCallback,
+                                                   std::function<bool (const juce::String& url)> openBrowser = nullptr);
 
 } // namespace ambiro

@@ -309,8 +309,8 @@ void ResourceManager::refreshHeadsetResources (const juce::String& address)
                 snapshot = manager.listeners;
             }
 
-            callEach<ResourceManagerListener> (snapshot, manager.listeners,
-                                               [&] (ResourceManagerListener& l) { l.headsetDatabaseChanged (database); });
+            callEach<ResourceManagerListener> (
+                snapshot, manager.listeners, [&] (ResourceManagerListener& l) { l.headsetDatabaseChanged (database); });
         });
 
     auto text = [] (const std::string& value) { return juce::String::fromUTF8 (value.c_str()); };
@@ -418,14 +418,17 @@ void ResourceManager::runAssetJob (const AssetJob& job)
             switch (job.kind)
             {
                 case AssetJob::Kind::asset:
-                    callEach<ResourceManagerListener> (headsetSide, manager.listeners, [&] (ResourceManagerListener& l)
+                    callEach<ResourceManagerListener> (headsetSide, manager.listeners,
+                                                       [&] (ResourceManagerListener& l)
                                                        { l.assetLoaded (job.name, bytes); });
                     break;
                 case AssetJob::Kind::leftEq:
                 case AssetJob::Kind::rightEq:
-                    callEach<ResourceManagerListener> (
-                        headsetSide, manager.listeners, [&] (ResourceManagerListener& l)
-                        { l.headphoneEqLoaded (manager.getStateTree(), job.name, bytes, job.kind == AssetJob::Kind::leftEq); });
+                    callEach<ResourceManagerListener> (headsetSide, manager.listeners,
+                                                       [&] (ResourceManagerListener& l) {
+                                                           l.headphoneEqLoaded (manager.getStateTree(), job.name, bytes,
+                                                                                job.kind == AssetJob::Kind::leftEq);
+                                                       });
                     break;
                 case AssetJob::Kind::tutorialMedia:
                     callEach<ResourceManagerTutorialListener> (tutorialSide, manager.tutorialListeners,

@@ -48,7 +48,8 @@ public:
         virtual void headsetDatabaseChanged (HeadsetDatabase database) = 0;
 
         /** One side of a headset's EQ response arrived. */
-        virtual void headphoneEqLoaded (juce::ValueTree state, juce::String uid, juce::MemoryBlock bytes, bool left) = 0;
+        virtual void headphoneEqLoaded (juce::ValueTree state, juce::String uid, juce::MemoryBlock bytes, bool left)
+            = 0;
     };
 
     /** Told of tutorial content. Message thread. */

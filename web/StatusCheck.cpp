@@ -306,8 +306,8 @@ bool runStatusCheck (juce::ValueTree state, bool honourForcedUpdate)
         return false;
     }
 
-    const auto config = callOnMessageThread<std::optional<ApiClientConfig>> (
-        [state] { return makeStatusCheckConfig (state); });
+    const auto config
+        = callOnMessageThread<std::optional<ApiClientConfig>> ([state] { return makeStatusCheckConfig (state); });
 
     if (! config.has_value() || ! config->has_value())
         return false;

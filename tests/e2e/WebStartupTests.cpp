@@ -65,19 +65,24 @@ struct Home
 /** The recovery pull names the missing file; its download drips. */
 void scriptSlowService (Server& server, int bytes, int announced, double interval)
 {
-    const auto pull = obj ({ { "status_code", 200 },
-                             { "profile_info", obj ({ { "image_info", juce::Array<juce::var> { obj ({ { "name", "ears" }, { "img_id", "img-1" } }) } } }) },
-                             { "urls", juce::Array<juce::var> { obj ({ { "img_id", "img-1" }, { "hrtf_id", "saved-hrtf" },
-                                                                       { "hrtf_url", server.urlFor ("files/slow") } }) } },
-                             { "hrtf_selection_info", obj ({ { "img_id", "img-1" }, { "urls_index", 0 } }) } });
+    const auto pull
+        = obj ({ { "status_code", 200 },
+                 { "profile_info", obj ({ { "image_info", juce::Array<juce::var> { obj (
+                                                              { { "name", "ears" }, { "img_id", "img-1" } }) } } }) },
+                 { "urls", juce::Array<juce::var> { obj ({ { "img_id", "img-1" },
+                                                           { "hrtf_id", "saved-hrtf" },
+                                                           { "hrtf_url", server.urlFor ("files/slow") } }) } },
+                 { "hrtf_selection_info", obj ({ { "img_id", "img-1" }, { "urls_index", 0 } }) } });
 
     const auto slow = obj ({ { "body", juce::String::repeatedString ("s", bytes) },
                              { "length", announced },
                              { "drip", obj ({ { "bytes", 10 }, { "interval", interval } }) } });
 
-    server.setScript (obj ({ { "rules", juce::Array<juce::var> {
-                                            obj ({ { "path", "/pull-client/v1.1" }, { "responses", juce::Array<juce::var> { Server::response (200, pull) } } }),
-                                            obj ({ { "path", "/files/slow" }, { "responses", juce::Array<juce::var> { slow } } }) } } }));
+    server.setScript (obj (
+        { { "rules", juce::Array<juce::var> {
+                         obj ({ { "path", "/pull-client/v1.1" },
+                                { "responses", juce::Array<juce::var> { Server::response (200, pull) } } }),
+                         obj ({ { "path", "/files/slow" }, { "responses", juce::Array<juce::var> { slow } } }) } } }));
 }
 } // namespace
 

@@ -86,7 +86,7 @@ juce::var LoopbackWebServer::control (const juce::String& path, const juce::Stri
         url = url.withPOSTData (postBody);
 
     auto options = juce::URL::InputStreamOptions (postBody.isNotEmpty() ? juce::URL::ParameterHandling::inPostData
-                                                                         : juce::URL::ParameterHandling::inAddress)
+                                                                        : juce::URL::ParameterHandling::inAddress)
                        .withConnectionTimeoutMs (10000);
 
     if (auto stream = url.createInputStream (options))
@@ -102,8 +102,8 @@ bool LoopbackWebServer::setScript (const juce::var& script)
 
 bool LoopbackWebServer::serve (const juce::String& path, const juce::Array<juce::var>& responses)
 {
-    return setScript (object ({ { "rules", juce::Array<juce::var> { object ({ { "path", path },
-                                                                               { "responses", responses } }) } } }));
+    return setScript (
+        object ({ { "rules", juce::Array<juce::var> { object ({ { "path", path }, { "responses", responses } }) } } }));
 }
 
 juce::Array<juce::var> LoopbackWebServer::getRequests() const

@@ -34,8 +34,7 @@ TEST_F (ApiClientTest, PostsTheBodyWithItsHeadersToTheComposedPath)
         [&]
         {
             return postJsonRequest (server.urlFor ("ignored/path/"),
-                                    "status-check/v1.0?client_name=parvaneg_eval_qr_code", "{\"a\": 1}",
-                                    apiUserAgent);
+                                    "status-check/v1.0?client_name=parvaneg_eval_qr_code", "{\"a\": 1}", apiUserAgent);
         });
 
     EXPECT_EQ ((int) reply["status_code"], 200);
@@ -74,8 +73,7 @@ TEST_F (ApiClientTest, RepliesKeepOrReceiveTheirStatusCode)
         { obj ({ { "status", 200 }, { "body", "42" } }), true, 0 },
         { obj ({ { "status", 200 }, { "body", juce::String::repeatedString ("[", 100000) } }), true, 0 },
         { obj ({ { "status", 200 }, { "body", "{\"name\": \"\\u00e9\", \"x\": \"\xff\xfe\"}" } }), false, 200 },
-        { obj ({ { "status", 200 }, { "json", obj ({ { "a", 1 } }) }, { "send", 4 }, { "length", 100 } }), true,
-          0 },
+        { obj ({ { "status", 200 }, { "json", obj ({ { "a", 1 } }) }, { "send", 4 }, { "length", 100 } }), true, 0 },
     };
 
     for (const auto& c : cases)
@@ -110,15 +108,17 @@ TEST_F (ApiClientTest, RepliesBeyondTheCapAreRefused)
     EXPECT_TRUE (post (server).isVoid());
 
     // An announced length beyond the cap ends the transfer before any of it is read.
-    server.serve ("/status-check/v1.0", { obj ({ { "body", "{}" }, { "length", (juce::int64) 1000000000000 }, { "send", 2 } }) });
+    server.serve ("/status-check/v1.0",
+                  { obj ({ { "body", "{}" }, { "length", (juce::int64) 1000000000000 }, { "send", 2 } }) });
     EXPECT_TRUE (post (server).isVoid());
 }
 
 TEST_F (ApiClientTest, ConnectionsClosedOnAcceptGiveNoReply)
 {
-    server.setScript (obj ({ { "close_next_accepts", 1 },
-                             { "rules", list ({ obj ({ { "path", "/status-check/v1.0" },
-                                                       { "responses", list ({ Server::response (200, obj ({})) }) } }) }) } }));
+    server.setScript (
+        obj ({ { "close_next_accepts", 1 },
+               { "rules", list ({ obj ({ { "path", "/status-check/v1.0" },
+                                         { "responses", list ({ Server::response (200, obj ({})) }) } }) }) } }));
 
     EXPECT_TRUE (post (server).isVoid());
     EXPECT_EQ ((int) post (server)["status_code"], 200);
@@ -136,8 +136,8 @@ TEST_F (ApiClientTest, PlainHttpOnlyToLoopbackAndOnlyWhenAllowed)
 
     // The scheme's letter case does not matter either way.
     const auto upper = "HTTP://127.0.0.1:" + server.getBaseUrl().fromLastOccurrenceOf (":", false, false);
-    EXPECT_EQ ((int) runOnWorker ([&] { return postJsonRequest (upper, "status-check/v1.0", "{}", apiUserAgent); })
-                   ["status_code"],
+    EXPECT_EQ ((int) runOnWorker (
+                   [&] { return postJsonRequest (upper, "status-check/v1.0", "{}", apiUserAgent); })["status_code"],
                200);
 
     EXPECT_TRUE (isAllowedWebAddress ("https://api.example.org/x", false));
@@ -156,15 +156,18 @@ TEST_F (ApiClientTest, PlainHttpOnlyToLoopbackAndOnlyWhenAllowed)
 
 TEST_F (ApiClientTest, RedirectsAreFollowedOnlyWithinTheSameOrigin)
 {
-    const auto port = server.getBaseUrl().fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("/", false, false);
-    auto redirectTo = [] (int status, const juce::String& location)
-    { return obj ({ { "status", status }, { "headers", obj ({ { "Location", location } }) }, { "body", "moved" } }); };
+    const auto port
+        = server.getBaseUrl().fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("/", false, false);
+    auto redirectTo = [] (int status, const juce::String& location) {
+        return obj ({ { "status", status }, { "headers", obj ({ { "Location", location } }) }, { "body", "moved" } });
+    };
 
     // Same origin: followed, and 307 keeps the POST and its body.
-    server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/status-check/v1.0" },
-                                                        { "responses", list ({ redirectTo (307, "/moved") }) } }),
-                                                 obj ({ { "path", "/moved" },
-                                                        { "responses", list ({ Server::response (200, obj ({ { "ok", true } })) }) } }) }) } }));
+    server.setScript (obj (
+        { { "rules",
+            list ({ obj ({ { "path", "/status-check/v1.0" }, { "responses", list ({ redirectTo (307, "/moved") }) } }),
+                    obj ({ { "path", "/moved" },
+                           { "responses", list ({ Server::response (200, obj ({ { "ok", true } })) }) } }) }) } }));
 
     const auto followed = post (server, "status-check/v1.0", "{\"k\": 1}");
     EXPECT_TRUE ((bool) followed["ok"]);
@@ -178,10 +181,11 @@ TEST_F (ApiClientTest, RedirectsAreFollowedOnlyWithinTheSameOrigin)
                                 juce::String ("http://127.0.0.1:1/moved") })
     {
         server.reset();
-        server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/status-check/v1.0" },
-                                                            { "responses", list ({ redirectTo (302, target) }) } }),
-                                                     obj ({ { "path", "/moved" },
-                                                            { "responses", list ({ Server::response (200, obj ({})) }) } }) }) } }));
+        server.setScript (
+            obj ({ { "rules", list ({ obj ({ { "path", "/status-check/v1.0" },
+                                             { "responses", list ({ redirectTo (302, target) }) } }),
+                                      obj ({ { "path", "/moved" },
+                                             { "responses", list ({ Server::response (200, obj ({})) }) } }) }) } }));
         EXPECT_TRUE (post (server).isVoid()) << target;
         EXPECT_TRUE (server.getRequestsFor ("/moved").isEmpty()) << target;
     }
@@ -279,10 +283,10 @@ TEST (ApiClientPieces, RegionComesFromTheLocaleVariablesInTheirOrder)
         const char *all, *messages, *lang, *region;
     };
 
-    for (const auto& c : { Case { "", "", "en_GB.UTF-8", "GB" }, Case { "ja_JP.UTF-8", "", "en_GB.UTF-8", "JP" },
-                           Case { "", "de_AT@euro", "en_GB", "AT" }, Case { "", "", "C.UTF-8", "US" },
-                           Case { "", "", "", "US" }, Case { "", "", "POSIX", "US" },
-                           Case { "", "", "en_123.UTF-8", "US" }, Case { "fr_ca", "", "", "CA" } })
+    for (const auto& c :
+         { Case { "", "", "en_GB.UTF-8", "GB" }, Case { "ja_JP.UTF-8", "", "en_GB.UTF-8", "JP" },
+           Case { "", "de_AT@euro", "en_GB", "AT" }, Case { "", "", "C.UTF-8", "US" }, Case { "", "", "", "US" },
+           Case { "", "", "POSIX", "US" }, Case { "", "", "en_123.UTF-8", "US" }, Case { "fr_ca", "", "", "CA" } })
         EXPECT_EQ (getUserRegionFrom (c.all, c.messages, c.lang), c.region) << c.all << c.messages << c.lang;
 }
 

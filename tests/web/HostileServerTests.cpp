@@ -18,13 +18,15 @@ std::map<juce::String, juce::String> snapshot (const juce::File& folder)
 {
     std::map<juce::String, juce::String> files;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
     {
         const auto& file = entry.getFile();
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
-        files[file.getRelativePathFrom (folder)] = juce::String::toHexString (bytes.getData(), (int) juce::jmin ((size_t) 64, bytes.getSize()))
-                                                   + ":" + juce::String ((juce::int64) bytes.getSize());
+        files[file.getRelativePathFrom (folder)]
+            = juce::String::toHexString (bytes.getData(), (int) juce::jmin ((size_t) 64, bytes.getSize())) + ":"
+              + juce::String ((juce::int64) bytes.getSize());
     }
 
     return files;
@@ -32,10 +34,11 @@ std::map<juce::String, juce::String> snapshot (const juce::File& folder)
 
 juce::var pullWith (const juce::String& hrtfId, const juce::String& url)
 {
-    return obj ({ { "status_code", 200 },
-                  { "profile_info", obj ({ { "image_info", list ({ obj ({ { "name", "n" }, { "img_id", "i" } }) }) } }) },
-                  { "urls", list ({ obj ({ { "img_id", "i" }, { "hrtf_id", hrtfId }, { "hrtf_url", url } }) }) },
-                  { "hrtf_selection_info", obj ({ { "img_id", "i" }, { "urls_index", 0 } }) } });
+    return obj (
+        { { "status_code", 200 },
+          { "profile_info", obj ({ { "image_info", list ({ obj ({ { "name", "n" }, { "img_id", "i" } }) }) } }) },
+          { "urls", list ({ obj ({ { "img_id", "i" }, { "hrtf_id", hrtfId }, { "hrtf_url", url } }) }) },
+          { "hrtf_selection_info", obj ({ { "img_id", "i" }, { "urls_index", 0 } }) } });
 }
 
 /** The fetch-again chain of the HRTF manager, run on a worker. */
@@ -61,7 +64,10 @@ ApiResultCode fetchAgain (juce::ValueTree state)
 
 struct NoPauses
 {
-    NoPauses() { setDownloadAttemptSleeper ([] (int, const std::atomic<bool>*) { return ! isWebWorkAborted(); }); }
+    NoPauses()
+    {
+        setDownloadAttemptSleeper ([] (int, const std::atomic<bool>*) { return ! isWebWorkAborted(); });
+    }
     ~NoPauses() { setDownloadAttemptSleeper (nullptr); }
 };
 } // namespace
@@ -82,7 +88,8 @@ TEST (HostileServer, ChangesNothingOutsideTheDataFolderAndLosesNoFile)
     ASSERT_TRUE (outside.getChildFile ("precious").replaceWithText ("must not change"));
 
     const auto homeBefore = snapshot (home);
-    const auto port = server.getBaseUrl().fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("/", false, false);
+    const auto port
+        = server.getBaseUrl().fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("/", false, false);
     const auto sofa = server.urlFor ("files/sofa");
 
     struct Scenario
@@ -93,20 +100,24 @@ TEST (HostileServer, ChangesNothingOutsideTheDataFolderAndLosesNoFile)
     };
 
     const std::vector<Scenario> scenarios {
-        { "traversal id", Server::response (200, pullWith ("../outside/precious", sofa)), obj ({ { "body", "evil" } }) },
+        { "traversal id", Server::response (200, pullWith ("../outside/precious", sofa)),
+          obj ({ { "body", "evil" } }) },
         { "absolute id", Server::response (200, pullWith (outside.getChildFile ("precious").getFullPathName(), sofa)),
           obj ({ { "body", "evil" } }) },
         { "hidden id", Server::response (200, pullWith (".profile", sofa)), obj ({ { "body", "evil" } }) },
-        { "an earlier file's id", Server::response (200, pullWith ("earlier-good", sofa)), obj ({ { "body", "replacement" } }) },
+        { "an earlier file's id", Server::response (200, pullWith ("earlier-good", sofa)),
+          obj ({ { "body", "replacement" } }) },
         { "huge announced length", Server::response (200, pullWith ("huge", sofa)),
           obj ({ { "body", "x" }, { "length", (juce::int64) 1 << 40 }, { "send", 1 } }) },
         { "redirect to plain http elsewhere", Server::response (200, pullWith ("moved-away", sofa)),
-          obj ({ { "status", 302 }, { "headers", obj ({ { "Location", "http://localhost:" + port + "/files/sofa" } }) } }) },
+          obj ({ { "status", 302 },
+                 { "headers", obj ({ { "Location", "http://localhost:" + port + "/files/sofa" } }) } }) },
         { "redirect to another port", Server::response (200, pullWith ("moved-port", sofa)),
           obj ({ { "status", 301 }, { "headers", obj ({ { "Location", "http://127.0.0.1:1/x" } }) } }) },
         { "file url", Server::response (200, pullWith ("file-url", "file:///etc/passwd")), juce::var() },
         { "slow short drip", Server::response (200, pullWith ("dripped", sofa)),
-          obj ({ { "body", juce::String::repeatedString ("d", 40) }, { "length", 400 },
+          obj ({ { "body", juce::String::repeatedString ("d", 40) },
+                 { "length", 400 },
                  { "drip", obj ({ { "bytes", 8 }, { "interval", 0.05 } }) } }) },
         { "garbage reply", obj ({ { "body", "{\"status_code\": 200, \"urls\": [[[[[[" } }), juce::var() },
         { "deeply nested reply", obj ({ { "body", juce::String::repeatedString ("[", 200000) } }), juce::var() },

@@ -65,7 +65,10 @@ protected:
     juce::var entry (const juce::String& hrtfId, const juce::String& imageId, const juce::String& path)
     {
         created.add (hrtfId);
-        return obj ({ { "name", "n" }, { "img_id", imageId }, { "hrtf_id", hrtfId }, { "ambiro_id", "a-" + hrtfId },
+        return obj ({ { "name", "n" },
+                      { "img_id", imageId },
+                      { "hrtf_id", hrtfId },
+                      { "ambiro_id", "a-" + hrtfId },
                       { "hrtf_url", path.isEmpty() ? juce::String() : server.urlFor (path) } });
     }
 
@@ -125,8 +128,10 @@ TEST_F (HrtfDownloadTest, AttemptScheduleWaitsOnlyAfterNoReply)
 
     {
         CountingSleeper sleeper;
-        server.setScript (obj ({ { "close_next_accepts", 2 },
-                                 { "rules", list ({ obj ({ { "path", "/f" }, { "responses", list ({ obj ({ { "body", body } }) }) } }) }) } }));
+        server.setScript (obj (
+            { { "close_next_accepts", 2 },
+              { "rules",
+                list ({ obj ({ { "path", "/f" }, { "responses", list ({ obj ({ { "body", body } }) }) } }) }) } }));
         std::atomic<double> progress { 0.0 };
         std::atomic<juce::int64> total { -5 }, remaining { -5 };
         const auto result = runOnWorker (
@@ -258,8 +263,10 @@ TEST_F (HrtfDownloadTest, TheAlternativePathIsTheOnlyTarget)
 TEST_F (HrtfDownloadTest, RecoveryPicksTheFirstEntryMatchingEitherId)
 {
     catalogue ({ entry ("h1", "i1", "one"), entry ("h2", "i2", "two") });
-    server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/one" }, { "responses", list ({ obj ({ { "body", "1111" } }) }) } }),
-                                                 obj ({ { "path", "/two" }, { "responses", list ({ obj ({ { "body", "2222" } }) }) } }) }) } }));
+    server.setScript (obj (
+        { { "rules",
+            list ({ obj ({ { "path", "/one" }, { "responses", list ({ obj ({ { "body", "1111" } }) }) } }),
+                    obj ({ { "path", "/two" }, { "responses", list ({ obj ({ { "body", "2222" } }) }) } }) }) } }));
 
     struct Case
     {
@@ -273,8 +280,10 @@ TEST_F (HrtfDownloadTest, RecoveryPicksTheFirstEntryMatchingEitherId)
         dataFolder.getChildFile ("h1").deleteFile();
         dataFolder.getChildFile ("h2").deleteFile();
         server.reset();
-        server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/one" }, { "responses", list ({ obj ({ { "body", "1111" } }) }) } }),
-                                                     obj ({ { "path", "/two" }, { "responses", list ({ obj ({ { "body", "2222" } }) }) } }) }) } }));
+        server.setScript (obj (
+            { { "rules",
+                list ({ obj ({ { "path", "/one" }, { "responses", list ({ obj ({ { "body", "1111" } }) }) } }),
+                        obj ({ { "path", "/two" }, { "responses", list ({ obj ({ { "body", "2222" } }) }) } }) }) } }));
 
         EXPECT_EQ (download (PullReason::RecoverPersonal), ApiResultCode::Success);
         const auto requests = server.getRequests();
@@ -329,7 +338,8 @@ TEST_F (HrtfDownloadTest, OversizedFilesAreRefusedBeforeTheyArrive)
 
 TEST_F (HrtfDownloadTest, CancellingEndsTheTransferWithWhatArrived)
 {
-    server.serve ("/slow", { obj ({ { "body", bytesOfLength (100) }, { "drip", obj ({ { "bytes", 1 }, { "interval", 0.2 } }) } }) });
+    server.serve ("/slow", { obj ({ { "body", bytesOfLength (100) },
+                                    { "drip", obj ({ { "bytes", 1 }, { "interval", 0.2 } }) } }) });
     std::atomic<bool> cancel { false };
     std::atomic<double> progress { 0.0 };
     std::atomic<juce::int64> total { 0 }, remaining { 0 };

@@ -18,7 +18,9 @@ juce::var image (const juce::String& id)
 
 juce::var file (const juce::String& imageId, const juce::String& hrtfId)
 {
-    return obj ({ { "img_id", imageId }, { "hrtf_id", hrtfId }, { "ambiro_id", "amb-" + hrtfId },
+    return obj ({ { "img_id", imageId },
+                  { "hrtf_id", hrtfId },
+                  { "ambiro_id", "amb-" + hrtfId },
                   { "hrtf_url", "https://files.example.org/" + hrtfId } });
 }
 
@@ -71,7 +73,7 @@ TEST_F (HrtfPullTest, PullBodyKeysAndValues)
 
     auto body = buildPullClientBody (config);
     EXPECT_EQ (keysOf (body), juce::StringArray ({ "client_key", "product_info", "user_info", "device_info",
-                                                    "update_info", "send_generic_hrtf" }));
+                                                   "update_info", "send_generic_hrtf" }));
     EXPECT_EQ (keysOf (body["update_info"]["params"]), juce::StringArray ({ "resolution" }));
     EXPECT_TRUE (body["update_info"]["update"].isInt());
     EXPECT_EQ ((int) body["update_info"]["update"], 1);
@@ -92,12 +94,15 @@ TEST_F (HrtfPullTest, PullBodyKeysAndValues)
     body = buildPullClientBody (config);
     EXPECT_EQ (keysOf (body["update_info"]["params"]["hrtf_selection_info"]),
                juce::StringArray ({ "current_img_id", "current_ambiro_id", "current_hrtf_id", "selection_scheme" }));
-    EXPECT_EQ (keysOf (body), juce::StringArray ({ "client_key", "product_info", "user_info", "user_auth", "device_info",
-                                                    "update_info", "send_generic_hrtf", "misc_info" }));
+    EXPECT_EQ (keysOf (body), juce::StringArray ({ "client_key", "product_info", "user_info", "user_auth",
+                                                   "device_info", "update_info", "send_generic_hrtf", "misc_info" }));
     EXPECT_EQ (body["misc_info"]["pull_reason"].toString(), "2");
 
-    for (const auto& [resolution, sent] : std::vector<std::pair<const char*, const char*>> {
-             { "48000", "48000" }, { "44100", "44100" }, { "96000", "default" }, { "48000 ", "default" }, { "", "default" } })
+    for (const auto& [resolution, sent] : std::vector<std::pair<const char*, const char*>> { { "48000", "48000" },
+                                                                                             { "44100", "44100" },
+                                                                                             { "96000", "default" },
+                                                                                             { "48000 ", "default" },
+                                                                                             { "", "default" } })
     {
         config.resolution = resolution;
         EXPECT_EQ (buildPullClientBody (config)["update_info"]["params"]["resolution"].toString(), sent);
@@ -144,7 +149,8 @@ TEST_F (HrtfPullTest, APullThatGetsNoObjectIsAskedForOnceMore)
     server.serve ("/pull-client/v1.1", { obj ({ { "body", "<html>502</html>" }, { "status", 502 } }),
                                          Server::response (200, obj ({ { "return_code", 1 } })) });
 
-    const auto reply = runOnWorker ([&] { return requestHrtfPull (PullReason::RefetchPersonal, state, recordTexts()); });
+    const auto reply
+        = runOnWorker ([&] { return requestHrtfPull (PullReason::RefetchPersonal, state, recordTexts()); });
     EXPECT_EQ ((int) reply["status_code"], 200);
     EXPECT_EQ (server.getRequestsFor ("/pull-client/v1.1").size(), 2);
     EXPECT_EQ (texts, juce::StringArray (localise ("FTUI_PULL_START")));
@@ -163,16 +169,19 @@ TEST_F (HrtfPullTest, RejectedPhotographsRestartTheQrStepTwiceThenFail)
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        const auto result = runOnWorker ([&] { return checkPullReply (PullReason::FirstTimeSetup, state, rejected, recordTexts()); });
+        const auto result
+            = runOnWorker ([&] { return checkPullReply (PullReason::FirstTimeSetup, state, rejected, recordTexts()); });
         EXPECT_EQ (result, ApiResultCode::ImageRejected);
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return (int) state[StateKeys::TEMP_NumBadImageAttempts] == attempt + 1; }));
+        EXPECT_TRUE (
+            pumpMessagesUntil ([&] { return (int) state[StateKeys::TEMP_NumBadImageAttempts] == attempt + 1; }));
         EXPECT_EQ (getViewState (state), 11);
     }
 
     EXPECT_EQ (alerts, juce::StringArray ({ "WARN_WE_HAVE_A_PROBLEM_TITLE/API_ERR_PC_500",
                                             "WARN_WE_HAVE_A_PROBLEM_TITLE/API_ERR_PC_500" }));
 
-    const auto third = runOnWorker ([&] { return checkPullReply (PullReason::FirstTimeSetup, state, rejected, recordTexts()); });
+    const auto third
+        = runOnWorker ([&] { return checkPullReply (PullReason::FirstTimeSetup, state, rejected, recordTexts()); });
     EXPECT_EQ (third, ApiResultCode::ReplyError);
     EXPECT_EQ ((int) state[StateKeys::TEMP_NumBadImageAttempts], 0);
     const auto badImage = localise ("API_ERR_PC_500_BAD_IMAGE");
@@ -184,8 +193,9 @@ TEST_F (HrtfPullTest, ExhaustedPullsRaiseTheAlertCommandOnPersonalPulls)
     AlertCommandRecorder commands;
     const auto exhausted = obj ({ { "status_code", 403 }, { "return_code", 3 } });
 
-    EXPECT_EQ (runOnWorker ([&] { return checkPullReply (PullReason::RefetchPersonal, state, exhausted, recordTexts()); }),
-               ApiResultCode::ReplyError);
+    EXPECT_EQ (
+        runOnWorker ([&] { return checkPullReply (PullReason::RefetchPersonal, state, exhausted, recordTexts()); }),
+        ApiResultCode::ReplyError);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return commands.count (CommandIds::AlertPullsExhausted) == 1; }));
     EXPECT_TRUE (texts.isEmpty());
 
@@ -197,11 +207,13 @@ TEST_F (HrtfPullTest, ExhaustedPullsRaiseTheAlertCommandOnPersonalPulls)
     EXPECT_EQ (commands.count (CommandIds::AlertPullsExhausted), 1);
 
     // Successes: any return code with 200; a reply that is not an object passes.
-    EXPECT_EQ (checkPullReply (PullReason::FirstTimeSetup, state, obj ({ { "status_code", 200 }, { "return_code", 9 } }), {}),
-               ApiResultCode::Success);
-    EXPECT_EQ (checkPullReply (PullReason::RefetchGeneric, state,
-                               obj ({ { "generic_hrtf_info", obj ({ { "status_code", 200 }, { "return_code", 5 } }) } }), {}),
-               ApiResultCode::Success);
+    EXPECT_EQ (
+        checkPullReply (PullReason::FirstTimeSetup, state, obj ({ { "status_code", 200 }, { "return_code", 9 } }), {}),
+        ApiResultCode::Success);
+    EXPECT_EQ (
+        checkPullReply (PullReason::RefetchGeneric, state,
+                        obj ({ { "generic_hrtf_info", obj ({ { "status_code", 200 }, { "return_code", 5 } }) } }), {}),
+        ApiResultCode::Success);
     EXPECT_EQ (checkPullReply (PullReason::FirstTimeSetup, state, juce::var(), {}), ApiResultCode::Success);
 }
 
@@ -236,7 +248,8 @@ TEST_F (HrtfPullTest, CatalogueMergeFollowsImagesAndTheSelection)
 
 TEST_F (HrtfPullTest, GenericCatalogues)
 {
-    const auto urls = list ({ obj ({ { "id", "g1" }, { "name", "Generic 1" }, { "url", "https://f.example.org/g1" } }) });
+    const auto urls
+        = list ({ obj ({ { "id", "g1" }, { "name", "Generic 1" }, { "url", "https://f.example.org/g1" } }) });
 
     auto* fresh = new juce::DynamicObject();
     const juce::var holder (fresh);
@@ -246,10 +259,10 @@ TEST_F (HrtfPullTest, GenericCatalogues)
     EXPECT_EQ ((int) fresh->getProperty (StateKeys::generic_hrtf_day_counter), 0);
     EXPECT_TRUE ((bool) fresh->getProperty (StateKeys::using_generic_hrtf));
     EXPECT_EQ ((int) fresh->getProperty (StateKeys::curr_hrtf), 0);
-    EXPECT_EQ (keysOf (fresh->getProperty (StateKeys::generic_hrtfs)[0]), juce::StringArray ({ "name", "hrtf_id", "hrtf_url" }));
-    EXPECT_EQ (keysOf (holder),
-               juce::StringArray ({ "generic_hrtf_day_stamp", "generic_hrtf_day_counter", "using_generic_hrtf",
-                                    "curr_hrtf", "generic_hrtfs" }));
+    EXPECT_EQ (keysOf (fresh->getProperty (StateKeys::generic_hrtfs)[0]),
+               juce::StringArray ({ "name", "hrtf_id", "hrtf_url" }));
+    EXPECT_EQ (keysOf (holder), juce::StringArray ({ "generic_hrtf_day_stamp", "generic_hrtf_day_counter",
+                                                     "using_generic_hrtf", "curr_hrtf", "generic_hrtfs" }));
 
     storeGenericHrtfCatalogue (*fresh, urls, juce::Time (2024, 11, 31, 12, 0));
     EXPECT_EQ ((int) fresh->getProperty (StateKeys::generic_hrtf_day_stamp), 365);
@@ -262,7 +275,8 @@ TEST_F (HrtfPullTest, GenericCatalogues)
 
 TEST_F (HrtfPullTest, ApplyingAReplyWithoutItsListsIsAReplyError)
 {
-    const auto good = obj ({ { "status_code", 200 }, { "profile_info", obj ({ { "image_info", list ({ image ("A") }) } }) },
+    const auto good = obj ({ { "status_code", 200 },
+                             { "profile_info", obj ({ { "image_info", list ({ image ("A") }) } }) },
                              { "urls", list ({ file ("A", "h1") }) },
                              { "hrtf_selection_info", obj ({ { "img_id", "A" }, { "urls_index", 0 } }) } });
 
@@ -271,7 +285,7 @@ TEST_F (HrtfPullTest, ApplyingAReplyWithoutItsListsIsAReplyError)
         obj ({ { "status_code", 200 }, { "profile_info", obj ({ { "image_info", list ({ image ("A") }) } }) } }),
         obj ({ { "status_code", 200 }, { "urls", list ({ file ("A", "h1") }) } }),
         obj ({ { "status_code", 200 }, { "profile_info", obj ({}) }, { "urls", list ({}) } }),
-        juce::var (),
+        juce::var(),
     };
 
     for (const auto& reply : broken)
@@ -292,8 +306,8 @@ TEST_F (HrtfPullTest, ApplyingAReplyWithoutItsListsIsAReplyError)
 
     auto* target = new juce::DynamicObject();
     const juce::var holder (target);
-    const auto generic = obj ({ { "generic_hrtf_info", obj ({ { "status_code", 200 },
-                                                              { "urls", list ({ obj ({ { "id", "g1" } }) }) } }) } });
+    const auto generic = obj (
+        { { "generic_hrtf_info", obj ({ { "status_code", 200 }, { "urls", list ({ obj ({ { "id", "g1" } }) }) } }) } });
     EXPECT_EQ (applyPullReply (PullReason::NewUserGeneric, state, generic, {}, target), ApiResultCode::Success);
     EXPECT_TRUE ((bool) target->getProperty (StateKeys::using_generic_hrtf));
     EXPECT_FALSE (record->hasProperty (StateKeys::generic_hrtfs));
@@ -318,8 +332,11 @@ TEST_F (HrtfPullTest, AllowanceDefaultsAndCounts)
     EXPECT_EQ (read(), defaults);
 
     const auto reply = obj ({ { "status_code", 200 },
-                              { "user_hrtf_info", obj ({ { "status_code", 200 }, { "return_code", 1 }, { "hrtf_allowed", 3 },
-                                                         { "hrtf_requested", 4 }, { "pull_allowed", 20 },
+                              { "user_hrtf_info", obj ({ { "status_code", 200 },
+                                                         { "return_code", 1 },
+                                                         { "hrtf_allowed", 3 },
+                                                         { "hrtf_requested", 4 },
+                                                         { "pull_allowed", 20 },
                                                          { "pull_requested", 2 } }) } });
     EXPECT_EQ (applyUserHrtfInfo (state, reply, {}), 1);
     EXPECT_EQ (read(), (std::vector<int> { 3, 4, 0, 20, 2, 18 }));
@@ -327,8 +344,9 @@ TEST_F (HrtfPullTest, AllowanceDefaultsAndCounts)
 
 TEST_F (HrtfPullTest, TheProfileImageListKeepsKnownFiles)
 {
-    record->setProperty (StateKeys::hrtfs, list ({ obj ({ { "img_id", "A" }, { "hrtf_id", "h1" }, { "hrtf_url", "u1" } }),
-                                                   obj ({ { "img_id", "" }, { "hrtf_id", "h0" } }) }));
+    record->setProperty (StateKeys::hrtfs,
+                         list ({ obj ({ { "img_id", "A" }, { "hrtf_id", "h1" }, { "hrtf_url", "u1" } }),
+                                 obj ({ { "img_id", "" }, { "hrtf_id", "h0" } }) }));
 
     buildUserHrtfEntries (state, list ({ image ("a"), image ("B"), image ("") }));
     const auto entries = record->getProperty (StateKeys::hrtfs);

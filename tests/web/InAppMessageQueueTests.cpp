@@ -10,29 +10,31 @@ namespace
 {
 juce::var makeMessage (const juce::String& id, int rank, bool show = true)
 {
-    return obj ({ { "message_name", "name-" + id },
-                  { "message_id", id },
-                  { "segment_name", "segment" },
-                  { "segment_id", "s1" },
-                  { "message_rank", rank },
-                  { "message_info",
-                    obj ({ { "message_1",
-                             obj ({ { "show", show },
-                                    { "border_color", "#112233" },
-                                    { "background_color", "#80445566" },
-                                    { "CTA_1", obj ({ { "href", "https://store.example.org" },
-                                                      { "CTA_text", "Buy" },
-                                                      { "CTA_background_color", "#00ff00" } }) },
-                                    { "header_1", obj ({ { "text", "Save <CODE> today" }, { "text_color", "#ffffff" } }) },
-                                    { "promo_code", obj ({ { "promo_code_color", "#ff0000" } }) } }) },
-                           { "placeholders", obj ({ { "discount_code", "AMB10" } }) } }) } });
+    return obj (
+        { { "message_name", "name-" + id },
+          { "message_id", id },
+          { "segment_name", "segment" },
+          { "segment_id", "s1" },
+          { "message_rank", rank },
+          { "message_info",
+            obj ({ { "message_1",
+                     obj ({ { "show", show },
+                            { "border_color", "#112233" },
+                            { "background_color", "#80445566" },
+                            { "CTA_1", obj ({ { "href", "https://store.example.org" },
+                                              { "CTA_text", "Buy" },
+                                              { "CTA_background_color", "#00ff00" } }) },
+                            { "header_1", obj ({ { "text", "Save <CODE> today" }, { "text_color", "#ffffff" } }) },
+                            { "promo_code", obj ({ { "promo_code_color", "#ff0000" } }) } }) },
+                   { "placeholders", obj ({ { "discount_code", "AMB10" } }) } }) } });
 }
 
 juce::var makeReply (juce::Array<juce::var> messages, int status = 200, int returnCode = 1)
 {
-    return obj ({ { "status_code", 200 },
-                  { "in_app_messages_fetch_info",
-                    obj ({ { "status_code", status }, { "return_code", returnCode }, { "in_app_messages", messages } }) } });
+    return obj (
+        { { "status_code", 200 },
+          { "in_app_messages_fetch_info",
+            obj ({ { "status_code", status }, { "return_code", returnCode }, { "in_app_messages", messages } }) } });
 }
 
 class InAppMessagesTest : public ::testing::Test
@@ -63,9 +65,9 @@ protected:
 
 TEST_F (InAppMessagesTest, MessagesComeOutBySmallestRankAndEqualRanksInArrivalOrder)
 {
-    applyInAppMessagesInfo (state, makeReply ({ makeMessage ("three", 3), makeMessage ("one", 1),
-                                                makeMessage ("two", 2), makeMessage ("one-b", 1),
-                                                makeMessage ("one-c", 1) }));
+    applyInAppMessagesInfo (state,
+                            makeReply ({ makeMessage ("three", 3), makeMessage ("one", 1), makeMessage ("two", 2),
+                                         makeMessage ("one-b", 1), makeMessage ("one-c", 1) }));
 
     EXPECT_EQ ((int) state[StateKeys::TEMP_inAppMessageQueued], 5);
     EXPECT_EQ (drainIds(), juce::StringArray ({ "one", "one-b", "one-c", "two", "three" }));
@@ -75,9 +77,9 @@ TEST_F (InAppMessagesTest, HiddenDismissedAndMalformedMessagesAreLeftOut)
 {
     record->setProperty (StateKeys::in_app_messages_dismissed, list ({ "gone", juce::var (7) }));
 
-    applyInAppMessagesInfo (state, makeReply ({ makeMessage ("hidden", 1, false), makeMessage ("gone", 2),
-                                                makeMessage ("GONE", 3), juce::var ("not an object"), juce::var (5),
-                                                makeMessage ("kept", 4) }));
+    applyInAppMessagesInfo (
+        state, makeReply ({ makeMessage ("hidden", 1, false), makeMessage ("gone", 2), makeMessage ("GONE", 3),
+                            juce::var ("not an object"), juce::var (5), makeMessage ("kept", 4) }));
 
     // Dismissals compare exactly: another letter case is another message.
     EXPECT_EQ ((int) state[StateKeys::TEMP_inAppMessageQueued], 2);
@@ -90,10 +92,10 @@ TEST_F (InAppMessagesTest, HiddenDismissedAndMalformedMessagesAreLeftOut)
 
 TEST_F (InAppMessagesTest, AFailedOrMissingSectionEmptiesTheQueue)
 {
-    for (const auto& reply : { makeReply ({ makeMessage ("a", 1) }, 200, 2), makeReply ({ makeMessage ("a", 1) }, 500, 1),
-                               obj ({ { "status_code", 200 } }), juce::var(),
-                               obj ({ { "in_app_messages_fetch_info",
-                                        obj ({ { "status_code", 200 }, { "return_code", 1 } }) } }) })
+    for (const auto& reply :
+         { makeReply ({ makeMessage ("a", 1) }, 200, 2), makeReply ({ makeMessage ("a", 1) }, 500, 1),
+           obj ({ { "status_code", 200 } }), juce::var(),
+           obj ({ { "in_app_messages_fetch_info", obj ({ { "status_code", 200 }, { "return_code", 1 } }) } }) })
     {
         getInAppMessageQueue().push ({});
         state.setProperty (StateKeys::TEMP_inAppMessageQueued, 9, nullptr);
@@ -154,8 +156,8 @@ TEST_F (InAppMessagesTest, FieldsColoursAndHeaderSplit)
 
 TEST_F (InAppMessagesTest, TakingTheTopRemovesTheSmallestRankAndRecordsIt)
 {
-    applyInAppMessagesInfo (state, makeReply ({ makeMessage ("three", 3), makeMessage ("one", 1),
-                                                makeMessage ("two", 2) }));
+    applyInAppMessagesInfo (state,
+                            makeReply ({ makeMessage ("three", 3), makeMessage ("one", 1), makeMessage ("two", 2) }));
 
     getInAppMessageQueue().takeNext (state);
     EXPECT_EQ ((int) state[StateKeys::TEMP_inAppMessageQueued], 2);

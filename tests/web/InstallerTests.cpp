@@ -64,8 +64,10 @@ protected:
 
     void serve (const juce::String& body, const juce::var& signatureResponse)
     {
-        server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/installer" }, { "responses", list ({ obj ({ { "body", body } }) }) } }),
-                                                     obj ({ { "path", "/installer.sig" }, { "responses", list ({ signatureResponse }) } }) }) } }));
+        server.setScript (obj (
+            { { "rules",
+                list ({ obj ({ { "path", "/installer" }, { "responses", list ({ obj ({ { "body", body } }) }) } }),
+                        obj ({ { "path", "/installer.sig" }, { "responses", list ({ signatureResponse }) } }) }) } }));
     }
 
     static juce::var signatureBody (const juce::MemoryBlock& signature)
@@ -90,7 +92,10 @@ protected:
             });
     }
 
-    bool ran() { return pumpMessagesUntil ([this] { return marker.existsAsFile(); }, 5000); }
+    bool ran()
+    {
+        return pumpMessagesUntil ([this] { return marker.existsAsFile(); }, 5000);
+    }
 
     Server server;
     ScopedWebSettings settings { server.getBaseUrl() };
@@ -112,14 +117,16 @@ TEST_F (InstallerTest, ASignedInstallerRuns)
 
     // A raw 64-byte signature works as well.
     marker.deleteFile();
-    serve (installer, obj ({ { "body_b64", juce::Base64::toBase64 (keys.sign (installer).getData(), crypto_sign_BYTES) } }));
+    serve (installer,
+           obj ({ { "body_b64", juce::Base64::toBase64 (keys.sign (installer).getData(), crypto_sign_BYTES) } }));
     EXPECT_EQ (update (server.urlFor ("installer")), InstallerUpdateOutcome::launched);
     EXPECT_TRUE (ran());
 }
 
 TEST_F (InstallerTest, AnythingElseOpensTheDownloadPageAndRunsNothing)
 {
-    const auto port = server.getBaseUrl().fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("/", false, false);
+    const auto port
+        = server.getBaseUrl().fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("/", false, false);
     const auto tampered = installer + "echo more\n";
     KeyPair otherKeys;
 
@@ -135,8 +142,10 @@ TEST_F (InstallerTest, AnythingElseOpensTheDownloadPageAndRunsNothing)
         { "wrong signature", installer, signatureBody (otherKeys.sign (installer)), server.urlFor ("installer") },
         { "missing signature", installer, obj ({ { "status", 404 }, { "body", "" } }), server.urlFor ("installer") },
         { "garbage signature", installer, obj ({ { "body", "not a signature" } }), server.urlFor ("installer") },
-        { "plain http elsewhere", installer, signatureBody (keys.sign (installer)), "http://downloads.example.org/installer" },
-        { "https elsewhere", installer, signatureBody (keys.sign (installer)), "https://downloads.example.org/installer" },
+        { "plain http elsewhere", installer, signatureBody (keys.sign (installer)),
+          "http://downloads.example.org/installer" },
+        { "https elsewhere", installer, signatureBody (keys.sign (installer)),
+          "https://downloads.example.org/installer" },
         { "another host", installer, signatureBody (keys.sign (installer)), "http://localhost:" + port + "/installer" },
     };
 
@@ -197,7 +206,10 @@ TEST_F (InstallerTest, DownloadsIntoAPrivateTempFile)
 
     // No length: the second road fetches it.
     server.reset();
-    server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/installer" }, { "responses", list ({ obj ({ { "body", body }, { "length", "none" } }) }) } }) }) } }));
+    server.setScript (obj (
+        { { "rules",
+            list ({ obj ({ { "path", "/installer" },
+                           { "responses", list ({ obj ({ { "body", body }, { "length", "none" } }) }) } }) }) } }));
     const auto second = runOnWorker ([&] { return downloadInstaller (address, progress, cancel, ".run", nullptr); });
     EXPECT_EQ (juce::File (second).loadFileAsString(), body);
     EXPECT_EQ (server.getRequestsFor ("/installer").size(), 2);
@@ -205,7 +217,10 @@ TEST_F (InstallerTest, DownloadsIntoAPrivateTempFile)
 
     // Short twice over: nothing is left behind.
     server.reset();
-    server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/installer" }, { "responses", list ({ obj ({ { "body", body }, { "length", 2000 } }) }) } }) }) } }));
+    server.setScript (
+        obj ({ { "rules",
+                 list ({ obj ({ { "path", "/installer" },
+                                { "responses", list ({ obj ({ { "body", body }, { "length", 2000 } }) }) } }) }) } }));
     EXPECT_EQ (runOnWorker ([&] { return downloadInstaller (address, progress, cancel, ".run", nullptr); }), "");
     EXPECT_EQ (progress.load(), 0.0);
     EXPECT_TRUE (tempFilesIn (AppPaths::getDataFolder()).isEmpty());

@@ -15,9 +15,11 @@ namespace
 juce::String makeHeadsetDatabase (const Server& server, int brands, int headsets, const juce::String& version = "1.0.3",
                                   bool flagged = false)
 {
-    juce::StringArray lines { "ver,string," + version + ",0", "num_brands,int," + juce::String (brands) + ",0",
+    juce::StringArray lines { "ver,string," + version + ",0",
+                              "num_brands,int," + juce::String (brands) + ",0",
                               "num_headsets,int," + juce::String (headsets) + ",0",
-                              "notification_title,string,New models,0", "notification_message,string,Listed now,0",
+                              "notification_title,string,New models,0",
+                              "notification_message,string,Listed now,0",
                               "notification_id,string,note-1,0" };
     const auto flag = flagged ? ",1" : ",0";
 
@@ -46,8 +48,9 @@ juce::String makeHeadsetDatabase (const Server& server, int brands, int headsets
 
 juce::String makeTutorialDatabase (const Server& server, int tutorials)
 {
-    juce::StringArray lines { "ver,string,5,0", "num_sections,int,1,0", "num_tutorials,int," + juce::String (tutorials) + ",0",
-                              "s0.name,string,fps,0", "s0.id,string,1,0" };
+    juce::StringArray lines { "ver,string,5,0", "num_sections,int,1,0",
+                              "num_tutorials,int," + juce::String (tutorials) + ",0", "s0.name,string,fps,0",
+                              "s0.id,string,1,0" };
 
     for (int t = 0; t < tutorials; ++t)
     {
@@ -72,7 +75,9 @@ juce::var resourcesReply (const Server& server, const juce::String& headphonesVe
 }
 
 /** Records every listener call, in order, on the thread it arrives on. */
-struct Recorder final : ResourceManager::ResourceManagerListener, ResourceManager::ResourceManagerTutorialListener
+struct Recorder final
+    : ResourceManager::ResourceManagerListener
+    , ResourceManager::ResourceManagerTutorialListener
 {
     void assetLoaded (juce::String name, juce::MemoryBlock bytes) override { add ("asset " + name, bytes); }
     void headsetDatabaseChanged (HeadsetDatabase database) override
@@ -135,10 +140,15 @@ protected:
 
     void scriptService (const juce::String& headsets, const juce::String& tutorials)
     {
-        server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/v1.0/resources" }, { "responses", list ({ Server::response (200, resourcesReply (server)) }) } }),
-                                                     obj ({ { "path", "/db/resources" }, { "responses", list ({ obj ({ { "body", headsets } }) }) } }),
-                                                     obj ({ { "path", "/db/tutorials" }, { "responses", list ({ obj ({ { "body", tutorials } }) }) } }),
-                                                     obj ({ { "prefix", "/assets/" }, { "responses", list ({ obj ({ { "body_from_path", true } }) }) } }) }) } }));
+        server.setScript (obj (
+            { { "rules", list ({ obj ({ { "path", "/v1.0/resources" },
+                                        { "responses", list ({ Server::response (200, resourcesReply (server)) }) } }),
+                                 obj ({ { "path", "/db/resources" },
+                                        { "responses", list ({ obj ({ { "body", headsets } }) }) } }),
+                                 obj ({ { "path", "/db/tutorials" },
+                                        { "responses", list ({ obj ({ { "body", tutorials } }) }) } }),
+                                 obj ({ { "prefix", "/assets/" },
+                                        { "responses", list ({ obj ({ { "body_from_path", true } }) }) } }) }) } }));
     }
 
     /** Waits until the run and every queued job has ended and their news has arrived. */
@@ -146,9 +156,12 @@ protected:
     {
         if (auto* manager = ResourceManager::getInstanceIfExists())
         {
-            pumpMessagesUntil ([&]
-                               { return ! manager->isUpdateRunning() && (expectedCalls < 0 || recorder.calls.size() >= expectedCalls); },
-                               120000);
+            pumpMessagesUntil (
+                [&] {
+                    return ! manager->isUpdateRunning()
+                           && (expectedCalls < 0 || recorder.calls.size() >= expectedCalls);
+                },
+                120000);
             pumpMessagesUntil ([&] { return manager->pool.getNumQueuedJobs() == 0; }, 60000);
             manager->pool.stop();
             pumpMessages (50);
@@ -182,10 +195,11 @@ TEST (ResourceVersions, NewerVersionTable)
         bool newer;
     };
 
-    for (const auto& c : { Case { "1.0.3", "1.0.3", false }, Case { "1.0.2", "1.0.3", true }, Case { "1.0", "1.0.3", false },
-                           Case { "1.2", "1.2.5", false }, Case { "1.0.4", "1.0.3", true }, Case { "0.0.0", "", false },
-                           Case { "0.0.1", "", true }, Case { "", "1.0", false }, Case { "2", "1.9.9", true },
-                           Case { "1.x", "1.0", false }, Case { "10", "9", true }, Case { "1..1", "1.0.1", false } })
+    for (const auto& c :
+         { Case { "1.0.3", "1.0.3", false }, Case { "1.0.2", "1.0.3", true }, Case { "1.0", "1.0.3", false },
+           Case { "1.2", "1.2.5", false }, Case { "1.0.4", "1.0.3", true }, Case { "0.0.0", "", false },
+           Case { "0.0.1", "", true }, Case { "", "1.0", false }, Case { "2", "1.9.9", true },
+           Case { "1.x", "1.0", false }, Case { "10", "9", true }, Case { "1..1", "1.0.1", false } })
         EXPECT_EQ (isNewerVersion (c.offered, c.stored), c.newer) << c.offered << " vs " << c.stored;
 }
 
@@ -248,9 +262,12 @@ TEST_F (ResourceManagerTest, FailingRunsKeepEveryFileAndTellNobody)
     {
         // Everything is due (data missing), but nothing arrives whole.
         server.reset();
-        server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/v1.0/resources" }, { "responses", list ({ Server::response (200, resourcesReply (server, "9")) }) } }),
-                                                     obj ({ { "prefix", "/db/" }, { "responses", list ({ failure }) } }),
-                                                     obj ({ { "prefix", "/assets/" }, { "responses", list ({ failure }) } }) }) } }));
+        server.setScript (
+            obj ({ { "rules",
+                     list ({ obj ({ { "path", "/v1.0/resources" },
+                                    { "responses", list ({ Server::response (200, resourcesReply (server, "9")) }) } }),
+                             obj ({ { "prefix", "/db/" }, { "responses", list ({ failure }) } }),
+                             obj ({ { "prefix", "/assets/" }, { "responses", list ({ failure }) } }) }) } }));
         recorder.calls.clear();
         auto& manager = makeManager();
         manager.headsetDataMissing = true;
@@ -265,10 +282,16 @@ TEST_F (ResourceManagerTest, FailingRunsKeepEveryFileAndTellNobody)
     // The databases arrive again (unchanged), every flagged medium fails: the
     // media files stay and only the databases are news.
     server.reset();
-    server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/v1.0/resources" }, { "responses", list ({ Server::response (200, resourcesReply (server)) }) } }),
-                                                 obj ({ { "path", "/db/resources" }, { "responses", list ({ obj ({ { "body", makeHeadsetDatabase (server, 1, 2, "1.0.3", true) } }) }) } }),
-                                                 obj ({ { "path", "/db/tutorials" }, { "responses", list ({ obj ({ { "body", makeTutorialDatabase (server, 1) } }) }) } }),
-                                                 obj ({ { "prefix", "/assets/" }, { "responses", list ({ obj ({ { "body", "" } }) }) } }) }) } }));
+    server.setScript (obj (
+        { { "rules",
+            list ({ obj ({ { "path", "/v1.0/resources" },
+                           { "responses", list ({ Server::response (200, resourcesReply (server)) }) } }),
+                    obj ({ { "path", "/db/resources" },
+                           { "responses",
+                             list ({ obj ({ { "body", makeHeadsetDatabase (server, 1, 2, "1.0.3", true) } }) }) } }),
+                    obj ({ { "path", "/db/tutorials" },
+                           { "responses", list ({ obj ({ { "body", makeTutorialDatabase (server, 1) } }) }) } }),
+                    obj ({ { "prefix", "/assets/" }, { "responses", list ({ obj ({ { "body", "" } }) }) } }) }) } }));
     recorder.calls.clear();
     makeManager().requestStart();
     finish (2);
@@ -468,10 +491,16 @@ TEST (WorkerPool, StartsOnceRunsQueuedJobsAndStopsWithoutThem)
 TEST_F (ResourceManagerTest, StoppingThePoolCancelsDownloadsInFlight)
 {
     scriptService (makeHeadsetDatabase (server, 4, 0), makeTutorialDatabase (server, 0));
-    server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/v1.0/resources" }, { "responses", list ({ Server::response (200, resourcesReply (server)) }) } }),
-                                                 obj ({ { "path", "/db/resources" }, { "responses", list ({ obj ({ { "body", makeHeadsetDatabase (server, 4, 0) } }) }) } }),
-                                                 obj ({ { "prefix", "/assets/" }, { "responses", list ({ obj ({ { "body", juce::String::repeatedString ("a", 1000) },
-                                                                                                               { "drip", obj ({ { "bytes", 1 }, { "interval", 1 } }) } }) }) } }) }) } }));
+    server.setScript (obj (
+        { { "rules",
+            list ({ obj ({ { "path", "/v1.0/resources" },
+                           { "responses", list ({ Server::response (200, resourcesReply (server)) }) } }),
+                    obj ({ { "path", "/db/resources" },
+                           { "responses", list ({ obj ({ { "body", makeHeadsetDatabase (server, 4, 0) } }) }) } }),
+                    obj ({ { "prefix", "/assets/" },
+                           { "responses",
+                             list ({ obj ({ { "body", juce::String::repeatedString ("a", 1000) },
+                                            { "drip", obj ({ { "bytes", 1 }, { "interval", 1 } }) } }) }) } }) }) } }));
     auto& manager = makeManager();
     manager.requestStart();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return server.getRequestsFor ("/assets/brand0.png").size() == 1; }, 20000));

@@ -68,14 +68,14 @@ TEST_F (StatusCheckTest, TheBodyCarriesEverySectionInOrder)
     EXPECT_EQ (request["query"].toString(), "client_name=parvaneg_eval_qr_code");
 
     const auto body = bodyOf (request);
-    EXPECT_EQ (keysOf (body), juce::StringArray ({ "client_key", "user_info", "device_info", "product_info",
-                                                    "user_hrtf_info_fetch", "in_app_messages_fetch",
-                                                    "ambiro_update_check", "software_update_check",
-                                                    "generic_hrtf_update_check" }));
+    EXPECT_EQ (keysOf (body),
+               juce::StringArray ({ "client_key", "user_info", "device_info", "product_info", "user_hrtf_info_fetch",
+                                    "in_app_messages_fetch", "ambiro_update_check", "software_update_check",
+                                    "generic_hrtf_update_check" }));
     EXPECT_EQ (body["client_key"].toString(), getWebServiceSettings().clientKey);
     EXPECT_EQ (body["user_info"]["user_id"].toString(), "player@example.org");
-    EXPECT_EQ (keysOf (body["device_info"]), juce::StringArray ({ "device_id", "cpu_model", "cpu_vendor", "os_name",
-                                                                  "device_type", "user_region" }));
+    EXPECT_EQ (keysOf (body["device_info"]),
+               juce::StringArray ({ "device_id", "cpu_model", "cpu_vendor", "os_name", "device_type", "user_region" }));
     EXPECT_EQ (body["device_info"]["device_type"].toString(), "Windows (Desktop)");
     EXPECT_TRUE ((bool) body["user_hrtf_info_fetch"]["enable"]);
     EXPECT_TRUE ((bool) body["in_app_messages_fetch"]["enable"]);
@@ -83,7 +83,8 @@ TEST_F (StatusCheckTest, TheBodyCarriesEverySectionInOrder)
     EXPECT_EQ (keysOf (body["ambiro_update_check"]["params"]),
                juce::StringArray ({ "current_ambiro_id", "current_hrtf_id", "current_img_id", "selection_scheme" }));
     EXPECT_EQ (body["ambiro_update_check"]["params"]["current_ambiro_id"].toString(), "a1");
-    EXPECT_EQ (keysOf (body["software_update_check"]), juce::StringArray ({ "product_name", "product_version", "enable" }));
+    EXPECT_EQ (keysOf (body["software_update_check"]),
+               juce::StringArray ({ "product_name", "product_version", "enable" }));
     EXPECT_EQ (keysOf (body["generic_hrtf_update_check"]), juce::StringArray ({ "params", "enable" }));
     EXPECT_FALSE ((bool) body["generic_hrtf_update_check"]["enable"]);
 
@@ -121,12 +122,16 @@ TEST_F (StatusCheckTest, SoftwareUpdateAndRibbonKeys)
 {
     const auto ribbon = obj ({ { "color", "#112233" },
                                { "show", "1" },
-                               { "button_1", obj ({ { "color", "#00ff00" }, { "href", "https://x.example.org" },
-                                                    { "text", "Go" }, { "text_color", "#ffffff" } }) },
+                               { "button_1", obj ({ { "color", "#00ff00" },
+                                                    { "href", "https://x.example.org" },
+                                                    { "text", "Go" },
+                                                    { "text_color", "#ffffff" } }) },
                                { "header_1", obj ({ { "text", "New version" }, { "text_color", "#eeeeee" } }) } });
 
     check (obj ({ { "software_update_info",
-                    success ({ { "message", "m" }, { "release_notes", "notes" }, { "download_url", "https://dl.example.org/a" },
+                    success ({ { "message", "m" },
+                               { "release_notes", "notes" },
+                               { "download_url", "https://dl.example.org/a" },
                                { "force_update", true },
                                { "software_update_display_params", obj ({ { "ribbon_1", ribbon } }) } }) } }));
 
@@ -147,7 +152,8 @@ TEST_F (StatusCheckTest, SoftwareUpdateAndRibbonKeys)
     failed.getDynamicObject()->setProperty ("download_url", "https://stale.example.org");
     failed.getDynamicObject()->setProperty (
         "software_update_display_params",
-        obj ({ { "ribbon_1", obj ({ { "color", 42 }, { "show", 1 }, { "header_1", obj ({ { "text", "Down" } }) } }) } }));
+        obj ({ { "ribbon_1",
+                 obj ({ { "color", 42 }, { "show", 1 }, { "header_1", obj ({ { "text", "Down" } }) } }) } }));
     check (obj ({ { "software_update_info", failed } }));
 
     EXPECT_EQ (state[StateKeys::DriverUpdateURL].toString(), "");
@@ -159,22 +165,29 @@ TEST_F (StatusCheckTest, SoftwareUpdateAndRibbonKeys)
     // The forced flag reaches the tree only when the caller asks for it.
     juce::ValueTree direct (state);
     ApiClientConfig config;
-    applyStatusCheckReply (direct, obj ({ { "software_update_info", success ({ { "force_update", true } }) } }), config, true);
+    applyStatusCheckReply (direct, obj ({ { "software_update_info", success ({ { "force_update", true } }) } }), config,
+                           true);
     EXPECT_TRUE ((bool) direct[StateKeys::TEMP_DriverUpdateRequired]);
 }
 
 TEST_F (StatusCheckTest, RibbonShowTable)
 {
-    for (const auto& [show, expected] : std::vector<std::pair<juce::var, bool>> {
-             { 1, true }, { true, true }, { "1", true }, { "0", false }, { false, false }, { 0, false },
-             { juce::var(), false }, { 2, false } })
+    for (const auto& [show, expected] : std::vector<std::pair<juce::var, bool>> { { 1, true },
+                                                                                  { true, true },
+                                                                                  { "1", true },
+                                                                                  { "0", false },
+                                                                                  { false, false },
+                                                                                  { 0, false },
+                                                                                  { juce::var(), false },
+                                                                                  { 2, false } })
     {
         auto ribbon = obj ({ { "color", "#000000" } });
 
         if (! show.isVoid())
             ribbon.getDynamicObject()->setProperty ("show", show);
 
-        applyUpdateDisplayParams (state, obj ({ { "software_update_display_params", obj ({ { "ribbon_1", ribbon } }) } }));
+        applyUpdateDisplayParams (state,
+                                  obj ({ { "software_update_display_params", obj ({ { "ribbon_1", ribbon } }) } }));
         EXPECT_EQ ((bool) state[StateKeys::TEMP_ribbonShow], expected) << juce::JSON::toString (show).toStdString();
     }
 
@@ -252,8 +265,7 @@ TEST_F (StatusCheckTest, NoReplyOrNoUserLeavesTheTreeAlone)
     const auto before = state.createCopy();
 
     for (const auto& response : { obj ({ { "status", 200 }, { "body", "<html>busy</html>" } }),
-                                  obj ({ { "close", true } }),
-                                  obj ({ { "json", list ({ 1, 2 }) } }) })
+                                  obj ({ { "close", true } }), obj ({ { "json", list ({ 1, 2 }) } }) })
     {
         server.serve ("/status-check/v1.0", { response });
         EXPECT_FALSE (runOnWorker ([this] { return runStatusCheck (state); })) << juce::JSON::toString (response, true);
@@ -272,12 +284,15 @@ TEST_F (StatusCheckTest, NoReplyOrNoUserLeavesTheTreeAlone)
 
 TEST_F (StatusCheckTest, AllowanceAndInAppMessagesTravelWithTheReply)
 {
-    check (obj ({ { "user_hrtf_info", success ({ { "hrtf_allowed", 4 }, { "hrtf_requested", 1 },
-                                                 { "pull_allowed", 10 }, { "pull_requested", 3 } }) },
-                  { "in_app_messages_fetch_info",
-                    success ({ { "in_app_messages",
-                                 list ({ obj ({ { "message_id", "m" },
-                                                { "message_info", obj ({ { "message_1", obj ({ { "show", true } }) } }) } }) }) } }) } }));
+    check (obj (
+        { { "user_hrtf_info",
+            success (
+                { { "hrtf_allowed", 4 }, { "hrtf_requested", 1 }, { "pull_allowed", 10 }, { "pull_requested", 3 } }) },
+          { "in_app_messages_fetch_info",
+            success ({ { "in_app_messages",
+                         list ({ obj ({ { "message_id", "m" },
+                                        { "message_info",
+                                          obj ({ { "message_1", obj ({ { "show", true } }) } }) } }) }) } }) } }));
 
     EXPECT_EQ ((int) state[StateKeys::CurrentUserHRTFsLeft], 3);
     EXPECT_EQ ((int) state[StateKeys::CurrentUserPullsLeft], 7);
@@ -295,7 +310,8 @@ TEST (SignInRequests, CredentialRequest)
     EXPECT_EQ (buildCredentialRequestBody (config)["cred_info"]["type"].toString(), "otp");
 
     config.userLanguage = "ja";
-    EXPECT_EQ (keysOf (buildCredentialRequestBody (config)["user_info"]), juce::StringArray ({ "user_id", "user_language" }));
+    EXPECT_EQ (keysOf (buildCredentialRequestBody (config)["user_info"]),
+               juce::StringArray ({ "user_id", "user_language" }));
 }
 
 TEST (SignInRequests, UserSignIn)
@@ -324,7 +340,8 @@ TEST (SignInRequests, QrCodeRequest)
     config.userLanguage = "en";
 
     auto body = buildQrCodeRequestBody (config);
-    EXPECT_EQ (keysOf (body), juce::StringArray ({ "onboard_session_info", "user_info", "client_key", "product_info" }));
+    EXPECT_EQ (keysOf (body),
+               juce::StringArray ({ "onboard_session_info", "user_info", "client_key", "product_info" }));
     EXPECT_EQ (keysOf (body["onboard_session_info"]),
                juce::StringArray ({ "onboard_session_id", "onboard_session_language" }));
     EXPECT_EQ (keysOf (body["user_info"]), juce::StringArray ({ "user_id" }));
@@ -335,7 +352,8 @@ TEST (SignInRequests, QrCodeRequest)
 
     config.userLanguage = "ja";
     config.onboardSessionId = {};
-    EXPECT_EQ (keysOf (buildQrCodeRequestBody (config)["user_info"]), juce::StringArray ({ "user_id", "user_language" }));
+    EXPECT_EQ (keysOf (buildQrCodeRequestBody (config)["user_info"]),
+               juce::StringArray ({ "user_id", "user_language" }));
 
     config.userId = {};
     EXPECT_EQ (keysOf (buildQrCodeRequestBody (config)), juce::StringArray ({ "client_key", "product_info" }));
@@ -345,12 +363,13 @@ TEST (SignInRequests, EachPostsToItsPathAndReturnsTheReplyUnchanged)
 {
     Server server;
     ScopedWebSettings settings (server.getBaseUrl());
-    server.setScript (obj ({ { "rules", list ({ obj ({ { "path", "/credential-generator/v1.0" },
-                                                        { "responses", list ({ Server::response (200, success()) }) } }),
-                                                 obj ({ { "path", "/user-login/v1.0" },
-                                                        { "responses", list ({ Server::response (401, section (401, 2)) }) } }),
-                                                 obj ({ { "path", "/qr-code-generator/v1.0" },
-                                                        { "responses", list ({ obj ({ { "body", "oops" } }) }) } }) }) } }));
+    server.setScript (
+        obj ({ { "rules", list ({ obj ({ { "path", "/credential-generator/v1.0" },
+                                         { "responses", list ({ Server::response (200, success()) }) } }),
+                                  obj ({ { "path", "/user-login/v1.0" },
+                                         { "responses", list ({ Server::response (401, section (401, 2)) }) } }),
+                                  obj ({ { "path", "/qr-code-generator/v1.0" },
+                                         { "responses", list ({ obj ({ { "body", "oops" } }) }) } }) }) } }));
 
     ApiClientConfig config;
     config.userId = "player@example.org";

@@ -75,7 +75,8 @@ inline juce::StringArray keysOf (const juce::var& object)
 }
 
 /** A state tree with one user record (returned for direct edits). */
-inline juce::ValueTree makeStateWithUser (juce::DynamicObject*& record, const juce::String& userId = "player@example.org")
+inline juce::ValueTree makeStateWithUser (juce::DynamicObject*& record,
+                                          const juce::String& userId = "player@example.org")
 {
     record = new juce::DynamicObject();
     record->setProperty (StateKeys::user_id, userId);

@@ -20,20 +20,26 @@ namespace
 {
 juce::var catalogueEntry (const juce::String& imageId, const juce::String& hrtfId)
 {
-    return obj ({ { "name", "photo" }, { "img_id", imageId }, { "hrtf_id", hrtfId }, { "ambiro_id", "amb-" + hrtfId } });
+    return obj (
+        { { "name", "photo" }, { "img_id", imageId }, { "hrtf_id", hrtfId }, { "ambiro_id", "amb-" + hrtfId } });
 }
 
 juce::var pullReply (const Server& server, const juce::String& newId)
 {
-    return obj ({ { "status_code", 200 },
-                  { "return_code", 1 },
-                  { "profile_info", obj ({ { "image_info", list ({ obj ({ { "name", "left" }, { "img_id", "i0" } }),
-                                                                   obj ({ { "name", "right" }, { "img_id", "i1" } }) }) } }) },
-                  { "urls", list ({ obj ({ { "img_id", "i0" }, { "hrtf_id", "h-old" }, { "ambiro_id", "amb-h-old" },
-                                           { "hrtf_url", server.urlFor ("files/h-old") } }),
-                                    obj ({ { "img_id", "i1" }, { "hrtf_id", newId }, { "ambiro_id", "amb-" + newId },
-                                           { "hrtf_url", server.urlFor ("files/" + newId) } }) }) },
-                  { "hrtf_selection_info", obj ({ { "img_id", "i1" }, { "urls_index", 1 } }) } });
+    return obj (
+        { { "status_code", 200 },
+          { "return_code", 1 },
+          { "profile_info", obj ({ { "image_info", list ({ obj ({ { "name", "left" }, { "img_id", "i0" } }),
+                                                           obj ({ { "name", "right" }, { "img_id", "i1" } }) }) } }) },
+          { "urls", list ({ obj ({ { "img_id", "i0" },
+                                   { "hrtf_id", "h-old" },
+                                   { "ambiro_id", "amb-h-old" },
+                                   { "hrtf_url", server.urlFor ("files/h-old") } }),
+                            obj ({ { "img_id", "i1" },
+                                   { "hrtf_id", newId },
+                                   { "ambiro_id", "amb-" + newId },
+                                   { "hrtf_url", server.urlFor ("files/" + newId) } }) }) },
+          { "hrtf_selection_info", obj ({ { "img_id", "i1" }, { "urls_index", 1 } }) } });
 }
 
 juce::var rule (const juce::String& path, juce::Array<juce::var> responses)
@@ -92,13 +98,16 @@ TEST_F (HrtfWebFlowTest, AnUpdateSelectsTheNewestEntryAndDoesNotStartItselfAgain
     const auto mit = getMitSofaFile().getFullPathName();
 
     // The status check that ends the update reports a newer profile again.
-    server.setScript (obj ({ { "rules", list ({ rule ("/pull-client/v1.1", { Server::response (200, pullReply (server, "h-new")) }),
-                                                 rule ("/files/h-new", { obj ({ { "file", mit } }) }),
-                                                 rule ("/status-check/v1.0",
-                                                       { Server::response (200, obj ({ { "ambiro_update_info",
-                                                                                          obj ({ { "status_code", 403 }, { "return_code", 2 } }) },
-                                                                                        { "user_hrtf_info",
-                                                                                          obj ({ { "pull_allowed", 9 }, { "pull_requested", 1 } }) } })) }) }) } }));
+    server.setScript (obj (
+        { { "rules",
+            list ({ rule ("/pull-client/v1.1", { Server::response (200, pullReply (server, "h-new")) }),
+                    rule ("/files/h-new", { obj ({ { "file", mit } }) }),
+                    rule ("/status-check/v1.0",
+                          { Server::response (
+                              200,
+                              obj ({ { "ambiro_update_info", obj ({ { "status_code", 403 }, { "return_code", 2 } }) },
+                                     { "user_hrtf_info",
+                                       obj ({ { "pull_allowed", 9 }, { "pull_requested", 1 } }) } })) }) }) } }));
     runUpdate();
 
     EXPECT_EQ (server.getRequestsFor ("/pull-client/v1.1").size(), 1);
@@ -130,7 +139,7 @@ TEST_F (HrtfWebFlowTest, AFailedUpdateArmsTheRetryAndAFailedRetryKeepsItArmed)
     runUpdate();
     EXPECT_TRUE (manager.isRetryTimerRunning());
     EXPECT_EQ (alerts.size(), 1);
-    EXPECT_EQ (server.getRequestsFor ("/pull-client/v1.1").size(), 2); // the pull's own second attempt
+    EXPECT_EQ (server.getRequestsFor ("/pull-client/v1.1").size(), 2);        // the pull's own second attempt
     EXPECT_EQ (record->getProperty (StateKeys::curr_hrtf_id).toString(), ""); // ids stay as they were
     EXPECT_FALSE ((bool) state[StateKeys::TEMP_ambiroUpdateInProgress]);
 
@@ -180,20 +189,29 @@ TEST (HrtfWebEndToEnd, SignInToRenderingWithTheDownloadedFile)
     ScopedWebSettings settings (server.getBaseUrl());
 
     const auto success = obj ({ { "status_code", 200 }, { "return_code", 1 } });
-    const auto pull = obj ({ { "status_code", 200 },
-                             { "profile_info", obj ({ { "image_info", list ({ obj ({ { "name", "ears" }, { "img_id", "img-1" } }) }) } }) },
-                             { "urls", list ({ obj ({ { "img_id", "img-1" }, { "hrtf_id", "mit-user" }, { "ambiro_id", "amb-1" },
-                                                      { "hrtf_url", server.urlFor ("files/mit.sofa") } }) }) },
-                             { "hrtf_selection_info", obj ({ { "img_id", "img-1" }, { "urls_index", 0 } }) } });
+    const auto pull
+        = obj ({ { "status_code", 200 },
+                 { "profile_info",
+                   obj ({ { "image_info", list ({ obj ({ { "name", "ears" }, { "img_id", "img-1" } }) }) } }) },
+                 { "urls", list ({ obj ({ { "img_id", "img-1" },
+                                          { "hrtf_id", "mit-user" },
+                                          { "ambiro_id", "amb-1" },
+                                          { "hrtf_url", server.urlFor ("files/mit.sofa") } }) }) },
+                 { "hrtf_selection_info", obj ({ { "img_id", "img-1" }, { "urls_index", 0 } }) } });
 
-    server.setScript (obj ({ { "rules", list ({ rule ("/user-login/v1.0", { Server::response (200, success) }),
-                                                 rule ("/status-check/v1.0",
-                                                       { Server::response (200, obj ({ { "user_hrtf_info",
-                                                                                          obj ({ { "status_code", 200 }, { "return_code", 1 },
-                                                                                                 { "hrtf_allowed", 5 }, { "hrtf_requested", 1 },
-                                                                                                 { "pull_allowed", 20 }, { "pull_requested", 1 } }) } })) }),
-                                                 rule ("/pull-client/v1.1", { Server::response (200, pull) }),
-                                                 rule ("/files/mit.sofa", { obj ({ { "file", getMitSofaFile().getFullPathName() } }) }) }) } }));
+    server.setScript (obj (
+        { { "rules",
+            list ({ rule ("/user-login/v1.0", { Server::response (200, success) }),
+                    rule ("/status-check/v1.0",
+                          { Server::response (200,
+                                              obj ({ { "user_hrtf_info", obj ({ { "status_code", 200 },
+                                                                                { "return_code", 1 },
+                                                                                { "hrtf_allowed", 5 },
+                                                                                { "hrtf_requested", 1 },
+                                                                                { "pull_allowed", 20 },
+                                                                                { "pull_requested", 1 } }) } })) }),
+                    rule ("/pull-client/v1.1", { Server::response (200, pull) }),
+                    rule ("/files/mit.sofa", { obj ({ { "file", getMitSofaFile().getFullPathName() } }) }) }) } }));
 
     auto state = makeHrtfState (2, 0);
     auto& manager = HRTFManager::getInstance();
@@ -217,7 +235,8 @@ TEST (HrtfWebEndToEnd, SignInToRenderingWithTheDownloadedFile)
             runStatusCheck (state);
             const auto reply = requestHrtfPull (PullReason::FirstTimeSetup, state, {});
 
-            if (! isJsonObject (reply) || checkPullReply (PullReason::FirstTimeSetup, state, reply, {}) != ApiResultCode::Success
+            if (! isJsonObject (reply)
+                || checkPullReply (PullReason::FirstTimeSetup, state, reply, {}) != ApiResultCode::Success
                 || applyPullReply (PullReason::FirstTimeSetup, state, reply, {}) != ApiResultCode::Success
                 || downloadHrtfFile (PullReason::FirstTimeSetup, state, nullptr, {}) != ApiResultCode::Success)
                 return false;
