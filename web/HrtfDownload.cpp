@@ -34,11 +34,6 @@ void report (const StatusTextCallback& statusText, const juce::String& text)
         statusText (text);
 }
 
-bool isSuccessStatus (int status) noexcept
-{
-    return status >= 200 && status < 300;
-}
-
 void store (std::atomic<juce::int64>* counter, juce::int64 value)
 {
     if (counter != nullptr)
@@ -132,7 +127,8 @@ bool pauseBeforeNextAttempt (int milliseconds, const std::atomic<bool>* cancel)
 
 bool isCompleteDownload (const DownloadResult& result) noexcept
 {
-    return isSuccessStatus (result.status) && result.announcedLength >= 1 && result.size == result.announcedLength;
+    return result.status >= 200 && result.status < 300 && result.announcedLength >= 1
+           && result.size == result.announcedLength;
 }
 
 DownloadResult downloadToMemoryWithProgress (const juce::String& url, std::atomic<double>* progress,
@@ -164,10 +160,7 @@ DownloadResult downloadToMemoryWithProgress (const juce::String& url, std::atomi
     for (int attempt = 0; attempt < maximumAttempts; ++attempt)
     {
         const auto isLast = attempt == maximumAttempts - 1;
-
-        // A reply without a length is left at its headers while attempts remain.
-        request.acceptHeaders = [isLast] (int status, juce::int64 announced)
-        { return isLast || ! isSuccessStatus (status) || announced > 0; };
+        request.acceptHeaders = acceptLengthOrLastAttempt (isLast);
 
         response = performHttpRequest (request);
 
@@ -175,7 +168,7 @@ DownloadResult downloadToMemoryWithProgress (const juce::String& url, std::atomi
             || response.outcome == HttpResponse::Outcome::refusedAddress)
             break;
 
-        const auto usable = response.hasReply() && isSuccessStatus (response.status);
+        const auto usable = response.isSuccess();
 
         if (usable && response.announcedLength > 0)
             break;
@@ -187,7 +180,7 @@ DownloadResult downloadToMemoryWithProgress (const juce::String& url, std::atomi
     result.status = response.status;
     result.announcedLength = response.hasReply() ? response.announcedLength : -1;
 
-    if (! response.hasReply() || ! isSuccessStatus (response.status))
+    if (! response.isSuccess())
         return result;
 
     result.bytes.append (response.body.data(), response.body.size());

@@ -376,6 +376,12 @@ juce::String getWebOrigin (const juce::String& url)
     return parts.valid ? parts.scheme + "://" + parts.host + ":" + parts.port : juce::String();
 }
 
+std::function<bool (int, juce::int64)> acceptLengthOrLastAttempt (bool isLastAttempt)
+{
+    return [isLastAttempt] (int status, juce::int64 announced)
+    { return isLastAttempt || status < 200 || status >= 300 || announced > 0; };
+}
+
 HttpResponse performHttpRequest (const HttpRequest& request)
 {
     // Blocking for as long as a server takes is never acceptable on the message thread.

@@ -79,8 +79,17 @@ struct HttpResponse
     /** A reply arrived (the equivalent of an opened stream). */
     bool hasReply() const noexcept { return status > 0; }
 
+    /** A reply with a 2xx status arrived. */
+    bool isSuccess() const noexcept { return status >= 200 && status < 300; }
+
     bool isComplete() const noexcept { return outcome == Outcome::completed; }
 };
+
+/** The header gate of the download attempt loops: a successful reply is read
+    only when it announces a length, or on the last attempt; error replies are
+    read (they end the loop). So no attempt's body is ever added to another's.
+*/
+std::function<bool (int status, juce::int64 announced)> acceptLengthOrLastAttempt (bool isLastAttempt);
 
 /** Performs the exchange on the calling thread. Never call it on the message thread. */
 HttpResponse performHttpRequest (const HttpRequest& request);

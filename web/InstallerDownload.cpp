@@ -23,11 +23,6 @@ namespace
 {
 constexpr juce::int64 maximumSignatureBytes = 4096;
 
-bool isSuccessStatus (int status) noexcept
-{
-    return status >= 200 && status < 300;
-}
-
 /** Writes everything to the descriptor; false on any failure. */
 bool writeAll (int fd, const char* data, size_t size)
 {
@@ -88,7 +83,7 @@ HttpResponse streamInto (int fd, const juce::String& url, const std::atomic<bool
 
 bool isWhole (const HttpResponse& response, bool needsLength)
 {
-    return response.isComplete() && isSuccessStatus (response.status) && response.received > 0
+    return response.isComplete() && response.isSuccess() && response.received > 0
            && (response.announcedLength > 0 ? response.received == response.announcedLength : ! needsLength);
 }
 
@@ -213,9 +208,9 @@ juce::String downloadInstaller (juce::String& address, std::atomic<double>& prog
 
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        response
-            = streamInto (fd, address, &cancel, report,
-                          [] (int status, juce::int64 announced) { return isSuccessStatus (status) && announced > 0; });
+        response = streamInto (fd, address, &cancel, report,
+                               [] (int status, juce::int64 announced)
+                               { return status >= 200 && status < 300 && announced > 0; });
 
         if (response.hasReply() || ! sleepUnlessAborted (1000, &cancel))
             break;

@@ -37,14 +37,8 @@ juce::File getAssetFile (const juce::String& fileName)
     return AppPaths::getDataFolder().getChildFile ("assets").getChildFile (fileName);
 }
 
-bool isSuccessStatus (int status) noexcept
-{
-    return status >= 200 && status < 300;
-}
-
-template <typename Listener>
-void callEach (const std::vector<Listener*>& snapshot, const std::vector<Listener*>& current,
-               const std::function<void (Listener&)>& call)
+template <typename Listener, typename Call>
+void callEach (const std::vector<Listener*>& snapshot, const std::vector<Listener*>& current, const Call& call)
 {
     // Last added first; a listener removed by an earlier call is skipped.
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
@@ -242,14 +236,47 @@ void ResourceManager::showPendingNotification()
         });
 }
 
-void ResourceManager::deliver (std::function<void (ResourceManager&)> work) const
+void ResourceManager::notifyListeners (std::function<void (ResourceManagerListener&)> call) const
+{
+    // Told on the message thread, and only while this manager is the one in
+    // use (it may have gone at shutdown, or been replaced, since the post).
+    runOnMessageThread (
+        [call = std::move (call), serialNumber = serial]
+        {
+            auto* manager = getInstanceIfExists();
+
+            if (manager == nullptr || manager->serial != serialNumber)
+                return;
+
+            std::vector<ResourceManagerListener*> snapshot;
+
+            {
+                const std::scoped_lock guard (manager->dataLock);
+                snapshot = manager->listeners;
+            }
+
+            callEach (snapshot, manager->listeners, call);
+        });
+}
+
+void ResourceManager::notifyTutorialListeners (std::function<void (ResourceManagerTutorialListener&)> call) const
 {
     runOnMessageThread (
-        [work = std::move (work), serialNumber = serial]
+        [call = std::move (call), serialNumber = serial]
         {
-            // The manager may have gone (shutdown) or been replaced since the post.
-            if (auto* manager = getInstanceIfExists(); manager != nullptr && manager->serial == serialNumber)
-                work (*manager);
+            auto* manager = getInstanceIfExists();
+
+            if (manager == nullptr || manager->serial != serialNumber)
+                return;
+
+            std::vector<ResourceManagerTutorialListener*> snapshot;
+
+            {
+                const std::scoped_lock guard (manager->dataLock);
+                snapshot = manager->tutorialListeners;
+            }
+
+            callEach (snapshot, manager->tutorialListeners, call);
         });
 }
 
@@ -299,19 +326,7 @@ void ResourceManager::refreshHeadsetResources (const juce::String& address)
     setStoredHeadsetDatabase (database);
     showPendingNotification();
 
-    deliver (
-        [database] (ResourceManager& manager)
-        {
-            std::vector<ResourceManagerListener*> snapshot;
-
-            {
-                const std::scoped_lock guard (manager.dataLock);
-                snapshot = manager.listeners;
-            }
-
-            callEach<ResourceManagerListener> (
-                snapshot, manager.listeners, [&] (ResourceManagerListener& l) { l.headsetDatabaseChanged (database); });
-        });
+    notifyListeners ([database] (ResourceManagerListener& l) { l.headsetDatabaseChanged (database); });
 
     auto text = [] (const std::string& value) { return juce::String::fromUTF8 (value.c_str()); };
 
@@ -350,20 +365,7 @@ void ResourceManager::refreshTutorialResources (const juce::String& address)
     std::vector<std::string> cells;
     parseTutorialDatabaseFile (cells, readStoredAssetFile (file).getFullPathName().toStdString(), database);
 
-    deliver (
-        [database] (ResourceManager& manager)
-        {
-            std::vector<ResourceManagerTutorialListener*> snapshot;
-
-            {
-                const std::scoped_lock guard (manager.dataLock);
-                snapshot = manager.tutorialListeners;
-            }
-
-            callEach<ResourceManagerTutorialListener> (snapshot, manager.tutorialListeners,
-                                                       [&] (ResourceManagerTutorialListener& l)
-                                                       { l.tutorialDatabaseChanged (database); });
-        });
+    notifyTutorialListeners ([database] (ResourceManagerTutorialListener& l) { l.tutorialDatabaseChanged (database); });
 
     for (const auto& tutorial : database.tutorials)
     {
@@ -403,40 +405,21 @@ void ResourceManager::runAssetJob (const AssetJob& job)
     if (bytes.isEmpty() || ! writeStoredAssetFile (job.target, bytes))
         return;
 
-    deliver (
-        [job, bytes] (ResourceManager& manager)
-        {
-            std::vector<ResourceManagerListener*> headsetSide;
-            std::vector<ResourceManagerTutorialListener*> tutorialSide;
-
-            {
-                const std::scoped_lock guard (manager.dataLock);
-                headsetSide = manager.listeners;
-                tutorialSide = manager.tutorialListeners;
-            }
-
-            switch (job.kind)
-            {
-                case AssetJob::Kind::asset:
-                    callEach<ResourceManagerListener> (headsetSide, manager.listeners,
-                                                       [&] (ResourceManagerListener& l)
-                                                       { l.assetLoaded (job.name, bytes); });
-                    break;
-                case AssetJob::Kind::leftEq:
-                case AssetJob::Kind::rightEq:
-                    callEach<ResourceManagerListener> (headsetSide, manager.listeners,
-                                                       [&] (ResourceManagerListener& l) {
-                                                           l.headphoneEqLoaded (manager.getStateTree(), job.name, bytes,
-                                                                                job.kind == AssetJob::Kind::leftEq);
-                                                       });
-                    break;
-                case AssetJob::Kind::tutorialMedia:
-                    callEach<ResourceManagerTutorialListener> (tutorialSide, manager.tutorialListeners,
-                                                               [&] (ResourceManagerTutorialListener& l)
-                                                               { l.tutorialAssetLoaded (job.name, bytes); });
-                    break;
-            }
-        });
+    switch (job.kind)
+    {
+        case AssetJob::Kind::asset:
+            notifyListeners ([job, bytes] (ResourceManagerListener& l) { l.assetLoaded (job.name, bytes); });
+            break;
+        case AssetJob::Kind::leftEq:
+        case AssetJob::Kind::rightEq:
+            notifyListeners ([job, bytes, tree = getStateTree()] (ResourceManagerListener& l)
+                             { l.headphoneEqLoaded (tree, job.name, bytes, job.kind == AssetJob::Kind::leftEq); });
+            break;
+        case AssetJob::Kind::tutorialMedia:
+            notifyTutorialListeners ([job, bytes] (ResourceManagerTutorialListener& l)
+                                     { l.tutorialAssetLoaded (job.name, bytes); });
+            break;
+    }
 }
 
 //==============================================================================
@@ -540,11 +523,7 @@ juce::MemoryBlock downloadAssetToMemory (const juce::String& address, juce::int6
 
     for (int attempt = 0; attempt < maximumAssetAttempts; ++attempt)
     {
-        // A reply without a length is left at its headers while attempts remain,
-        // so no attempt's body is ever added to another's.
-        const auto isLast = attempt == maximumAssetAttempts - 1;
-        request.acceptHeaders = [isLast] (int status, juce::int64 announced)
-        { return isLast || ! isSuccessStatus (status) || announced > 0; };
+        request.acceptHeaders = acceptLengthOrLastAttempt (attempt == maximumAssetAttempts - 1);
 
         response = performHttpRequest (request);
 
@@ -553,11 +532,11 @@ juce::MemoryBlock downloadAssetToMemory (const juce::String& address, juce::int6
 
         announcedLength = response.announcedLength;
 
-        if (announcedLength > 0 || ! isSuccessStatus (response.status))
+        if (announcedLength > 0 || ! response.isSuccess())
             break;
     }
 
-    if (! response.hasReply() || ! isSuccessStatus (response.status) || ! response.isComplete())
+    if (! response.isSuccess() || ! response.isComplete())
         return {};
 
     return juce::MemoryBlock (response.body.data(), response.body.size());

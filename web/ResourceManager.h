@@ -153,7 +153,8 @@ private:
     void queueAsset (AssetJob::Kind kind, const juce::String& address, bool flagged, const juce::String& name,
                      const juce::String& fileName);
     void runAssetJob (const AssetJob& job);
-    void deliver (std::function<void (ResourceManager&)> work) const;
+    void notifyListeners (std::function<void (ResourceManagerListener&)> call) const;
+    void notifyTutorialListeners (std::function<void (ResourceManagerTutorialListener&)> call) const;
     juce::ValueTree getStateTree() const;
 
     const int serial;
