@@ -125,7 +125,14 @@ void MainApplication::initialise (const juce::String&)
     writeLogLine ("Loaded Data From File", {});
 
     if (load.status == StateFileLoadResult::Status::corrupt)
-        writeLogLine ("State file refused", load.problem + "; kept as " + load.movedAsideTo.getFullPathName());
+        writeLogLine ("State file refused", load.problem + "; kept as " + load.keptAs.getFullPathName());
+
+    if (load.status == StateFileLoadResult::Status::loadedWithoutUsers)
+        writeLogLine ("Saved user list refused",
+                      load.problem + "; the file is kept as " + load.keptAs.getFullPathName());
+
+    for (const auto& value : load.outOfRange)
+        writeLogLine ("Saved value out of range", value + "; the start value is used");
 
     const auto& loaded = load.tree;
     applyStartValues (state, loaded, getMainDisplayUserArea());

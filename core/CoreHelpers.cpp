@@ -8,8 +8,8 @@ namespace ambiro
 {
 namespace
 {
-constexpr int reachabilityTimeoutMilliseconds = 4000;
 constexpr int reachabilityMaximumBytes = 64 * 1024;
+constexpr int maxServiceAddressLength = 2048;
 
 juce::String currentHrtfId (const juce::ValueTree& state)
 {
@@ -81,19 +81,38 @@ juce::String buildHelpPageUrl (const juce::ValueTree& state)
            + "&hrtf_id=" + percentEncodeQueryValue (currentHrtfId (state));
 }
 
-bool isInternetReachable (const juce::URL& testPage, int timeoutMilliseconds, bool allowInsecureLoopback)
+bool isUsableServiceAddress (const juce::String& address)
+{
+    if (address.isEmpty() || address.length() > maxServiceAddressLength)
+        return false;
+
+    for (const auto c : address)
+        if (c <= ' ' || c == 0x7f)
+            return false;
+
+    const juce::URL url (address);
+    const auto scheme = address.upToFirstOccurrenceOf ("://", false, false);
+    const auto host = url.getDomain();
+
+    if (host.isEmpty() || ! address.containsIgnoreCase ("://"))
+        return false;
+
+    return scheme.equalsIgnoreCase ("https") || (scheme.equalsIgnoreCase ("http") && isLoopbackHost (host));
+}
+
+juce::URL getReachabilityTestPage (const juce::ValueTree& state)
+{
+    const auto setting = state.getProperty (StateKeys::ReachabilityTestPageURL).toString();
+    return juce::URL (isUsableServiceAddress (setting) ? setting : juce::String (CoreAddresses::reachabilityTestPage));
+}
+
+bool isInternetReachable (const juce::URL& testPage, int timeoutMilliseconds)
 {
     // A check before network work must not stall whoever asks: it gives up
     // after the time limit and is never run on the message thread.
     jassert (! juce::MessageManager::existsAndIsCurrentThread());
 
-    const auto address = testPage.toString (false);
-    const auto scheme = address.upToFirstOccurrenceOf ("://", false, false);
-    const auto host = testPage.getDomain();
-    const bool allowed = scheme.equalsIgnoreCase ("https")
-                         || (allowInsecureLoopback && scheme.equalsIgnoreCase ("http") && isLoopbackHost (host));
-
-    if (! allowed)
+    if (! isUsableServiceAddress (testPage.toString (false)))
         return false;
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
@@ -115,11 +134,6 @@ bool isInternetReachable (const juce::URL& testPage, int timeoutMilliseconds, bo
     }
 
     return total > 0;
-}
-
-bool isInternetReachable()
-{
-    return isInternetReachable (juce::URL (CoreAddresses::reachabilityTestPage), reachabilityTimeoutMilliseconds);
 }
 
 juce::Colour colourFromHexText (const juce::String& text)

@@ -6,13 +6,14 @@
 namespace ambiro
 {
 
-/** Where the help page (unless the setting HelpPageURL names another) and the
-    reachability test page are.
+/** The built-in addresses of the help page and of the reachability test page,
+    used while the settings HelpPageURL and ReachabilityTestPageURL name none.
 */
 namespace CoreAddresses
 {
 inline constexpr const char* helpPage = "https://www.ambiro.com/pages/help";
 inline constexpr const char* reachabilityTestPage = "https://www.ambiro.com/";
+inline constexpr int reachabilityTimeoutMilliseconds = 4000;
 } // namespace CoreAddresses
 
 /** Gives the first button of the alert (in the order added) whose component
@@ -34,15 +35,24 @@ juce::String buildHelpPageUrl (const juce::ValueTree& state);
 */
 juce::String percentEncodeQueryValue (const juce::String& value);
 
-/** True when the reachability test page could be read and is not empty.
-    Blocks for at most a few seconds: never call it on the message thread.
+/** True when a web-service address may be used: an https address with a host,
+    or plain http on this machine (a local proxy or test server), at most
+    2048 characters, without spaces or control characters.
 */
-bool isInternetReachable();
+bool isUsableServiceAddress (const juce::String& address);
 
-/** The same against a given page and time limit. Only https pages are read,
-    or plain http on a loopback address when allowInsecureLoopback is set (tests).
+/** The reachability test page: the setting ReachabilityTestPageURL when it
+    holds a usable address, else the built-in page. Read it on the thread that
+    writes the tree (the message thread) and hand the address to the worker.
 */
-bool isInternetReachable (const juce::URL& testPage, int timeoutMilliseconds, bool allowInsecureLoopback = false);
+juce::URL getReachabilityTestPage (const juce::ValueTree& state);
+
+/** True when the test page could be read within the time limit and is not
+    empty. Only usable service addresses are read; no redirect is followed.
+    Blocks for up to the time limit: never call it on the message thread.
+*/
+bool isInternetReachable (const juce::URL& testPage,
+                          int timeoutMilliseconds = CoreAddresses::reachabilityTimeoutMilliseconds);
 
 /** A colour from hexadecimal text: leading "#" characters are dropped, the rest
     is read as a 32-bit ARGB number (characters that are not hexadecimal are

@@ -168,6 +168,12 @@ void applyStartValues (juce::ValueTree state, const juce::ValueTree& loaded, juc
     setLoadedOrDefault (state, loaded, StateKeys::EQMid, 1);
     setLoadedOrDefault (state, loaded, StateKeys::EQHigh, 1);
 
+    // The service addresses are taken only when the file names one: while it
+    // names none, the built-in address applies, even when that changes.
+    for (const auto* key : { &StateKeys::HelpPageURL, &StateKeys::ReachabilityTestPageURL })
+        if (loaded.hasProperty (*key))
+            state.setProperty (*key, loaded.getProperty (*key), nullptr);
+
     // A window hidden at the last quit comes back at the next start.
     state.setProperty (StateKeys::Visible, true, nullptr);
 }

@@ -21,7 +21,9 @@ juce::var getDefaultStartValue (const juce::Identifier& key);
 /** Gives every start-up key its start value, in the documented order: the
     first group of settings, the head-tracking tutorial rule, the Sonar window
     and edge-panel positions computed from the main display's user area, the
-    registration keys, the language and the equaliser, and `Visible`.
+    registration keys, the language and the equaliser, the service addresses
+    that the file names, and `Visible`. The loaded tree holds only values
+    within their keys' ranges (loadStateFile leaves the others out).
 */
 void applyStartValues (juce::ValueTree state, const juce::ValueTree& loaded, juce::Rectangle<int> mainUserArea);
 

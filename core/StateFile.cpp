@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/DataLogger.h"
+#include "core/SavedValueRanges.h"
 #include "core/StateKeys.h"
 
 namespace ambiro
@@ -313,10 +314,22 @@ private:
     juce::String error;
 };
 
+// The ".bad" name beside the file, never one that an earlier refusal used.
+juce::File getBadCopyName (const juce::File& file)
+{
+    return file.getParentDirectory().getNonexistentChildFile (file.getFileName(), ".bad", false);
+}
+
 juce::File moveAside (const juce::File& file)
 {
-    const auto target = file.getParentDirectory().getNonexistentChildFile (file.getFileName(), ".bad", false);
+    const auto target = getBadCopyName (file);
     return file.moveFileTo (target) ? target : juce::File();
+}
+
+juce::File copyAside (const juce::File& file)
+{
+    const auto target = getBadCopyName (file);
+    return file.copyFileTo (target) ? target : juce::File();
 }
 
 bool isNeverSaved (const juce::Identifier& key)
@@ -348,34 +361,36 @@ StateFileLoadResult loadStateFile (const juce::File& file)
     if (result.problem.isEmpty())
         tree = readTreeStrictly (data.getData(), data.getSize(), result.problem);
 
-    if (tree && tree->hasProperty (StateKeys::JSON_UserArray))
+    if (! tree)
     {
-        juce::var users;
-        const auto parsed = juce::JSON::parse (tree->getProperty (StateKeys::JSON_UserArray).toString(), users);
-
-        // A user list that does not parse would become a void list and be saved
-        // over the real one at the next save: refuse the file instead.
-        if (parsed.failed() || ! users.isArray())
-        {
-            result.problem = "the saved user list is not a JSON array";
-            tree.reset();
-        }
-        else
-        {
-            tree->removeProperty (StateKeys::JSON_UserArray, nullptr);
-            tree->setProperty (StateKeys::UserArray, users, nullptr);
-        }
-    }
-
-    if (tree)
-    {
-        result.status = StateFileLoadResult::Status::loaded;
-        result.tree = *tree;
+        result.status = StateFileLoadResult::Status::corrupt;
+        result.keptAs = moveAside (file);
         return result;
     }
 
-    result.status = StateFileLoadResult::Status::corrupt;
-    result.movedAsideTo = moveAside (file);
+    result.status = StateFileLoadResult::Status::loaded;
+
+    if (tree->hasProperty (StateKeys::JSON_UserArray))
+    {
+        juce::var users;
+        const auto parsed = juce::JSON::parse (tree->getProperty (StateKeys::JSON_UserArray).toString(), users);
+        tree->removeProperty (StateKeys::JSON_UserArray, nullptr);
+
+        // Only the list is lost: the other settings stay. A void list is never
+        // saved, so the next save drops the text; the copy keeps it.
+        if (parsed.failed() || ! users.isArray())
+        {
+            result.status = StateFileLoadResult::Status::loadedWithoutUsers;
+            result.problem = "the saved user list is not a JSON array";
+            result.keptAs = copyAside (file);
+            users = juce::var();
+        }
+
+        tree->setProperty (StateKeys::UserArray, users, nullptr);
+    }
+
+    result.outOfRange = removeValuesOutOfRange (*tree);
+    result.tree = *tree;
     return result;
 }
 

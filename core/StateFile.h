@@ -13,24 +13,29 @@ struct StateFileLoadResult
 {
     enum class Status
     {
-        missing, // no file (or a folder of that name): start from defaults
-        loaded,  // the file was read in full
-        corrupt  // the file could not be read and was moved aside
+        missing,            // no file (or a folder of that name): start from defaults
+        loaded,             // the file was read in full
+        loadedWithoutUsers, // the file was read, but its user list could not be: a copy was kept
+        corrupt             // the file could not be read and was moved aside
     };
 
     Status status = Status::missing;
-    juce::ValueTree tree;    // the loaded tree; invalid unless status is loaded
-    juce::String problem;    // why the file was refused
-    juce::File movedAsideTo; // where a refused file now lives
+    juce::ValueTree tree;         // the loaded tree; invalid unless the file was read
+    juce::String problem;         // why the file or its user list was refused
+    juce::File keptAs;            // the ".bad" file that keeps a refused file's bytes
+    juce::StringArray outOfRange; // one line per value that was outside its key's range and left out
 };
 
 /** Reads the state file into a detached tree, restoring `UserArray` from its
     JSON text.
 
-    A file that is truncated, holds implausible sizes, trailing bytes or a user
-    list that is not a JSON array is refused as a whole and renamed to a ".bad"
-    file beside it, so that the next save cannot overwrite the users it may
-    still hold. Writes no log line; the caller reports the result.
+    A file that is truncated, holds implausible sizes or trailing bytes is
+    refused as a whole and renamed to a ".bad" file beside it. A user list that
+    is not a JSON array leaves `UserArray` void and the rest of the file in use;
+    a ".bad" copy of the file keeps the list, since the next save writes the
+    file without it. Values outside their key's range (SavedValueRanges) are
+    left out, so those keys start with their start values. Writes no log line;
+    the caller reports the result.
 */
 StateFileLoadResult loadStateFile (const juce::File& file);
 

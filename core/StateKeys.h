@@ -231,6 +231,8 @@ namespace StateKeys
 
     // Core services: the help page's base address (a setting; a built-in default when absent).
     inline const juce::Identifier HelpPageURL { "HelpPageURL" };
+    // Core services: the page read to tell whether the internet is reachable (a setting; a built-in default when absent).
+    inline const juce::Identifier ReachabilityTestPageURL { "ReachabilityTestPageURL" };
 
     // Web services: the service's base address and client key, plain http to a
     // loopback address (tests), and the key that installers must be signed with.

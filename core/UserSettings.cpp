@@ -1,5 +1,7 @@
 #include "core/UserSettings.h"
 
+#include "core/DataLogger.h"
+#include "core/SavedValueRanges.h"
 #include "core/StartValues.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
@@ -91,8 +93,29 @@ void applyCurrentUserSettings (juce::ValueTree state)
     std::vector<std::pair<juce::Identifier, juce::var>> values;
 
     for (const auto& setting : getUserSettingKeys())
-        if (record->hasProperty (setting.userKey))
-            values.emplace_back (setting.treeKey, record->getProperty (setting.userKey));
+    {
+        if (! record->hasProperty (setting.userKey))
+            continue;
+
+        const auto value = record->getProperty (setting.userKey);
+
+        if (isWithinSavedRange (setting.treeKey, value))
+        {
+            values.emplace_back (setting.treeKey, value);
+            continue;
+        }
+
+        // The record came from the state file too: a value outside the
+        // setting's range is not used, and the record takes the tree's value
+        // so that it is not saved back.
+        writeLogLine ("Saved value out of range",
+                      setting.userKey.toString() + " = " + describeSavedValue (value) + "; the current value is kept");
+
+        if (state.hasProperty (setting.treeKey))
+            record->setProperty (setting.userKey, state.getProperty (setting.treeKey));
+        else
+            record->removeProperty (setting.userKey);
+    }
 
     for (const auto& [key, value] : values)
         state.setProperty (key, value, nullptr);

@@ -28,7 +28,11 @@ juce::var getUserSettingDefault (const UserSettingKey& setting, juce::Rectangle<
 */
 void initUserSettings (juce::ValueTree state, juce::Rectangle<int> userArea);
 
-/** Copies the current user's settings into the tree; nothing without a current user. */
+/** Copies the current user's settings into the tree; nothing without a current
+    user. A record value outside its setting's range (SavedValueRanges) is not
+    copied: the tree keeps its value, which the record takes over, and the log
+    gets one line for it.
+*/
 void applyCurrentUserSettings (juce::ValueTree state);
 
 /** Resets the settings to their defaults in the tree and in the current user's record. */

@@ -160,6 +160,9 @@ def main():
     # One level length; a "Units" attribute without a value.
     write(p("one_level_empty_units.sofa"), level_lengths=[16.0], empty_units=True, near=False, extra=False,
           **small)
+    # One additional set each.
+    write(p("near_only.sofa"), extra=False, **small)
+    write(p("extra_only.sofa"), near=False, **small)
 
     # Files to reject or whose additional sets count as absent.
     write(p("bad_conventions.sofa"), conventions="NETCDF", **small)

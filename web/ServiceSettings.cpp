@@ -1,5 +1,6 @@
 #include "web/ServiceSettings.h"
 
+#include "core/CoreHelpers.h"
 #include "core/DataLogger.h"
 #include "core/StateKeys.h"
 
@@ -29,13 +30,6 @@ SettingsStore& getStore()
     return store;
 }
 
-bool isUsableBaseAddress (const juce::String& address)
-{
-    const juce::URL url (address);
-    const auto scheme = address.upToFirstOccurrenceOf ("://", false, false);
-    return (scheme.equalsIgnoreCase ("https") || scheme.equalsIgnoreCase ("http")) && url.getDomain().isNotEmpty();
-}
-
 const juce::Identifier* const settingKeys[] = { &StateKeys::WebServiceURL, &StateKeys::WebServiceClientKey,
                                                 &StateKeys::AllowInsecureLoopback, &StateKeys::InstallerPublicKey };
 } // namespace
@@ -62,7 +56,7 @@ WebServiceSettings readWebServiceSettings (const juce::ValueTree& loaded)
     {
         const auto address = loaded[StateKeys::WebServiceURL].toString().trim();
 
-        if (isUsableBaseAddress (address))
+        if (isUsableServiceAddress (address))
             settings.baseUrl = address.endsWithChar ('/') ? address : address + "/";
         else
             writeLogLine ("Web service", "the configured service address is not usable; the default is used");

@@ -46,7 +46,7 @@ WebServiceSettings getWebServiceSettings();
 void setWebServiceSettings (WebServiceSettings settings);
 
 /** The settings from a loaded state file, defaults for what it lacks. A base
-    address that is not an absolute http(s) address with a host is refused
+    address that is neither https nor plain http to this machine is refused
     (logged) and the default is used.
 */
 WebServiceSettings readWebServiceSettings (const juce::ValueTree& loaded);

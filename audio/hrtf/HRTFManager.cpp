@@ -175,24 +175,29 @@ void HRTFManager::publishAdditionalSets (const HrtfSet& set) const
     const auto hasExtra = set.extra.isPresent();
     const auto maxDistance = set.getMaxDistance();
 
-    // The listening mode is read where it is written, on the message thread.
+    // A file without one of the additional sets sets the listening mode to the
+    // main set (2) and the level to 0, whichever mode was in use: a level
+    // chosen with another file need not exist in this one. Written on the
+    // message thread, near-field set first.
     auto publish = [tree = getState(), hasNearField, hasExtra, maxDistance]() mutable
     {
         if (! tree.isValid())
             return;
 
-        const auto mode = (int) tree.getProperty (StateKeys::GameMode, 2);
-
-        // Only a listening mode that needs a missing set falls back to the main set.
-        if ((mode == 1 && ! hasNearField) || (mode == 0 && ! hasExtra))
+        const auto publishSet = [&tree] (const juce::Identifier& flag, bool present)
         {
-            tree.setProperty (StateKeys::GameMode, 2, nullptr);
-            tree.setProperty (StateKeys::GameModeSonar, 2, nullptr);
-            tree.setProperty (StateKeys::AmbiroLevel, 0, nullptr);
-        }
+            if (! present)
+            {
+                tree.setProperty (StateKeys::GameMode, 2, nullptr);
+                tree.setProperty (StateKeys::GameModeSonar, 2, nullptr);
+                tree.setProperty (StateKeys::AmbiroLevel, 0, nullptr);
+            }
 
-        tree.setProperty (StateKeys::TEMP_HRTFhasNFIR, hasNearField, nullptr);
-        tree.setProperty (StateKeys::TEMP_HRTFhasCFIR, hasExtra, nullptr);
+            tree.setProperty (flag, present, nullptr);
+        };
+
+        publishSet (StateKeys::TEMP_HRTFhasNFIR, hasNearField);
+        publishSet (StateKeys::TEMP_HRTFhasCFIR, hasExtra);
         tree.setProperty (StateKeys::TEMP_MaxDistance, maxDistance, nullptr);
     };
 

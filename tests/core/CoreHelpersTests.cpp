@@ -78,10 +78,10 @@ private:
     std::thread thread;
 };
 
-bool reachableOnWorker (const juce::URL& url, int timeout, bool allowLoopback)
+bool reachableOnWorker (const juce::URL& url, int timeout)
 {
     bool result = false;
-    std::thread worker ([&] { result = isInternetReachable (url, timeout, allowLoopback); });
+    std::thread worker ([&] { result = isInternetReachable (url, timeout); });
     worker.join();
     return result;
 }
@@ -149,26 +149,58 @@ TEST (InternetReachable, ReadsANonEmptyPageWithinTheTimeLimit)
 {
     {
         LoopbackServer server ("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nhello");
-        EXPECT_TRUE (reachableOnWorker (server.getUrl(), 2000, true));
+        EXPECT_TRUE (reachableOnWorker (server.getUrl(), 2000));
     }
     {
         LoopbackServer server ("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
-        EXPECT_FALSE (reachableOnWorker (server.getUrl(), 2000, true)); // empty page
-    }
-    {
-        LoopbackServer server ("HTTP/1.0 200 OK\r\n\r\nhello");
-        EXPECT_FALSE (reachableOnWorker (server.getUrl(), 2000, false)); // plain http is refused by default
+        EXPECT_FALSE (reachableOnWorker (server.getUrl(), 2000)); // empty page
     }
     {
         LoopbackServer silent ({});
         const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_FALSE (reachableOnWorker (silent.getUrl(), 1000, true));
+        EXPECT_FALSE (reachableOnWorker (silent.getUrl(), 1000));
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 6000u);
     }
 
-    EXPECT_FALSE (reachableOnWorker (juce::URL ("http://127.0.0.1:1/"), 1000, true)); // nobody listens
-    EXPECT_FALSE (reachableOnWorker (juce::URL ("http://example.com/"), 1000, true)); // http off loopback
-    EXPECT_FALSE (reachableOnWorker (juce::URL ("file:///etc/hostname"), 1000, true));
+    EXPECT_FALSE (reachableOnWorker (juce::URL ("http://127.0.0.1:1/"), 1000)); // nobody listens
+    EXPECT_FALSE (reachableOnWorker (juce::URL ("http://example.com/"), 1000)); // plain http off this machine
+    EXPECT_FALSE (reachableOnWorker (juce::URL ("file:///etc/hostname"), 1000));
+}
+
+TEST (InternetReachable, TestPageIsASetting)
+{
+    struct Case
+    {
+        juce::var setting; // void: no setting
+        juce::String page;
+    };
+
+    const juce::String builtIn (CoreAddresses::reachabilityTestPage);
+    const Case cases[] = {
+        { juce::var(), builtIn },
+        { "https://probe.example.org/ok", "https://probe.example.org/ok" },
+        { "http://127.0.0.1:8080/", "http://127.0.0.1:8080/" },
+        { "http://probe.example.org/", builtIn }, // plain http off this machine
+        { "file:///etc/hostname", builtIn },
+        { "", builtIn },
+        { 42, builtIn },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree state (StateKeys::root);
+
+        if (! c.setting.isVoid())
+            state.setProperty (StateKeys::ReachabilityTestPageURL, c.setting, nullptr);
+
+        EXPECT_EQ (getReachabilityTestPage (state).toString (false), c.page) << c.setting.toString();
+    }
+
+    // A test server on this machine answers through the setting.
+    LoopbackServer server ("HTTP/1.0 200 OK\r\n\r\nhello");
+    juce::ValueTree state (StateKeys::root);
+    state.setProperty (StateKeys::ReachabilityTestPageURL, server.getUrl().toString (false), nullptr);
+    EXPECT_TRUE (reachableOnWorker (getReachabilityTestPage (state), 2000));
 }
 
 TEST (ColourFromHexText, ReadsArgbAndMakesShortTextsOpaque)

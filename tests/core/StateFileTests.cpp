@@ -1,5 +1,6 @@
 #include "core/AppPaths.h"
 #include "core/DataLogger.h"
+#include "core/StartValues.h"
 #include "core/StateFile.h"
 #include "core/StateKeys.h"
 #include "tests/core/FreshFolder.h"
@@ -39,6 +40,13 @@ juce::MemoryBlock serialise (const juce::ValueTree& tree)
     juce::MemoryOutputStream stream;
     tree.writeToStream (stream);
     return stream.getMemoryBlock();
+}
+
+// The framework compares two empty blocks through memcmp with null pointers.
+std::vector<juce::uint8> bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* data = static_cast<const juce::uint8*> (block.getData());
+    return { data, data + block.getSize() };
 }
 
 } // namespace
@@ -167,12 +175,6 @@ TEST (StateFile, CorruptFilesAreRefusedAndMovedAside)
     good.setProperty (StateKeys::JSON_UserArray, "[ { \"user_id\": \"a\" } ]", nullptr);
     const auto goodBytes = serialise (good);
 
-    juce::ValueTree badJson = good.createCopy();
-    badJson.setProperty (StateKeys::JSON_UserArray, "[ { \"user_id\": ", nullptr);
-
-    juce::ValueTree jsonNotAList = good.createCopy();
-    jsonNotAList.setProperty (StateKeys::JSON_UserArray, "{ \"user_id\": \"a\" }", nullptr);
-
     // "root", then a property count that would ask for two billion entries.
     const juce::uint8 hugeCount[] = { 'r', 'o', 'o', 't', 0, 4, 0xff, 0xff, 0xff, 0x7f };
     const char garbage[] = "\x01\x02\x03 not a tree";
@@ -197,8 +199,6 @@ TEST (StateFile, CorruptFilesAreRefusedAndMovedAside)
               b.append ("zz", 2);
               return b;
           }() },
-        { "unparsable users", serialise (badJson) },
-        { "users not a list", serialise (jsonNotAList) },
         { "empty", juce::MemoryBlock() },
     };
 
@@ -218,7 +218,7 @@ TEST (StateFile, CorruptFilesAreRefusedAndMovedAside)
 
         juce::MemoryBlock kept;
         EXPECT_TRUE (folder.getChildFile ("ambiro.dat.bad").loadFileAsData (kept)) << c.name;
-        EXPECT_EQ (kept, c.bytes) << c.name;
+        EXPECT_EQ (bytesOf (kept), bytesOf (c.bytes)) << c.name;
     }
 
     // A second refused file never replaces the first copy.
@@ -229,7 +229,80 @@ TEST (StateFile, CorruptFilesAreRefusedAndMovedAside)
     file.replaceWithText ("second");
     const auto second = loadStateFile (file);
     EXPECT_EQ (folder.getChildFile ("ambiro.dat.bad").loadFileAsString(), "first");
-    EXPECT_EQ (second.movedAsideTo.loadFileAsString(), "second");
+    EXPECT_EQ (second.keptAs.loadFileAsString(), "second");
+}
+
+TEST (StateFile, BrokenUserListKeepsTheOtherSettings)
+{
+    const juce::var brokenLists[] = {
+        "[ { \"user_id\": ",      // does not parse
+        "{ \"user_id\": \"a\" }", // an object, not a list
+        "42",
+        7, // not even a text
+    };
+
+    for (const auto& list : brokenLists)
+    {
+        const auto name = list.toString();
+        const auto folder = makeFreshFolder ("broken-users");
+        const auto file = folder.getChildFile ("ambiro.dat");
+
+        juce::ValueTree saved { StateKeys::root };
+        saved.setProperty (StateKeys::FirstRegistrationComplete, true, nullptr);
+        saved.setProperty (StateKeys::ViewState, 1, nullptr);
+        saved.setProperty (StateKeys::CurrentHRTF, "hrtf-7", nullptr);
+        saved.setProperty (StateKeys::EQLow, 0.5, nullptr);
+        saved.setProperty (StateKeys::EQMid, 2.0, nullptr);
+        saved.setProperty (StateKeys::EQHigh, 4, nullptr);
+        saved.setProperty (StateKeys::GameMode, 1, nullptr);
+        saved.setProperty (StateKeys::JSON_UserArray, list, nullptr);
+        const auto bytes = serialise (saved);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto load = loadStateFile (file);
+        ASSERT_EQ (load.status, StateFileLoadResult::Status::loadedWithoutUsers) << name;
+        EXPECT_TRUE (load.problem.isNotEmpty()) << name;
+
+        // The user list is void (present, without a value); everything else is as saved.
+        const auto& loaded = load.tree;
+        EXPECT_TRUE (loaded.hasProperty (StateKeys::UserArray)) << name;
+        EXPECT_TRUE (loaded[StateKeys::UserArray].isVoid()) << name;
+        EXPECT_FALSE (loaded.hasProperty (StateKeys::JSON_UserArray)) << name;
+        EXPECT_EQ ((int) loaded[StateKeys::ViewState], 1) << name;
+        EXPECT_EQ (loaded[StateKeys::CurrentHRTF].toString(), "hrtf-7") << name;
+        EXPECT_DOUBLE_EQ ((double) loaded[StateKeys::EQLow], 0.5) << name;
+        EXPECT_DOUBLE_EQ ((double) loaded[StateKeys::EQMid], 2.0) << name;
+        EXPECT_EQ ((int) loaded[StateKeys::EQHigh], 4) << name;
+        EXPECT_EQ ((int) loaded[StateKeys::GameMode], 1) << name;
+
+        // The file stays where it was; a copy keeps the list for the record.
+        juce::MemoryBlock kept;
+        EXPECT_TRUE (file.existsAsFile()) << name;
+        EXPECT_EQ (load.keptAs, folder.getChildFile ("ambiro.dat.bad")) << name;
+        EXPECT_TRUE (load.keptAs.loadFileAsData (kept)) << name;
+        EXPECT_EQ (bytesOf (kept), bytesOf (bytes)) << name;
+
+        // Start-up takes the settings; without a user it starts the first-time setup over.
+        juce::ValueTree state { StateKeys::root };
+        applyStartValues (state, loaded, { 0, 0, 1920, 1040 });
+        EXPECT_EQ (resolveStartView (state, loaded, nullptr), StartViewOutcome::registeredWithoutUser) << name;
+        EXPECT_EQ ((int) state[StateKeys::ViewState], 9) << name;
+        EXPECT_DOUBLE_EQ ((double) state[StateKeys::EQMid], 2.0) << name;
+        EXPECT_EQ ((int) state[StateKeys::GameMode], 1) << name;
+
+        // The next save keeps the settings and writes no user list; the copy stays.
+        state.setProperty (StateKeys::TEMP_TreeIsGrown, true, nullptr);
+        ASSERT_TRUE (saveStateFile (state, file)) << name;
+        const auto again = loadStateFile (file);
+        ASSERT_EQ (again.status, StateFileLoadResult::Status::loaded) << name;
+        EXPECT_FALSE (again.tree.hasProperty (StateKeys::UserArray)) << name;
+        EXPECT_DOUBLE_EQ ((double) again.tree[StateKeys::EQLow], 0.5) << name;
+        EXPECT_DOUBLE_EQ ((double) again.tree[StateKeys::EQMid], 2.0) << name;
+        EXPECT_EQ ((int) again.tree[StateKeys::GameMode], 1) << name;
+        juce::MemoryBlock stillKept;
+        EXPECT_TRUE (load.keptAs.loadFileAsData (stillKept)) << name;
+        EXPECT_EQ (bytesOf (stillKept), bytesOf (bytes)) << name;
+    }
 }
 
 TEST (StateFile, MissingFileOrFolderGivesNothingToLoad)

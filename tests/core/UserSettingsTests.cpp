@@ -71,4 +71,28 @@ TEST (UserSettings, ApplyCurrentAndDefaults)
     EXPECT_EQ (noUsers.getNumProperties(), 0);
 }
 
+TEST (UserSettings, RecordValuesOutsideTheirRangeAreNotApplied)
+{
+    auto tree = makeTree (1);
+    tree.setProperty (StateKeys::AmbiroLevel, 1, nullptr);
+    tree.setProperty (StateKeys::SonarHotKey, "alt + 3", nullptr);
+
+    auto* record = getCurrentUserRecord (tree);
+    record->setProperty (StateKeys::ambiro_level, 2147483647);
+    record->setProperty (StateKeys::sonar_hot_key, juce::String::repeatedString ("x", 100 * 1024));
+    record->setProperty (StateKeys::visualizer_sensitivity, 1.0e308);
+    record->setProperty (StateKeys::game_mode, 1);
+
+    applyCurrentUserSettings (tree);
+
+    // In range: applied. Outside: the tree keeps its value and the record takes it over.
+    EXPECT_EQ ((int) tree[StateKeys::GameMode], 1);
+    EXPECT_EQ ((int) tree[StateKeys::AmbiroLevel], 1);
+    EXPECT_EQ ((int) record->getProperty (StateKeys::ambiro_level), 1);
+    EXPECT_EQ (tree[StateKeys::SonarHotKey].toString(), "alt + 3");
+    EXPECT_EQ (record->getProperty (StateKeys::sonar_hot_key).toString(), "alt + 3");
+    EXPECT_FALSE (tree.hasProperty (StateKeys::VisualizerSensitivity));
+    EXPECT_FALSE (record->hasProperty (StateKeys::visualizer_sensitivity)); // init fills it again
+}
+
 } // namespace ambiro

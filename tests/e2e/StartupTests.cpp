@@ -121,4 +121,43 @@ TEST (Startup, CorruptStateFileIsKeptAsideAndDefaultsAreUsed)
     EXPECT_FALSE (load.tree.hasProperty (StateKeys::UserArray));
 }
 
+TEST (Startup, BrokenUserListAndOutOfRangeValuesKeepTheOtherSettings)
+{
+    Home home;
+    home.dataFolder().createDirectory();
+
+    juce::ValueTree saved { StateKeys::root };
+    saved.setProperty (StateKeys::FirstRegistrationComplete, true, nullptr);
+    saved.setProperty (StateKeys::EQMid, 2.0, nullptr);
+    saved.setProperty (StateKeys::SonarHotKey, "alt + 5", nullptr);
+    saved.setProperty (StateKeys::BufferSize, 2147483647, nullptr);
+    saved.setProperty (StateKeys::AmbiroLevel, 2147483647, nullptr);
+    saved.setProperty (StateKeys::JSON_UserArray, "[ { \"user_id\": ", nullptr);
+    juce::MemoryOutputStream bytes;
+    saved.writeToStream (bytes);
+    ASSERT_TRUE (home.stateFile().replaceWithData (bytes.getData(), bytes.getDataSize()));
+    const auto original = home.stateFile().loadFileAsString();
+
+    test::RunningProgram ambiro (program, home.folder);
+    ASSERT_TRUE (home.waitForLog ("[LOADED DATA FROM FILE]"));
+    ambiro.requestQuit();
+    EXPECT_EQ (ambiro.waitForExit (20000), 0);
+
+    const auto log = home.log();
+    EXPECT_TRUE (log.contains ("[SAVED USER LIST REFUSED] ")) << log;
+    EXPECT_EQ (countOf (log, "[SAVED VALUE OUT OF RANGE] "), 2) << log;
+    EXPECT_TRUE (log.contains ("[SAVED VALUE OUT OF RANGE] BufferSize = 2147483647")) << log;
+    EXPECT_TRUE (home.dataFolder().getChildFile ("ambiro.dat.bad").loadFileAsString() == original);
+
+    // The settings survive; the refused values are back at their start values.
+    const auto load = loadStateFile (home.stateFile());
+    ASSERT_EQ (load.status, StateFileLoadResult::Status::loaded) << load.problem;
+    EXPECT_DOUBLE_EQ ((double) load.tree[StateKeys::EQMid], 2.0);
+    EXPECT_EQ (load.tree[StateKeys::SonarHotKey].toString(), "alt + 5");
+    EXPECT_EQ ((int) load.tree[StateKeys::BufferSize], 2048);
+    EXPECT_EQ ((int) load.tree[StateKeys::AmbiroLevel], 0);
+    EXPECT_FALSE (load.tree.hasProperty (StateKeys::UserArray));
+    EXPECT_EQ ((int) load.tree[StateKeys::ViewState], 9);
+}
+
 } // namespace ambiro

@@ -94,12 +94,53 @@ TEST_F (HRTFManagerTest, ModeWithItsSetPresentIsKept)
     EXPECT_EQ (tree[StateKeys::TEMP_HRTFhasCFIR], juce::var (true));
     EXPECT_EQ (manager.getFilter (0, 0, 1).getNumSamples(), 200);
 
-    // A file without the extra set only moves a listener who is using it.
+    // A file without the additional sets moves the listener to the main set.
     tree.setProperty (StateKeys::GameMode, 0, nullptr);
     install (getSofaFixture ("near_count_mismatch.sofa"), "no-extra");
     manager.refreshHRTF ("no-extra", {});
     EXPECT_EQ ((int) tree[StateKeys::GameMode], 2);
     EXPECT_EQ ((int) tree[StateKeys::AmbiroLevel], 0);
+}
+
+TEST (HRTFManagerFallback, FileWithoutEitherAdditionalSetFallsBackToTheMainSetAtLevelZero)
+{
+    struct File
+    {
+        const char* name;
+        bool nearField;
+        bool extra;
+    };
+
+    const File files[] = {
+        { "plain.sofa", false, false },
+        { "near_only.sofa", true, false },
+        { "extra_only.sofa", false, true },
+        { "full.sofa", true, true },
+    };
+
+    for (const auto& file : files)
+    {
+        for (int mode = 0; mode <= 2; ++mode)
+        {
+            for (int level = 0; level <= 2; ++level)
+            {
+                const auto what = juce::String (file.name) + " in mode " + juce::String (mode) + " at level "
+                                  + juce::String (level);
+                auto tree = makeHrtfState (mode, level);
+                HRTFManager manager;
+                manager.setState (tree);
+                ASSERT_TRUE (manager.loadSofa (getSofaFixture (file.name).getFullPathName())) << what;
+
+                const bool keeps = file.nearField && file.extra;
+                EXPECT_EQ ((int) tree[StateKeys::GameMode], keeps ? mode : 2) << what;
+                EXPECT_EQ ((int) tree[StateKeys::GameModeSonar], keeps ? mode : 2) << what;
+                EXPECT_EQ ((int) tree[StateKeys::AmbiroLevel], keeps ? level : 0) << what;
+                EXPECT_EQ (tree[StateKeys::TEMP_HRTFhasNFIR], juce::var (file.nearField)) << what;
+                EXPECT_EQ (tree[StateKeys::TEMP_HRTFhasCFIR], juce::var (file.extra)) << what;
+                EXPECT_EQ ((int) tree[StateKeys::TEMP_MaxDistance], 3) << what;
+            }
+        }
+    }
 }
 
 TEST_F (HRTFManagerTest, SameIdAgainWritesNothing)
