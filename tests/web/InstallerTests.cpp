@@ -92,9 +92,10 @@ protected:
             });
     }
 
+    /** The installer writes its marker line once it runs (the file may exist a moment before). */
     bool ran()
     {
-        return pumpMessagesUntil ([this] { return marker.existsAsFile(); }, 5000);
+        return pumpMessagesUntil ([this] { return marker.loadFileAsString().endsWithChar ('\n'); }, 5000);
     }
 
     Server server;
