@@ -1,5 +1,6 @@
 #include "app/MainApplication.h"
 
+#include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
 #include "core/AppPaths.h"
@@ -94,6 +95,11 @@ void MainApplication::initialise (const juce::String&)
 {
     if (handOverToRunningInstance())
         return;
+
+    // A previous run that crashed left the system default on the virtual
+    // device, where nobody hears anything: give it back before anything
+    // else (enabling the virtual device moves it again as usual).
+    restorePreviousDefaultOutput();
 
     // From here on a termination request is an ordinary quit: it runs once the
     // message loop runs, so the settings are saved and the log closed.
@@ -329,12 +335,7 @@ void MainApplication::applyLanguage()
 
     // The views heard of the change before the new table was installed: they read their texts again now.
     if (auto* content = mainWindow->getMainComponent(); content != nullptr)
-    {
         content->updateLocalisedTexts();
-
-        if (content->getSkin() != nullptr)
-            DriverSkin::updateAllViewTexts (content->getViews());
-    }
 }
 
 void MainApplication::reactToHeadTrackingDependencies()

@@ -58,6 +58,14 @@ void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate
 
     juce::AudioBuffer<float> device (2, n);
 
+    // The processor plays once the capture has built its cushion: build it
+    // first, so that every measured iteration processes a block.
+    for (int captured = 0; captured < processor.getTargetFill() + 512; captured += 512)
+        capture.handleCapturedFrames (frames.data(), 512, 8);
+
+    processor.processBlock (n);
+    processor.deliverOutput (device.getArrayOfWritePointers(), 2, n);
+
     for (auto _ : state)
     {
         capture.handleCapturedFrames (frames.data(), 512, 8);

@@ -234,6 +234,11 @@ namespace StateKeys
     // Core services: the page read to tell whether the internet is reachable (a setting; a built-in default when absent).
     inline const juce::Identifier ReachabilityTestPageURL { "ReachabilityTestPageURL" };
 
+    // Interface toolkit: the hosts of the web store's checkout page and of the
+    // maker's web pages (settings; built-in defaults when absent).
+    inline const juce::Identifier StoreHost { "StoreHost" };
+    inline const juce::Identifier WebHost { "WebHost" };
+
     // Web services: the service's base address and client key, plain http to a
     // loopback address (tests), and the key that installers must be signed with.
     inline const juce::Identifier WebServiceURL { "WebServiceURL" };

@@ -1,5 +1,7 @@
 #include "platform/PulseAudioIODevice.h"
 
+#include "platform/RealtimeScheduling.h"
+
 namespace ambiro
 {
 
@@ -11,7 +13,7 @@ constexpr int defaultBufferSize = 512;
 
 PulseAudioIODevice::PulseAudioIODevice (const OutputDevice& device)
     : juce::AudioIODevice (device.name, pulseTypeName)
-    , juce::Thread ("PulseAudio output")
+    , juce::Thread (threadName)
     , endpoint (device.endpoint)
     , isVirtualDevice (device.isVirtualDevice)
 {
@@ -19,6 +21,7 @@ PulseAudioIODevice::PulseAudioIODevice (const OutputDevice& device)
 
 PulseAudioIODevice::~PulseAudioIODevice()
 {
+    alive.reset();
     close();
 }
 
@@ -75,7 +78,7 @@ juce::String PulseAudioIODevice::open (const juce::BigInteger&, const juce::BigI
     activeOutputs.setRange (numChannels, juce::jmax (0, activeOutputs.getHighestBit() + 1 - numChannels), false);
 
     settled = std::make_unique<PulseSession::Pending<bool>>();
-    session = std::make_unique<PulseSession> ("Ambiro output");
+    session = std::make_unique<PulseSession> ("Ambiro output", false, true);
 
     if (! session->connect())
     {
@@ -159,7 +162,7 @@ void PulseAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
     }
 
     playing = true;
-    startThread (juce::Thread::Priority::highest);
+    RealtimeScheduling::startRealtimeThread (*this);
 }
 
 void PulseAudioIODevice::stop()
@@ -243,6 +246,11 @@ int PulseAudioIODevice::getInputLatencyInSamples()
 //==============================================================================
 void PulseAudioIODevice::run()
 {
+    // Nothing to do when the thread started real-time; else rtkit may help.
+    RealtimeScheduling::makeCurrentThreadRealtime();
+
+    realtime = RealtimeScheduling::isCurrentThreadRealtime();
+
     const auto blockBytes = interleaved.size() * sizeof (float);
     const auto* blockStart = reinterpret_cast<const uint8_t*> (interleaved.data());
     auto written = blockBytes;
@@ -271,9 +279,21 @@ void PulseAudioIODevice::run()
         written += count;
     }
 
-    // The sink went away (or the server): whoever listens is told, as after stop().
+    // The sink went away (or the server): whoever listens is told, as after
+    // stop(), on the message thread.
     if (! threadShouldExit())
-        stopThreadAndNotify();
+        juce::MessageManager::callAsync (
+            [weak = std::weak_ptr<PulseAudioIODevice*> (alive)]
+            {
+                if (const auto device = weak.lock())
+                    (*device)->stopAfterStreamFailure();
+            });
+}
+
+void PulseAudioIODevice::stopAfterStreamFailure()
+{
+    // The thread has ended or is ending; this joins it and tells the callback.
+    stop();
 }
 
 // Called with the loop locked; 0 when the thread must end.

@@ -17,8 +17,14 @@ namespace ambiro
     Its stream is pinned to that sink (it never follows the system default,
     which may be the virtual device the program records), and a thread of
     its own asks the callback for one buffer whenever the server has room
-    for it. The virtual device itself is refused: playing into it would
-    feed the program its own output.
+    for it. That thread and the connection's loop run with real-time
+    scheduling when the system grants it. The virtual device itself is
+    refused: playing into it would feed the program its own output.
+
+    When the stream fails (the sink or the server went away) the stop is
+    posted to the message thread, where the callback hears of it through
+    audioDeviceStopped(), as after stop(): nothing of the callback's runs on
+    the output thread once it has ended.
 */
 class PulseAudioIODevice final
     : public juce::AudioIODevice
@@ -30,6 +36,12 @@ public:
 
     /** The endpoint id (sink name) that the device plays into. */
     const juce::String& getOutputEndpointId() const noexcept { return endpoint.id; }
+
+    /** True once the output thread runs with real-time scheduling. */
+    bool isRealtime() const noexcept { return realtime.load(); }
+
+    /** The name the output thread carries (as the system lists threads). */
+    static constexpr const char* threadName = "Ambiro output";
 
     juce::StringArray getOutputChannelNames() override;
     juce::StringArray getInputChannelNames() override;
@@ -59,6 +71,7 @@ private:
     size_t waitForRoom();
     void renderBlock();
     void stopThreadAndNotify();
+    void stopAfterStreamFailure();
     void handleStreamState();
 
     static void streamStateCallback (pa_stream*, void* userData);
@@ -85,6 +98,12 @@ private:
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
     std::atomic<bool> playing { false };
+
+    std::atomic<bool> realtime { false };
+
+    // Message thread: lets a stop posted by the output thread find out
+    // whether the device still exists when it runs.
+    std::shared_ptr<PulseAudioIODevice*> alive { std::make_shared<PulseAudioIODevice*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PulseAudioIODevice)
 };

@@ -1,5 +1,7 @@
 #include "platform/PulseSession.h"
 
+#include "platform/RealtimeScheduling.h"
+
 namespace ambiro
 {
 
@@ -14,15 +16,27 @@ bool isSettled (pa_context_state_t state) noexcept
 }
 } // namespace
 
-PulseSession::PulseSession (const juce::String& name, bool shouldReconnect)
+PulseSession::PulseSession (const juce::String& name, bool shouldReconnect, bool realtimeLoop)
     : clientName (name), reconnect (shouldReconnect)
 {
     mainloop = pa_threaded_mainloop_new();
+
+    if (mainloop != nullptr)
+        pa_threaded_mainloop_set_name (mainloop, name.toRawUTF8());
 
     if (mainloop != nullptr && pa_threaded_mainloop_start (mainloop) < 0)
     {
         pa_threaded_mainloop_free (mainloop);
         mainloop = nullptr;
+    }
+
+    if (mainloop != nullptr && realtimeLoop)
+    {
+        // Queued with the loop locked (the loop's event list is not thread-safe);
+        // the request itself runs on the loop's thread without the lock.
+        const ScopedLock lock (*this);
+        pa_threaded_mainloop_once_unlocked (
+            mainloop, [] (pa_threaded_mainloop*, void*) { RealtimeScheduling::makeCurrentThreadRealtime(); }, nullptr);
     }
 }
 

@@ -32,7 +32,10 @@ class PulseSession
 public:
     static constexpr int defaultTimeoutMs = 500;
 
-    explicit PulseSession (const juce::String& clientName, bool reconnect = false);
+    /** With `realtimeLoop`, the loop's thread asks for real-time scheduling
+        as it starts (streams that carry audio run their callbacks there).
+    */
+    explicit PulseSession (const juce::String& clientName, bool reconnect = false, bool realtimeLoop = false);
     ~PulseSession();
 
     /** Runs on the loop thread, with the loop locked, each time the context

@@ -37,7 +37,8 @@ bool VirtualDeviceCapture::open (const juce::String& endpointId, double rate, Ca
     scratch.assign (scratchFrames * numChannels, 0.0f);
     partialBytes = 0;
     settled = std::make_unique<PulseSession::Pending<bool>>();
-    session = std::make_unique<PulseSession> ("Ambiro capture");
+    // The frames are handed over on the loop's thread: it runs real-time.
+    session = std::make_unique<PulseSession> ("Ambiro capture", false, true);
 
     if (! session->connect())
     {

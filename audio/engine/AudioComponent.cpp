@@ -11,6 +11,7 @@
 #include <BinaryData.h>
 
 #include <cstring>
+#include <utility>
 #include <map>
 
 namespace ambiro
@@ -18,7 +19,11 @@ namespace ambiro
 
 namespace
 {
-constexpr int watchdogPeriodMs = 1000;
+// The watchdog also keeps the road up after a server restart or a lost
+// device: it looks four times a second, so that sound is back within seconds.
+constexpr int watchdogPeriodMs = 250;
+constexpr int outputRetryDelayMs = 500;
+constexpr int outputRetryPeriodMs = 1000;
 constexpr int reportPeriodMs = 20;
 constexpr std::int64_t captureSilenceBeforeReopenNs = 3'000'000'000;
 constexpr int maxCaptureRetryDelayMs = 30'000;
@@ -123,6 +128,7 @@ AudioComponent::~AudioComponent()
     // First of all: device stops reported while the engine is torn down
     // (removing the callbacks reports one) must not start a restart.
     shuttingDown = true;
+    aliveToken.reset();
     workers.stopAll();
 
     stopTimer();
@@ -188,53 +194,28 @@ void AudioComponent::audioDeviceIOCallbackWithContext (const float* const*, int,
 
 void AudioComponent::audioDeviceStopped()
 {
-    if (shuttingDown || flags.outputReopening)
+    // The device (or the manager) reports stops on the message thread.
+    if (shuttingDown || flags.outputReopening || ! flags.virtualDeviceEnabled)
         return;
 
-    const auto before = state.getProperty (StateKeys::OutputDevices);
-    const juce::Array<juce::var> devices = before.isArray() ? *before.getArray() : juce::Array<juce::var>();
-
-    workers.start (
-        [this, devices]
-        {
-            {
-                ScopedReconfiguring raised (flags);
-
-                if (! workers.sleep (2000))
-                    return;
-            }
-
-            postToMessageThread ([devices] (AudioComponent& engine) { engine.restartIfDeviceListUnchanged (devices); });
-        });
-}
-
-void AudioComponent::restartIfDeviceListUnchanged (const juce::Array<juce::var>& before)
-{
-    const auto now = state.getProperty (StateKeys::OutputDevices);
-    const juce::Array<juce::var> current = now.isArray() ? *now.getArray() : juce::Array<juce::var>();
-
-    auto unchanged = current.size() == before.size();
-
-    for (const auto& name : current)
-        unchanged = unchanged && before.contains (name);
-
-    // A changed list reaches CurrentOutput through the main window, whose
-    // reaction restarts the output.
-    if (! unchanged)
-        return;
-
-    ScopedReconfiguring raised (flags);
-    processor.requestFifoReset();
-    restartOutputDevice();
+    // The headphones went away, or the server: the upkeep opens CurrentOutput
+    // again once it can. A changed device list reaches CurrentOutput through
+    // the main window, whose reaction restarts the output on the new name.
+    writeLogLine (logTag, "The output device stopped; it is opened again when it can be");
+    outputLost = true;
+    nextOutputAttemptMs = (juce::int64) juce::Time::getMillisecondCounter() + outputRetryDelayMs;
 }
 
 void AudioComponent::postToMessageThread (std::function<void (AudioComponent&)> call)
 {
+    // Any thread: the token was made on the message thread and is only
+    // copied here (a SafePointer made on a worker would not be safe), and
+    // it is looked at on the message thread, where the engine is destroyed.
     juce::MessageManager::callAsync (
-        [self = juce::Component::SafePointer<AudioComponent> (this), call]
+        [weak = std::weak_ptr<AudioComponent*> (aliveToken), call]
         {
-            if (auto* engine = self.getComponent(); engine != nullptr && ! engine->shuttingDown)
-                call (*engine);
+            if (const auto engine = weak.lock(); engine != nullptr && ! (*engine)->shuttingDown)
+                call (**engine);
         });
 }
 
@@ -338,7 +319,7 @@ bool AudioComponent::enableVirtualDevice()
     return true;
 }
 
-bool AudioComponent::restartOutputDevice()
+bool AudioComponent::restartOutputDevice (bool failureIsFatal)
 {
     const auto outputName = state[StateKeys::CurrentOutput].toString();
     state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (outputName), nullptr);
@@ -365,7 +346,11 @@ bool AudioComponent::restartOutputDevice()
 
     flags.outputReopening = true;
     auto setup = deviceManager.getAudioDeviceSetup();
+    // The upkeep tries once per round: it comes back a second later anyway,
+    // and the message thread never waits out the retries for a lost device.
+    const auto retries = std::exchange (openRetries, failureIsFatal ? openRetries : 0);
     const auto error = openOutputDevice (setup, outputName);
+    openRetries = retries;
 
     const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
 
@@ -389,11 +374,19 @@ bool AudioComponent::restartOutputDevice()
     if (error.isNotEmpty())
     {
         writeLogLine (logTag, "The output device \"" + outputName + "\" did not open: " + error);
-        services.showFatalError (localise ("WARN_UNKNOWN_JUCE_FAIL_TITLE"),
-                                 localiseWithArgument ("WARN_UNKNOWN_JUCE_FAIL_MESSAGE_", error));
+        outputLost = true;
+        nextOutputAttemptMs = (juce::int64) juce::Time::getMillisecondCounter() + outputRetryPeriodMs;
+
+        // The program ends only when the server answers, real outputs exist
+        // and still none opens; a sound server that is away is waited for.
+        if (failureIsFatal && getEndpointBackend().getDefaultEndpointId (EndpointRole::console).has_value())
+            services.showFatalError (localise ("WARN_UNKNOWN_JUCE_FAIL_TITLE"),
+                                     localiseWithArgument ("WARN_UNKNOWN_JUCE_FAIL_MESSAGE_", error));
+
         return false;
     }
 
+    outputLost = false;
     return true;
 }
 
@@ -413,7 +406,7 @@ juce::String AudioComponent::openOutputDevice (juce::AudioDeviceManager::AudioDe
     {
         error = deviceManager.setAudioDeviceSetup (setup, true);
 
-        if (error.isEmpty())
+        if (error.isEmpty() || attempt == openRetries)
             break;
 
         juce::Thread::sleep (openRetryDelayMs);
@@ -473,6 +466,8 @@ void AudioComponent::closeVirtualDeviceCapture()
 
 void AudioComponent::timerCallback()
 {
+    keepRoadUp();
+
     const auto id = state[StateKeys::TEMP_VACoutputID].toString();
 
     if (id.isEmpty())
@@ -496,6 +491,100 @@ void AudioComponent::timerCallback()
     processor.requestFifoReset();
     openVirtualDeviceCapture (id);
     logRunCounts();
+}
+
+bool AudioComponent::wantsVirtualDeviceAsDefault() const
+{
+    // Games play into the virtual device unless rendering is off and the
+    // user named a device for that.
+    return flags.doConvolution.load() || state[StateKeys::OffDevice].toString().isEmpty();
+}
+
+void AudioComponent::rebuildVirtualDevice()
+{
+    // Showing the device makes it again; the default follows it, and the
+    // capture and the volume watcher start over on the new sink.
+    findVirtualDevice();
+    const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
+
+    if (wantsVirtualDeviceAsDefault())
+        setDefaultEndpointFromName (vacName, false);
+
+    if (const auto id = state[StateKeys::TEMP_VACoutputID].toString(); id.isNotEmpty())
+    {
+        closeVirtualDeviceCapture();
+        processor.requestFifoReset();
+        openVirtualDeviceCapture (id);
+    }
+
+    if (volumeNotifier != nullptr)
+        volumeNotifier->removeChangeListener (this);
+
+    volumeNotifier = std::make_unique<VolumeChangeListener> (state[StateKeys::TEMP_VACoutputID].toString());
+    volumeNotifier->addChangeListener (this);
+    refreshVolume();
+}
+
+void AudioComponent::keepRoadUp()
+{
+    if (shuttingDown || (! flags.virtualDeviceEnabled && ! enablePending))
+        return;
+
+    auto& backend = getEndpointBackend();
+
+    // A server that does not answer (restarting, or none at all) is waited for.
+    if (! backend.getDefaultEndpointId (EndpointRole::console).has_value())
+    {
+        if (serverAnswered)
+            writeLogLine (logTag, "The sound server does not answer; waiting for it");
+
+        serverAnswered = false;
+        return;
+    }
+
+    const auto serverCameBack = ! serverAnswered;
+    serverAnswered = true;
+
+    if (enablePending)
+    {
+        enablePending = false;
+        runEnableSequence();
+        return;
+    }
+
+    bool virtualDevicePresent = false;
+
+    for (const auto& endpoint : backend.listRenderEndpoints (EndpointStateMask::active).endpoints)
+        virtualDevicePresent = virtualDevicePresent || endpoint.propertiesContain (VirtualDevice::marker);
+
+    if (serverCameBack || ! virtualDevicePresent)
+    {
+        writeLogLine (logTag, serverCameBack ? "The sound server is back; rebuilding the virtual device"
+                                             : "The virtual device went away; making it again");
+        rebuildVirtualDevice();
+
+        if (serverCameBack)
+            outputLost = true;
+    }
+
+    const auto now = (juce::int64) juce::Time::getMillisecondCounter();
+
+    if (! outputLost || now < nextOutputAttemptMs)
+        return;
+
+    // Only once the device is listed again: opening a missing one fails anyway.
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    const auto wanted = state[StateKeys::CurrentOutput].toString();
+    nextOutputAttemptMs = now + outputRetryPeriodMs;
+
+    if (type == nullptr || ! type->getDeviceNames (false).contains (wanted))
+        return;
+
+    ScopedReconfiguring raised (flags);
+    processor.requestFifoReset();
+
+    if (restartOutputDevice (false))
+        writeLogLine (logTag, "The output device \"" + wanted + "\" plays again");
 }
 
 void AudioComponent::logRunCounts()
@@ -666,6 +755,20 @@ void AudioComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Ide
 
 void AudioComponent::runEnableSequence()
 {
+    // No sound server: the user hears why once, and the upkeep tries again.
+    if (! getEndpointBackend().getDefaultEndpointId (EndpointRole::console).has_value())
+    {
+        writeLogLine (logTag, "No sound server answers; the virtual device is enabled once one does");
+        enablePending = true;
+        serverAnswered = false;
+
+        if (! toldNoServer)
+            services.showMessage (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
+
+        toldNoServer = true;
+        return;
+    }
+
     // The program is ending with a message: enable nothing further.
     if (! enableVirtualDevice())
         return;
@@ -880,7 +983,18 @@ void AudioComponent::startTestSound (std::unique_ptr<juce::AudioFormatReader> re
         return;
 
     const auto readerRate = reader->sampleRate;
-    testSoundReader = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    // Bounded: a file of more than ten minutes is not a test sound.
+    const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (readerRate * 600.0));
+    const auto channels = juce::jlimit (1, 8, (int) reader->numChannels);
+
+    if (length <= 0)
+        return;
+
+    testSoundPlayer->setSource (nullptr);
+    testSoundReader.reset();
+    testSoundSamples.setSize (channels, length);
+    reader->read (&testSoundSamples, 0, length, 0, true, true);
+    testSoundReader = std::make_unique<juce::MemoryAudioSource> (testSoundSamples, false, false);
     testSoundPlayer->setSource (testSoundReader.get(), 0, nullptr, readerRate, getSurroundType());
     testSoundPlayer->setPosition (0.0);
     testSoundPlayer->start();
@@ -893,6 +1007,7 @@ void AudioComponent::stopTestSound()
         testSoundPlayer->setSource (nullptr);
 
     testSoundReader.reset();
+    testSoundSamples.setSize (0, 0);
 }
 
 void AudioComponent::playTestSound()

@@ -108,8 +108,12 @@ public:
 
     /** False when the program cannot run (no virtual device, no headphones). */
     bool enableVirtualDevice();
-    /** False when the headphones did not open (the program then ends). */
-    bool restartOutputDevice();
+    /** False when the headphones did not open. Only a failure at the first
+        opening while the sound server answers ends the program (with a
+        message); a device lost later is tried again until it opens or
+        CurrentOutput names another.
+    */
+    bool restartOutputDevice (bool failureIsFatal = true);
     juce::String openOutputDevice (juce::AudioDeviceManager::AudioDeviceSetup& setup, const juce::String& outputName);
     void findVirtualDevice();
     void setDefaultEndpointFromName (const juce::String& name, bool communications);
@@ -164,7 +168,9 @@ private:
     void stopTestSound();
     void toggleTestSound (bool headTracking);
     void startTestSoundWatcher();
-    void restartIfDeviceListUnchanged (const juce::Array<juce::var>& before);
+    void keepRoadUp();
+    void rebuildVirtualDevice();
+    bool wantsVirtualDeviceAsDefault() const;
     void postToMessageThread (std::function<void (AudioComponent&)> call);
     void logRunCounts();
     juce::String defaultEndpointName (bool communications) const;
@@ -181,7 +187,10 @@ private:
     int captureRetryDelayMs = 1000;
     juce::int64 nextCaptureRetryMs = 0;
 
-    std::unique_ptr<juce::AudioFormatReaderSource> testSoundReader;
+    // The test sound, decoded into memory when it is loaded: the capture
+    // thread only copies samples, it never decodes a file.
+    juce::AudioBuffer<float> testSoundSamples;
+    std::unique_ptr<juce::MemoryAudioSource> testSoundReader;
     // Shared with the test-sound watchers, which may outlast a replacement.
     std::shared_ptr<juce::AudioTransportSource> testSoundPlayer;
 
@@ -202,10 +211,17 @@ private:
     int loggedOverruns = 0, loggedUnderruns = 0, reportTicks = 0;
     juce::int64 loggedDroppedFrames = 0;
 
+    // The road's upkeep (message thread): what went away and when to try again.
+    bool serverAnswered = true, toldNoServer = false, enablePending = false, outputLost = false;
+    juce::int64 nextOutputAttemptMs = 0;
+
     // Set before anything is torn down: device stops seen during shutdown
     // must not start a restart.
     std::atomic<bool> shuttingDown { false };
     EngineWorkers workers;
+
+    // Message thread: tells posted calls whether the engine still exists.
+    std::shared_ptr<AudioComponent*> aliveToken { std::make_shared<AudioComponent*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioComponent)
 };

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <vector>
 
 namespace ambiro
 {
@@ -53,6 +54,7 @@ public:
 private:
     juce::AbstractFifo fifo;
     juce::AudioBuffer<float> storage;
+    std::vector<float*> channels;
     std::atomic<bool> resetRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockFifo)

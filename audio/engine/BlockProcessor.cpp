@@ -20,9 +20,12 @@ constexpr float levelExponent = 0.5f;
 constexpr float levelFloor = 0.0001f;
 constexpr float fadeFloor = 0.1f;
 
-// Captured audio that piles up beyond this many blocks (a capture clock
-// running fast, or a stall) is dropped so that latency stays bounded.
-constexpr int maxInputBacklogBlocks = 4;
+// Captured audio that piles up this many blocks beyond the target (a stall
+// on the device side) is dropped back to the target: latency stays bounded.
+constexpr int maxBacklogBlocks = 3;
+
+// A device block larger than this many processing blocks is served in part.
+constexpr int maxBlocksPerCallback = BlockProcessor::fifoCapacity / EngineRates::baseBlockSize;
 } // namespace
 
 BlockProcessor::BlockProcessor (EngineFlags& f, ProcessingStages& s, Clock c)
@@ -43,14 +46,21 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
     renderOutput.setSize (numOutputChannels, blockSize, false, true);
     lfeBuffer.setSize (1, blockSize, false, true);
 
+    if (driftResampler == nullptr)
+        driftResampler = std::make_unique<DriftResampler> (numOutputChannels, blockSize);
+
+    driftResampler->reset();
+    steered.setSize (numOutputChannels, driftResampler->getMaxOutputFrames(), false, true);
+
     if (EngineRates::needsResampling (newDeviceRate))
     {
         const auto* current = outputResampler.get();
+        const auto maxInput = driftResampler->getMaxOutputFrames();
 
         if (current == nullptr || current->getInputRate() != baseSampleRate
             || current->getOutputRate() != newDeviceRate)
             outputResampler
-                = std::make_unique<StreamResampler> (baseSampleRate, newDeviceRate, numOutputChannels, blockSize);
+                = std::make_unique<StreamResampler> (baseSampleRate, newDeviceRate, numOutputChannels, maxInput);
 
         resampled.setSize (numOutputChannels, outputResampler->getMaxOutputFrames(), false, true);
     }
@@ -69,8 +79,18 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
     for (auto& s : stretchers)
         s.reset();
 
-    inputFifo.reset();
-    outputFifo.reset();
+    // One processing block, the largest device block expected (the rate's
+    // scaled block) and a margin for the capture's bursts.
+    const auto deviceBlockAtBase
+        = EngineRates::getScaledBufferSize (newDeviceRate) * baseSampleRate / newDeviceRate;
+    steering.setTarget (blockSize + deviceBlockAtBase + fillMarginSeconds * baseSampleRate, baseSampleRate);
+    steering.reset();
+    steeringRatio = 1.0;
+    inputPrimed = false;
+    deliverSilence = true;
+
+    // The capture may be writing: the audio thread empties both FIFOs.
+    requestFifoReset();
     framesSinceAudioCheck = 0;
 }
 
@@ -97,13 +117,25 @@ BlockProcessor::Route BlockProcessor::chooseRoute() const noexcept
     return Route::process;
 }
 
+double BlockProcessor::getWaitingFrames() const noexcept
+{
+    const auto outputAtBase = deviceSampleRate > 0.0 ? baseSampleRate / deviceSampleRate : 1.0;
+    return inputFifo.getNumReady() + outputFifo.getNumReady() * outputAtBase;
+}
+
 void BlockProcessor::processBlock (int numFrames) noexcept
 {
     if (deviceSampleRate <= 0.0 || numFrames <= 0)
         return;
 
-    inputFifo.applyPendingReset();
-    outputFifo.applyPendingReset();
+    const auto inputReset = inputFifo.applyPendingReset();
+    const auto outputReset = outputFifo.applyPendingReset();
+
+    if (inputReset || outputReset)
+    {
+        inputPrimed = false;
+        driftResampler->reset();
+    }
 
     auto route = chooseRoute();
 
@@ -115,59 +147,100 @@ void BlockProcessor::processBlock (int numFrames) noexcept
     switch (route)
     {
         case Route::silent:
+            holdInputAtTarget();
+            leaveOutputSilent();
+            return;
+
         case Route::notReady:
-            discardInput (numFrames);
+            // What is already processed plays out (stretched if need be).
+            holdInputAtTarget();
+            deliverSilence = false;
             return;
 
         case Route::passThrough:
             flags.convolutionTogglePending = false;
             flags.convolutionToggleHalfDone = true;
-            passThrough (numFrames);
-            return;
+            break;
 
         case Route::process:
             break;
     }
 
-    const auto hasBlock = renderBlock (numFrames);
-
-    if (! hasBlock)
+    if (! primeInput())
     {
-        checkForAudio (false, numFrames);
+        if (route == Route::process)
+            checkForAudio (false, numFrames);
+
         return;
     }
 
-    const auto hasAudio = renderInput.getMagnitude (0, blockSize) != 0.0f;
-
-    if (applyFades())
-    {
-        writeOutput();
-        checkForAudio (hasAudio, numFrames);
-    }
+    steer (numFrames);
+    fillOutput (route, numFrames);
+    dropBacklog();
 }
 
-void BlockProcessor::discardInput (int deviceFrames) noexcept
+void BlockProcessor::holdInputAtTarget() noexcept
 {
-    // Captured audio runs at the base rate: drain as much as the device block lasts.
-    inputFifo.discard (juce::roundToInt (deviceFrames * baseSampleRate / deviceSampleRate));
+    // Nothing is played from the input now, but it keeps its cushion, so
+    // that sound resumes without a gap; the rest is what the device would
+    // have consumed.
+    inputFifo.discard (inputFifo.getNumReady() - juce::roundToInt (steering.getTargetFrames()));
+}
+
+void BlockProcessor::leaveOutputSilent() noexcept
+{
+    outputFifo.discard (outputFifo.getNumReady());
+    driftResampler->reset();
+    deliverSilence = true;
+}
+
+bool BlockProcessor::primeInput() noexcept
+{
+    if (inputPrimed)
+        return true;
+
+    // Until the cushion is there the device plays silence: starting with an
+    // empty FIFO would run dry at the capture's first late burst.
+    if (inputFifo.getNumReady() < steering.getTargetFrames())
+    {
+        leaveOutputSilent();
+        return false;
+    }
+
+    // The capture arrives in bursts: what came beyond the cushion goes, so
+    // that the steering starts on its target.
+    inputFifo.discard (inputFifo.getNumReady() - juce::roundToInt (steering.getTargetFrames()));
+    inputPrimed = true;
+    steering.restart (getWaitingFrames());
+    return true;
+}
+
+void BlockProcessor::steer (int deviceFrames) noexcept
+{
+    steering.update (getWaitingFrames(), deviceFrames / deviceSampleRate);
+    steeringRatio.store (steering.getRatio(), std::memory_order_relaxed);
+}
+
+void BlockProcessor::dropBacklog() noexcept
+{
+    const auto excess = inputFifo.getNumReady() - steering.getTargetFrames();
+
+    if (excess <= maxBacklogBlocks * blockSize)
+        return;
+
+    inputFifo.discard ((int) excess);
+    droppedInputFrames += (int) excess;
+    ++overruns;
+    steering.restart (getWaitingFrames());
 }
 
 bool BlockProcessor::waitForInput (int deviceFrames) noexcept
 {
-    const auto backlog = inputFifo.getNumReady();
-
-    if (backlog > maxInputBacklogBlocks * blockSize)
-    {
-        inputFifo.discard (backlog - blockSize);
-        ++overruns;
-    }
-
-    if (outputFifo.getNumReady() >= deviceFrames || ! flags.virtualDeviceEnabled.load())
+    if (inputFifo.getNumReady() >= blockSize || ! flags.virtualDeviceEnabled.load())
         return inputFifo.getNumReady() >= blockSize;
 
-    // Capture and playback run on different clocks: a block may be a little
-    // late. Wait a bounded share of the device block, then give up and let
-    // the output stretch what it has.
+    // The last resort: a block is a little late. Wait a bounded share of the
+    // device block, then give up and let the output stretch what it has.
     const auto budget = std::chrono::duration<double> (inputWaitShare * deviceFrames / deviceSampleRate);
     const auto deadline = std::chrono::steady_clock::now() + budget;
 
@@ -178,21 +251,50 @@ bool BlockProcessor::waitForInput (int deviceFrames) noexcept
     return inputFifo.getNumReady() >= blockSize;
 }
 
-void BlockProcessor::passThrough (int deviceFrames) noexcept
+void BlockProcessor::fillOutput (Route route, int deviceFrames) noexcept
 {
-    if (! waitForInput (deviceFrames))
-        return;
+    deliverSilence = false;
+    auto processed = 0;
+    auto hasAudio = false;
 
-    renderOutput.clear();
-    inputFifo.read (renderOutput, numOutputChannels, blockSize);
-    writeOutput();
+    while (outputFifo.getNumReady() < deviceFrames && processed < maxBlocksPerCallback)
+    {
+        if (! waitForInput (deviceFrames))
+        {
+            // Ran dry: the output stretches what it has, and the cushion is
+            // built up again before the next sound.
+            inputPrimed = false;
+
+            if (route == Route::process)
+                checkForAudio (false, deviceFrames);
+
+            return;
+        }
+
+        ++processed;
+
+        if (route == Route::passThrough)
+        {
+            renderOutput.clear();
+            inputFifo.read (renderOutput, numOutputChannels, blockSize);
+            writeOutput();
+            continue;
+        }
+
+        renderBlock();
+        hasAudio = hasAudio || renderInput.getMagnitude (0, blockSize) != 0.0f;
+
+        // A dropped block (the rendering toggle's fade) is made up for by the next.
+        if (applyFades())
+            writeOutput();
+    }
+
+    if (route == Route::process)
+        checkForAudio (processed > 0 ? hasAudio : lastHasAudio, deviceFrames);
 }
 
-bool BlockProcessor::renderBlock (int deviceFrames) noexcept
+void BlockProcessor::renderBlock() noexcept
 {
-    if (! waitForInput (deviceFrames))
-        return false;
-
     renderOutput.clear();
     renderInput.clear();
     inputFifo.read (renderInput, numInputChannels, blockSize);
@@ -218,8 +320,6 @@ bool BlockProcessor::renderBlock (int deviceFrames) noexcept
 
     if (flags.limiterEnabled.load())
         stages.limit (renderOutput, blockSize);
-
-    return true;
 }
 
 void BlockProcessor::addLfe() noexcept
@@ -354,24 +454,22 @@ void BlockProcessor::measureChannelLevels() noexcept
 
 void BlockProcessor::writeOutput() noexcept
 {
-    auto written = 0, wanted = blockSize;
+    auto frames = driftResampler->process (renderOutput, blockSize, steering.getInputStep(), steered);
+    const auto* block = &steered;
 
     if (outputResampler != nullptr)
     {
-        wanted = outputResampler->process (renderOutput, blockSize, resampled);
-        written = outputFifo.write (resampled, wanted);
-    }
-    else
-    {
-        written = outputFifo.write (renderOutput, blockSize);
+        frames = outputResampler->process (steered, frames, resampled);
+        block = &resampled;
     }
 
-    if (written < wanted)
+    if (outputFifo.write (*block, frames) < frames)
         ++overruns;
 }
 
 void BlockProcessor::checkForAudio (bool hasAudio, int deviceFrames) noexcept
 {
+    lastHasAudio = hasAudio;
     const auto frames = framesSinceAudioCheck.fetch_add (deviceFrames) + deviceFrames;
     const auto testRunning = flags.testSoundRunning.load();
 
@@ -386,6 +484,15 @@ void BlockProcessor::checkForAudio (bool hasAudio, int deviceFrames) noexcept
 
 void BlockProcessor::deliverOutput (float* const* outputs, int numOutputs, int numFrames) noexcept
 {
+    if (deliverSilence)
+    {
+        for (int ch = 0; ch < numOutputs; ++ch)
+            if (outputs[ch] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[ch], numFrames);
+
+        return;
+    }
+
     for (int done = 0; done < numFrames;)
     {
         const auto chunk = juce::jmin (numFrames - done, deliveryBlock.getNumSamples());
@@ -401,9 +508,11 @@ void BlockProcessor::deliverOutput (float* const* outputs, int numOutputs, int n
         else if (ready > 0 && (flags.outputPrimed.load() || flags.isReconfiguring()))
         {
             stretchInto (deliveryBlock, ready, chunk);
-            ++underruns;
+
+            if (! flags.isReconfiguring())
+                ++underruns;
         }
-        else if (flags.outputPrimed.load())
+        else if (flags.outputPrimed.load() && ! flags.isReconfiguring())
         {
             ++underruns;
         }

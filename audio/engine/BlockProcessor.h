@@ -1,9 +1,11 @@
 #pragma once
 
 #include "audio/engine/BlockFifo.h"
+#include "audio/engine/DriftResampler.h"
 #include "audio/engine/EngineFlags.h"
 #include "audio/engine/EngineRates.h"
 #include "audio/engine/EngineReports.h"
+#include "audio/engine/FillSteering.h"
 #include "audio/engine/ProcessingStages.h"
 #include "audio/engine/StreamResampler.h"
 
@@ -20,7 +22,14 @@ namespace ambiro
 /** The engine's audio road between the two FIFOs: it takes captured 7.1
     blocks at the base rate, renders or down-mixes them, equalises, limits,
     fades and resamples them to the device rate, and hands the headphone
-    device its frames, stretching what is there when capture runs short.
+    device its frames.
+
+    The capture and the headphones run on different clocks. The processor
+    lets the captured audio build up to a target fill before it plays, then
+    holds the fill there by steering the ratio of a resampler on the output
+    (FillSteering, DriftResampler): in steady state every device block finds
+    its frames waiting. Waiting for late input, stretching a short output
+    and dropping a backlog remain as last resorts, and each is counted.
 
     Threads: the capture thread writes the input FIFO; the audio thread calls
     processBlock() then deliverOutput() for every device block; the message
@@ -52,12 +61,14 @@ public:
     ~BlockProcessor();
 
     /** Chooses the base rate for a device rate and sizes every buffer. Must
-        not overlap processBlock() or deliverOutput().
+        not overlap processBlock() or deliverOutput(); the capture may run
+        meanwhile (the FIFOs are emptied by the audio thread at its next block).
     */
     void prepare (double deviceSampleRate, int maximumDeviceBlock);
 
-    /** The processing step for one device block of numFrames frames. The
-        block is left silent; the result goes to the output FIFO.
+    /** The processing step for one device block of numFrames frames: as many
+        blocks are processed as the output needs to hold the device block.
+        The result goes to the output FIFO.
     */
     void processBlock (int numFrames) noexcept;
 
@@ -108,6 +119,32 @@ public:
     /** How long processBlock() waits for a captured block, as a share of the device block. */
     static constexpr double inputWaitShare = 0.5;
 
+    /** Audio thread, or while no block runs: the frames waiting between the
+        capture and the device, in frames at the base rate (the input FIFO and
+        what is processed but not yet played).
+    */
+    double getWaitingFrames() const noexcept;
+
+    /** The fill the steering holds: one processing block, one device block
+        and a margin for the capture's bursts.
+    */
+    double getTargetFill() const noexcept { return steering.getTargetFrames(); }
+
+    /** Output frames made per input frame by the steering, as learnt (1 when
+        the clocks agree).
+    */
+    double getSteeringRatio() const noexcept { return steeringRatio.load(); }
+
+    /** Extra fill above one processing block and one device block, in
+        seconds; set before prepare().
+    */
+    void setFillMargin (double seconds) noexcept { fillMarginSeconds = seconds; }
+
+    /** Frames dropped from the input FIFO as a last resort (a backlog far
+        above the target).
+    */
+    std::int64_t getDroppedInputFrames() const noexcept { return droppedInputFrames.load(); }
+
 private:
     enum class Route
     {
@@ -118,10 +155,14 @@ private:
     };
 
     Route chooseRoute() const noexcept;
-    void discardInput (int deviceFrames) noexcept;
+    void holdInputAtTarget() noexcept;
+    void leaveOutputSilent() noexcept;
+    bool primeInput() noexcept;
+    void steer (int deviceFrames) noexcept;
+    void dropBacklog() noexcept;
     bool waitForInput (int deviceFrames) noexcept;
-    void passThrough (int deviceFrames) noexcept;
-    bool renderBlock (int deviceFrames) noexcept;
+    void fillOutput (Route route, int deviceFrames) noexcept;
+    void renderBlock() noexcept;
     void downmix() noexcept;
     void addLfe() noexcept;
     bool applyFades() noexcept;
@@ -146,13 +187,26 @@ private:
     juce::AudioBuffer<float> renderInput, renderOutput, lfeBuffer, meterBuffer, resampled, deliveryBlock, stretchInput;
     juce::dsp::IIR::Filter<float> lfeLowPass;
     std::unique_ptr<StreamResampler> outputResampler;
+    std::unique_ptr<DriftResampler> driftResampler;
+    juce::AudioBuffer<float> steered;
     std::array<juce::LagrangeInterpolator, numOutputChannels> stretchers;
+
+    // Audio thread: whether the input has built up to the target since the
+    // last reset or dry-out; whether this device block is to stay silent.
+    FillSteering steering;
+    double fillMarginSeconds = 0.010;
+    bool inputPrimed = false;
+    bool deliverSilence = true;
+    bool lastHasAudio = false;
+    std::atomic<double> steeringRatio { 1.0 };
+    std::atomic<std::int64_t> droppedInputFrames { 0 };
 
     EngineReports::Levels channelLevels {}, compressedLevels {};
     std::int64_t lastMeterTimeNs = 0;
     bool meterCompressedPass = true;
     std::atomic<std::int64_t> framesSinceAudioCheck { 0 };
     std::atomic<int> overruns { 0 }, underruns { 0 };
+
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockProcessor)
 };

@@ -8,7 +8,9 @@ namespace ambiro
 namespace
 {
 constexpr float floorDecibels = -80.0f;
-constexpr int idleWaitMilliseconds = 100;
+// The worker looks for new samples this often: the audio thread never
+// signals it (an event is a mutex and a condition variable).
+constexpr int pollMilliseconds = 10;
 } // namespace
 
 SpectrumAnalyser::SpectrumAnalyser() : juce::Thread ("Equaliser-Analyser")
@@ -79,7 +81,6 @@ void SpectrumAnalyser::pushSamples (const juce::AudioBuffer<float>& buffer, int 
     copyRegion (start2, size2, size1);
 
     fifoIndex.finishedWrite (size1 + size2);
-    dataEvent.signal();
 }
 
 void SpectrumAnalyser::run()
@@ -89,7 +90,7 @@ void SpectrumAnalyser::run()
         if (fifoIndex.getNumReady() >= fftSize)
             analyseNextFrame();
         else
-            dataEvent.wait (idleWaitMilliseconds);
+            dataEvent.wait (pollMilliseconds);
     }
 }
 

@@ -13,7 +13,8 @@ namespace ambiro
 /** Turns a stream of audio blocks into a smoothed magnitude spectrum for display.
 
     The audio thread hands blocks over with pushSamples(), which only copies into
-    a single-reader single-writer FIFO; a worker thread of its own windows and
+    a single-reader single-writer FIFO and wakes nobody; a worker thread of its
+    own looks at the FIFO every 10 ms, windows and
     transforms frames of 4096 samples overlapping by half and averages the last
     four spectra; the message thread draws the average with buildPath().
 */
@@ -70,6 +71,7 @@ private:
     void analyseNextFrame();
     void addToAverage (const float* magnitudes);
 
+    // Signalled only to stop the worker (never from the audio thread).
     juce::WaitableEvent dataEvent;
     juce::CriticalSection pathLock;
     float sampleRate = 0.0f;

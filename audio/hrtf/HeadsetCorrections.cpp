@@ -23,8 +23,13 @@ HRTFFilterPair loadHeadsetEqByName (const juce::String& headsetUid)
         if (headset == nullptr)
             return {};
 
-        left = headset->leftCorrectionData;
-        right = headset->rightCorrectionData;
+        // An empty block is not copied: the framework's copy hands its null
+        // data pointer to memcpy.
+        if (! headset->leftCorrectionData.isEmpty())
+            left = headset->leftCorrectionData;
+
+        if (! headset->rightCorrectionData.isEmpty())
+            right = headset->rightCorrectionData;
     }
 
     auto pair = makeHeadsetEqPair (left, right);

@@ -107,8 +107,14 @@ TEST_F (HotKeysWithFake, GameModeTakesIdOneSonarIdTwoAndDisablingReleasesBoth)
     reregister (true);
     EXPECT_EQ (fake->registeredIds(), (std::vector<int> { 1, 2 }));
 
-    hotKeys.reset(); // the destructor releases every id
-    EXPECT_TRUE (fake->registrations.empty());
+    // The destructor releases every id; the fake goes with it, so its calls are
+    // recorded here.
+    std::vector<int> releasedByDestructor;
+    fake->onUnregistered = [&releasedByDestructor] (int id) { releasedByDestructor.push_back (id); };
+    fake = nullptr;
+    hotKeys.reset();
+    std::sort (releasedByDestructor.begin(), releasedByDestructor.end());
+    EXPECT_EQ (releasedByDestructor, (std::vector<int> { 1, 2 }));
 }
 
 TEST_F (HotKeysWithFake, RefusedKeyIsReportedAndNotCounted)

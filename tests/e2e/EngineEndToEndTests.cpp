@@ -10,6 +10,7 @@
 #include "core/StateKeys.h"
 #include "platform/EndpointBackend.h"
 #include "platform/VirtualDevice.h"
+#include "tests/e2e/EngineFixture.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -38,6 +39,9 @@ public:
         process.start (juce::StringArray { "parec", "--device=" + sink + ".monitor", "--raw", "--format=float32le",
                                            "--rate=48000", "--channels=2", "--latency-msec=5", file.getFullPathName() },
                        0);
+
+        // parec may take a moment to connect: what it misses is not the engine's.
+        test::pumpMessagesUntil ([this] { return file.getSize() > 0; }, 3000);
     }
 
     /** Ends the recording at once (two halted one after the other end
@@ -109,51 +113,9 @@ juce::AudioBuffer<float> tone (int channel, double seconds, float level = 0.3f, 
     return b;
 }
 
-class EngineEndToEnd : public ::testing::Test
+class EngineEndToEnd : public test::EngineOnPrivateServer
 {
 protected:
-    void SetUp() override
-    {
-        installLocalisationTable (UILanguages::english);
-
-        ASSERT_GE (test::loadNullSink ("phones_one", "Headphones One", 2), 0);
-        ASSERT_GE (test::loadNullSink ("phones_two", "Headphones Two", 2), 0);
-
-        test::pactl ({ "set-default-sink", "phones_one" });
-
-        state.setProperty (K::SurroundType, 8, nullptr);
-        state.setProperty (K::DetectAudioConfig, false, nullptr);
-        state.setProperty (K::DoConvolution, false, nullptr);
-        state.setProperty (K::SliderGainInverse, 1.0, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (engine != nullptr)
-            state.removeListener (engine.get());
-
-        engine.reset();
-
-        // The device type talks to the shared backend: it goes first.
-        manager.reset();
-        shutdownEndpointBackend();
-    }
-
-    void startEngine()
-    {
-        auto services = AudioComponent::Services::makeDefault();
-        services.showFatalError = [this] (const juce::String& title, const juce::String& message)
-        { fatalErrors.add (title + ": " + message); };
-        services.quit = [] {};
-        engine = std::make_unique<AudioComponent> (*manager, state, services);
-        state.addListener (engine.get());
-        state.setProperty (K::TEMP_ShouldEnableVAC, true, nullptr);
-        ASSERT_TRUE (engine->getFlags().virtualDeviceEnabled.load()) << fatalErrors.joinIntoString ("\n");
-        virtualSink = state[K::TEMP_VACoutputID].toString();
-        ASSERT_TRUE (virtualSink.isNotEmpty());
-        ASSERT_TRUE (test::pumpMessagesUntil ([this] { return engine->hasCapture(); }, 5000));
-    }
-
     /** Plays the signal into the virtual device and records the headphones. */
     juce::AudioBuffer<float> playAndRecord (const juce::String& phones, const juce::AudioBuffer<float>& signal)
     {
@@ -164,12 +126,6 @@ protected:
         test::pumpMessages (300);
         return recording.stop();
     }
-
-    std::unique_ptr<juce::AudioDeviceManager> manager = std::make_unique<juce::AudioDeviceManager>();
-    juce::ValueTree state { K::root };
-    std::unique_ptr<AudioComponent> engine;
-    juce::String virtualSink;
-    juce::StringArray fatalErrors;
 };
 
 TEST_F (EngineEndToEnd, VirtualDeviceToHeadphones)

@@ -3,6 +3,7 @@
 #include "platform/GlobalHotKeyBackend.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     void unregisterHotKey (NativeWindowHandle window, int id) override
     {
         unregistered.push_back (id);
+
+        if (onUnregistered)
+            onUnregistered (id);
+
         registrations.erase (std::remove_if (registrations.begin(), registrations.end(),
                                              [&] (const Registration& r) { return r.window == window && r.id == id; }),
                              registrations.end());
@@ -81,6 +86,7 @@ public:
     std::vector<Registration> registrations;
     std::vector<Registration> attempts;
     std::vector<int> unregistered;
+    std::function<void (int id)> onUnregistered; // also called for releases made while the fake is destroyed
     std::map<NativeWindowHandle, MessageHandler> handlers;
 };
 

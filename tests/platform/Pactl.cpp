@@ -89,4 +89,36 @@ juce::String getDefaultSinkName()
     return pactl ({ "get-default-sink" }).trim();
 }
 
+bool startReplacementServer()
+{
+    // Killed when the test program ends.
+    static struct Holder
+    {
+        ~Holder()
+        {
+            if (process != nullptr)
+                process->kill();
+        }
+
+        std::unique_ptr<juce::ChildProcess> process;
+    } holder;
+
+    if (holder.process != nullptr)
+        holder.process->kill();
+
+    holder.process = std::make_unique<juce::ChildProcess>();
+    auto& daemon = *holder.process;
+
+    const auto socket
+        = juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).fromFirstOccurrenceOf ("unix:", false, false);
+    const auto folder = juce::File (socket).getParentDirectory();
+
+    return daemon.start (
+        juce::StringArray { "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                            "--use-pid-file=no", "--system=no",
+                            "--log-target=file:" + folder.getChildFile ("pulse2.log").getFullPathName(), "-L",
+                            "module-native-protocol-unix socket=" + socket + " auth-anonymous=1" },
+        0);
+}
+
 } // namespace ambiro::test

@@ -30,4 +30,10 @@ juce::StringArray listSinkNames();
 
 juce::String getDefaultSinkName();
 
+/** Starts a new daemon on the socket that the test wrapper's daemon used
+    (after that one was killed). It runs until the test program ends (or the
+    next replacement starts).
+*/
+bool startReplacementServer();
+
 } // namespace ambiro::test

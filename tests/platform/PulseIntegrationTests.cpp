@@ -232,6 +232,59 @@ TEST_F (PulseIntegration, OutputDeviceTypePlaysOnTheChosenSinkOnly)
     EXPECT_LT (rmsB[0] + rmsB[1], 1.0e-4);
 }
 
+TEST_F (PulseIntegration, OutputStreamEndedByTheServerStopsOnTheMessageThread)
+{
+    ASSERT_GE (test::loadNullSink ("doomed", "Doomed", 2), 0);
+    PulseAudioDeviceType type;
+    type.scanForDevices();
+    std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("Doomed", {}));
+    ASSERT_NE (device, nullptr);
+    ASSERT_TRUE (device->open ({}, 3, rate, 512).isEmpty());
+
+    struct Listener : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int channel = 0; channel < numOutputs; ++channel)
+                juce::FloatVectorOperations::fill (outputs[channel], 0.1f, numSamples);
+
+            ++blocks;
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override { }
+
+        void audioDeviceStopped() override
+        {
+            onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+            ++stops;
+        }
+
+        std::atomic<int> blocks { 0 }, stops { 0 };
+        std::atomic<bool> onMessageThread { false };
+    } listener;
+
+    device->start (&listener);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return listener.blocks.load() > 4; }, 3000));
+
+    // The sink goes from the server's side: the stream fails under the output thread.
+    juce::String moduleId;
+    for (const auto& line : juce::StringArray::fromLines (test::pactl ({ "list", "short", "modules" })))
+        if (line.contains ("sink_name=doomed"))
+            moduleId = line.upToFirstOccurrenceOf ("\t", false, false);
+    ASSERT_TRUE (moduleId.isNotEmpty());
+    test::pactl ({ "unload-module", moduleId });
+
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return listener.stops.load() > 0; }, 3000));
+    EXPECT_EQ (listener.stops.load(), 1);
+    EXPECT_TRUE (listener.onMessageThread.load()) << "the callback hears of the stop on the message thread";
+    EXPECT_FALSE (device->isPlaying());
+
+    device->close();
+    test::pumpMessages (100);
+    EXPECT_EQ (listener.stops.load(), 1);
+}
+
 TEST_F (PulseIntegration, DeviceTypeReportsSinksThatComeAndGo)
 {
     PulseAudioDeviceType type;

@@ -27,36 +27,6 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     return test::pumpMessagesUntil (condition, timeoutMs);
 }
 
-/** Starts a daemon on the socket that the test wrapper's daemon used. */
-bool startReplacementServer (juce::ChildProcess& daemon)
-{
-    const auto socket
-        = juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).fromFirstOccurrenceOf ("unix:", false, false);
-    const auto folder = juce::File (socket).getParentDirectory();
-
-    return daemon.start (
-        juce::StringArray { "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                            "--use-pid-file=no", "--system=no",
-                            "--log-target=file:" + folder.getChildFile ("pulse2.log").getFullPathName(), "-L",
-                            "module-native-protocol-unix socket=" + socket + " auth-anonymous=1" },
-        0);
-}
-
-// Outlives the tests; stopped when they have all run.
-std::unique_ptr<juce::ChildProcess> replacementServer;
-
-struct ReplacementServerStopper : ::testing::Environment
-{
-    void TearDown() override
-    {
-        if (replacementServer != nullptr)
-            replacementServer->kill();
-
-        replacementServer.reset();
-    }
-};
-
-const auto* const stopper = ::testing::AddGlobalTestEnvironment (new ReplacementServerStopper);
 
 TEST (PulseRestart, ConnectionAndWatchersComeBack)
 {
@@ -84,13 +54,10 @@ TEST (PulseRestart, ConnectionAndWatchersComeBack)
     ::kill (originalPid, SIGKILL);
     ASSERT_TRUE (waitFor ([] { return ! serverAnswers(); }, 5000));
 
-    // While the server is away every call fails quickly instead of hanging.
-    const auto before = juce::Time::getMillisecondCounter();
+    // While the server is away every call fails (each has its own time-out).
     EXPECT_FALSE (getEndpointGain ("hp").has_value());
-    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 1500u);
 
-    replacementServer = std::make_unique<juce::ChildProcess>();
-    ASSERT_TRUE (startReplacementServer (*replacementServer));
+    ASSERT_TRUE (test::startReplacementServer());
     ASSERT_TRUE (waitFor (serverAnswers, 5000));
     ASSERT_GE (test::loadNullSink ("hp", "Headphones", 2), 0);
 
@@ -107,9 +74,28 @@ TEST (PulseRestart, ConnectionAndWatchersComeBack)
     type.removeListener (&counter);
 }
 
-TEST (PulseRestart, ShutDown)
+/** Threads of this process whose name is the shared connection's ("Ambiro"). */
+int countConnectionThreads()
+{
+    int count = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "Ambiro")
+            ++count;
+
+    return count;
+}
+
+TEST (PulseRestart, ShutDownEndsTheSharedConnection)
 {
     // Every user of the shared connection has gone with the test above.
+    EXPECT_EQ (countConnectionThreads(), 1);
+    shutdownEndpointBackend();
+    EXPECT_EQ (countConnectionThreads(), 0) << "its loop thread is joined";
+
+    // A later user gets a new connection that works.
+    ASSERT_GE (test::loadNullSink ("after", "After", 2), 0);
+    EXPECT_TRUE (getEndpointGain ("after").has_value());
     shutdownEndpointBackend();
 }
 

@@ -1,13 +1,15 @@
 #include "ui/main/MainComponent.h"
 
 #include "core/Commands.h"
+#include "core/HeadsetDatabase.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
-#include "core/Typefaces.h"
 #include "core/UserSettings.h"
 #include "core/ViewId.h"
 #include "ui/toolkit/AlertWindows.h"
+#include "ui/toolkit/QuenorSkin.h"
+#include "ui/toolkit/QuenorTitledView.h"
 
 namespace ambiro
 {
@@ -24,61 +26,60 @@ juce::Rectangle<int> getMainDisplayUserArea()
 
 MainComponent::MainComponent (juce::ValueTree stateTree) : state (std::move (stateTree))
 {
-    viewLabel.setJustificationType (juce::Justification::centred);
-    viewLabel.setFont (getFont (TypefaceSlot::gothamMedium, 28.0f));
-    addAndMakeVisible (viewLabel);
-
-    welcomeLabel.setJustificationType (juce::Justification::centred);
-    welcomeLabel.setFont (getFont (TypefaceSlot::gothamRegular, 18.0f));
-    addAndMakeVisible (welcomeLabel);
-    updateLocalisedTexts();
+    buildSkinViews();
+    setSize (620, 617);
 
     state.addListener (this);
     showCurrentView();
-    setSize (620, 617);
+
+    if (skin != nullptr)
+        skin->setInternalRibbonContent (state, state.getProperty (StateKeys::TEMP_internalNotification));
 }
 
 MainComponent::~MainComponent()
 {
     state.removeListener (this);
+    removeAllChildren();
+    views.clear();
+    skin.reset();
+}
+
+void MainComponent::buildSkinViews()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    removeAllChildren();
+    views.clear();
+    skin.reset(); // its drawables go before the new skin builds its own
+
+    skin = std::make_unique<QuenorSkin> (state);
+    skin->loadResources (getHeadsetDatabase(), state);
+    skin->createViews (views, state);
+    juce::LookAndFeel::setDefaultLookAndFeel (skin->getAlertWindowLookAndFeel (state));
+
+    for (auto& [id, view] : views)
+    {
+        view->setBounds (getLocalBounds());
+        view->setVisible (false);
+        view->setEnabled (false);
+        addChildComponent (*view);
+    }
 }
 
 juce::String MainComponent::getViewText() const
 {
-    namespace Keys = LocalisationKeys;
-
-    // The title of each screen, until the screen itself is built.
-    static const std::map<int, const char*> titles {
-        { homeView, Keys::HV_ACTIVATE_BUTTON },
-        { settingsGeneralView, Keys::SG_STR_HEADLINE_GENERAL },
-        { settingsAudioView, Keys::SA_STR_HEADLINE_AUDIO },
-        { settingsHeadTrackingView, Keys::SHT_HEADLINE_LABEL },
-        { settingsUsersView, Keys::SUS_STR_HEADLINE_USER },
-        { settingsSonarView, Keys::SS_STR_HEADLINE_SONAR },
-        { settingsTutorialsView, Keys::STU_HEADLINE_LABEL },
-        { settingsUpdatesView, Keys::SUP_STR_HEADLINE_UPDATES },
-        { ftuiWelcomeView, Keys::FW_INFO_TEXT_EDITOR },
-        { ftuiPinView, Keys::FP_HEADLINE_LABEL },
-        { ftuiQrView, Keys::FQ_HEADLINE_LABEL },
-        { ftuiHeadTrackingView, Keys::SHT_HEADLINE_LABEL },
-        { ftuiFinishView, Keys::FF_HEADLINE_LABEL },
-        { sonarView, Keys::SS_MAP_SECTION_LABEL },
-        { webStoreView, Keys::SET_STORE_BUTTON },
-        { autoUpdateView, Keys::AU_HEADLINE_LABEL },
-    };
-
     const int shown = state.getProperty (StateKeys::ViewState, 0);
 
-    if (const auto it = titles.find (shown); it != titles.end())
-        return localise (it->second);
+    if (const auto key = getViewTitleKey (shown); key.isNotEmpty())
+        return localise (key);
 
     return "View " + juce::String (shown);
 }
 
 void MainComponent::updateLocalisedTexts()
 {
-    welcomeLabel.setText (localise (LocalisationKeys::FW_INFO_TEXT_EDITOR), juce::dontSendNotification);
-    viewLabel.setText (getViewText(), juce::dontSendNotification);
+    if (skin != nullptr)
+        skin->updateAllViewTexts (views);
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -88,11 +89,6 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
-    // Above the centre, where alert windows do not cover it.
-    auto top = getLocalBounds().removeFromTop (160);
-    viewLabel.setBounds (top.removeFromTop (120));
-    welcomeLabel.setBounds (top);
-
     for (auto& [id, view] : views)
         if (view != nullptr)
             view->setBounds (getLocalBounds());
@@ -103,11 +99,20 @@ void MainComponent::showCurrentView()
     const int shown = state.getProperty (StateKeys::ViewState, 0);
 
     for (auto& [id, view] : views)
-        if (view != nullptr)
-            view->setVisible (id == shown);
+    {
+        if (view == nullptr)
+            continue;
 
-    viewLabel.setText (getViewText(), juce::dontSendNotification);
-    viewLabel.setVisible (views.find (shown) == views.end());
+        if (id == shown)
+        {
+            // The view's own size; the window fits its content.
+            if (const auto preferred = view->getPreferredBounds(); ! preferred.isEmpty())
+                setSize (preferred.getWidth(), preferred.getHeight());
+        }
+
+        view->setVisible (id == shown);
+        view->setEnabled (id == shown);
+    }
 }
 
 juce::Rectangle<int> MainComponent::getUserAreaOfWindowDisplay() const
@@ -123,8 +128,8 @@ void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Iden
 {
     if (key == StateKeys::ViewState)
         showCurrentView();
-    else if (key == StateKeys::TEMP_internalNotification && skin != nullptr)
-        skin->setInternalRibbonContent (state, state.getProperty (key));
+    else if ((key == StateKeys::TEMP_internalNotification || key == StateKeys::UILanguage) && skin != nullptr)
+        skin->setInternalRibbonContent (state, state.getProperty (StateKeys::TEMP_internalNotification));
 }
 
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)

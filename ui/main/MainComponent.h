@@ -7,9 +7,9 @@
 namespace ambiro
 {
 
-/** The main window's content: hosts the screen views (through the skin, when
-    there is one), shows the one whose `ViewId` equals `ViewState`, and is the
-    command target of the interface commands.
+/** The main window's content: hosts the screen views that the skin builds,
+    shows the one whose `ViewId` equals `ViewState` at its preferred size, and
+    is the command target of the interface commands.
 */
 class MainComponent final
     : public juce::Component
@@ -25,11 +25,16 @@ public:
 
     ViewMap& getViews() noexcept { return views; }
 
-    /** The text shown for the current view, for example "View 9". */
+    /** The title of the current view in the current language, for example
+        "Welcome to Ambiro"; "View N" for a ViewState without a view.
+    */
     juce::String getViewText() const;
 
-    /** Reads the texts it shows again from the current translation table. */
+    /** Asks every view to read its texts again from the current translation table. */
     void updateLocalisedTexts();
+
+    /** Replaces the skin and every view with new ones (all hidden). Message thread. */
+    void buildSkinViews();
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -45,9 +50,8 @@ private:
     juce::Rectangle<int> getUserAreaOfWindowDisplay() const;
 
     juce::ValueTree state;
-    std::unique_ptr<DriverSkin> skin;
     ViewMap views;
-    juce::Label viewLabel, welcomeLabel;
+    std::unique_ptr<DriverSkin> skin;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

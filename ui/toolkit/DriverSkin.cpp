@@ -3,11 +3,13 @@
 namespace ambiro
 {
 
-void DriverSkin::updateAllViewTexts (ViewMap& views)
+DriverSkin::~DriverSkin() = default;
+
+void DriverSkin::loadResources (HeadsetDatabase&, juce::ValueTree) { }
+
+juce::LookAndFeel* DriverSkin::getAlertWindowLookAndFeel (juce::ValueTree)
 {
-    for (auto& [id, view] : views)
-        if (view != nullptr)
-            view->updateLocalisedTexts();
+    return nullptr;
 }
 
 } // namespace ambiro

@@ -2,7 +2,9 @@
 
 #include "core/StateKeys.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
+#include "ui/toolkit/ToggleSwitchLooks.h"
 
 namespace ambiro
 {
@@ -32,6 +34,11 @@ void applyQuenorTheme()
     // alert window; the skin drawables; the text editor.
     applyIfMade<QuenorCloseWindowButtonLNF> (theme, ownTheme);
     applyIfMade<QuenorMinimizeWindowButtonLNF> (theme, ownTheme);
+    applyIfMade<QuenorToggleSwitchMainLNF> (theme, applyQuenorToggleSwitchMainThemeColours);
+    applyIfMade<QuenorPrimaryToggleSwitchRightLNF> (theme, applyQuenorToggleSwitchRightThemeColours);
+    applyIfMade<QuenorSecondaryToggleSwitchRightLNF> (theme, applyQuenorToggleSwitchRightThemeColours);
+    applyIfMade<QuenorHeadTrackingButtonLNF> (theme, applyQuenorHeadTrackingButtonThemeColours);
+    selectQuenorSkinDrawablesForTheme (theme);
 }
 
 void applyQuenorThemeFromState (const juce::ValueTree& tree)

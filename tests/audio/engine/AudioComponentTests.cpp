@@ -491,19 +491,32 @@ TEST_F (AudioComponentTest, WatchdogReopensAStoppedCaptureAndRetriesFailedOpens)
 TEST_F (AudioComponentTest, DeviceStopDuringShutdownStartsNothing)
 {
     enable();
+    const auto opens = control.opens;
     state.removeListener (engine.get());
     engine.reset(); // removing the callbacks reports a device stop
-    SUCCEED();
+
+    test::pumpMessages (1500);
+    EXPECT_EQ (control.opens, opens) << "nothing is reopened for an engine that is gone";
+    EXPECT_TRUE (fatalErrors.isEmpty());
+    EXPECT_EQ (quits, 0);
 }
 
-TEST_F (AudioComponentTest, DeviceStopRestartsTheSameDeviceAfterAPause)
+TEST_F (AudioComponentTest, LostOutputIsOpenedAgainAndNeverFatal)
 {
     enable();
+    ASSERT_TRUE (fatalErrors.isEmpty());
+
+    // The headphones go away and refuse a few openings before they are back.
+    control.succeedingFirstOpens = 0;
+    control.failuresBeforeOpen["Headphones A"] = 3;
     const auto opens = control.opens;
     engine->audioDeviceStopped();
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return engine->getFlags().isReconfiguring(); }, 1000));
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return control.opens > opens; }, 4000));
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return ! engine->getFlags().isReconfiguring(); }, 1000));
+
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return control.failuresBeforeOpen["Headphones A"] == 0; }, 8000));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return device() != nullptr && device()->isPlaying(); }, 4000));
+    EXPECT_GT (control.opens, opens);
+    EXPECT_TRUE (fatalErrors.isEmpty()) << "a lost output is not the end of the program";
+    EXPECT_EQ (device()->getName(), "Headphones A");
 }
 
 } // namespace

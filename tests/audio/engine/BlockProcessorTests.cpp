@@ -20,12 +20,34 @@ protected:
     {
         flags.surroundType = 8;
         flags.virtualDeviceVolume = 1.0f;
-        processor.prepare (48000.0, 512);
+        restart (48000.0);
+    }
+
+    /** Prepares for a device rate, and lets the audio thread empty the FIFOs
+        as it does at its first block.
+    */
+    void restart (double rate, int deviceBlock = 512)
+    {
+        processor.prepare (rate, deviceBlock);
+        processor.processBlock (EngineRates::getScaledBufferSize (rate));
+    }
+
+    int target() const { return (int) std::ceil (processor.getTargetFill()); }
+
+    /** Fills the input up to the fill the processor holds, so that the next
+        captured block is processed at once.
+    */
+    void prime (std::array<float, 8> values = { 0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f })
+    {
+        capture (target() - processor.getInputFifo().getNumReady(), values);
     }
 
     /** Writes frames whose channel c holds value (c + 1) / 100, or the given values. */
     void capture (int frames, std::array<float, 8> values = { 0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f, 0.08f })
     {
+        if (frames <= 0)
+            return;
+
         juce::AudioBuffer<float> b (8, frames);
         for (int ch = 0; ch < 8; ++ch)
             juce::FloatVectorOperations::fill (b.getWritePointer (ch), values[(size_t) ch], frames);
@@ -105,17 +127,20 @@ TEST_F (BlockProcessorTest, OutputFramesPerBlockFollowTheDeviceRate)
         }
 
         const auto n = EngineRates::getScaledBufferSize (c.device);
-        int produced = 0;
-        const int blocks = 40;
+        restart (c.device, 2048);
+        capture (target());
+        int produced = 0, captured = target();
 
-        for (int b = 0; b < blocks; ++b)
+        for (int b = 0; b < 40; ++b)
         {
             capture (block);
+            captured += block;
             processor.processBlock (n);
             produced += drainOutput().getNumSamples();
         }
 
-        EXPECT_NEAR (produced / (double) blocks, c.framesPerBlock, 0.03 * c.framesPerBlock);
+        const auto consumed = captured - processor.getInputFifo().getNumReady();
+        EXPECT_NEAR (produced / (consumed / (double) block), c.framesPerBlock, 0.03 * c.framesPerBlock);
     }
 }
 
@@ -145,7 +170,7 @@ TEST_F (BlockProcessorTest, RouteBySurroundRenderingVolumeAndReconfiguring)
                     SCOPED_TRACE (testing::Message()
                                   << "surround " << surround << " rendering " << rendering << " volume "
                                   << volume.scalar << " muted " << volume.muted << " reconfiguring " << reconfiguring);
-                    processor.prepare (48000.0, 512);
+                    restart (48000.0);
                     stages = {};
                     flags.surroundType = surround;
                     flags.doConvolution = rendering;
@@ -163,19 +188,22 @@ TEST_F (BlockProcessorTest, RouteBySurroundRenderingVolumeAndReconfiguring)
                             expected = rendering ? rendered : downmixed;
                     }
 
-                    capture (1000);
+                    capture (2000);
                     processor.processBlock (480);
                     const auto out = drainOutput();
 
-                    EXPECT_EQ (processor.getInputFifo().getNumReady(), expected == silent ? 1000 - 480 : 1000 - 512);
-                    EXPECT_EQ (out.getNumSamples(), expected == silent ? 0 : 512);
+                    // Silence keeps the input at its cushion; playing starts from the
+                    // cushion, and one block fills a 480-frame device block.
+                    EXPECT_EQ (processor.getInputFifo().getNumReady(),
+                               expected == silent ? target() : target() - 512);
+                    EXPECT_EQ (out.getNumSamples() > 0, expected != silent);
                     EXPECT_EQ (stages.renders, expected == rendered ? 1 : 0);
                     EXPECT_EQ (stages.limits, expected == rendered || expected == downmixed ? 1 : 0);
 
                     if (expected == pass)
                     {
-                        EXPECT_EQ (out.getSample (0, 100), 0.01f);
-                        EXPECT_EQ (out.getSample (1, 100), 0.02f);
+                        EXPECT_NEAR (out.getSample (0, 100), 0.01f, 1.0e-6f);
+                        EXPECT_NEAR (out.getSample (1, 100), 0.02f, 1.0e-6f);
                     }
                     if (expected == rendered)
                     {
@@ -203,12 +231,14 @@ TEST_F (BlockProcessorTest, DownmixGainsPerChannel)
         SCOPED_TRACE (c.channel);
         std::array<float, 8> values {};
         values[(size_t) c.channel] = 0.5f;
+        restart (48000.0);
+        prime (values);
         capture (block, values);
         processor.processBlock (512);
         const auto out = drainOutput();
-        ASSERT_EQ (out.getNumSamples(), 512);
-        EXPECT_FLOAT_EQ (out.getSample (0, 10), 0.5f * c.left);
-        EXPECT_FLOAT_EQ (out.getSample (1, 10), 0.5f * c.right);
+        ASSERT_GT (out.getNumSamples(), 300);
+        EXPECT_NEAR (out.getSample (0, 300), 0.5f * c.left, 1.0e-6f);
+        EXPECT_NEAR (out.getSample (1, 300), 0.5f * c.right, 1.0e-6f);
     }
 }
 
@@ -221,6 +251,8 @@ TEST_F (BlockProcessorTest, RenderingChainAndLfePaths)
     for (bool filtered : { true, false })
     {
         flags.lfeFilterEnabled = filtered;
+        restart (48000.0);
+        prime ({ 0, 0, 0, 0.5f, 0, 0, 0, 0 });
         juce::AudioBuffer<float> out;
         for (int b = 0; b < 20; ++b)
         {
@@ -229,12 +261,14 @@ TEST_F (BlockProcessorTest, RenderingChainAndLfePaths)
             out = drainOutput();
         }
         const auto expected = 0.5f * (filtered ? 0.91875f : 0.3f);
-        EXPECT_NEAR (out.getSample (0, 500), expected, 1.0e-3f);
-        EXPECT_NEAR (out.getSample (1, 500), expected, 1.0e-3f);
+        EXPECT_NEAR (out.getSample (0, 400), expected, 1.0e-3f);
+        EXPECT_NEAR (out.getSample (1, 400), expected, 1.0e-3f);
     }
 
     // A high LFE tone is filtered away.
     flags.lfeFilterEnabled = true;
+    restart (48000.0);
+    prime ({});
     juce::AudioBuffer<float> tone (8, block);
     float peak = 0.0f;
     for (int b = 0; b < 10; ++b)
@@ -246,7 +280,8 @@ TEST_F (BlockProcessorTest, RenderingChainAndLfePaths)
                 0.5f * std::sin (juce::MathConstants<float>::twoPi * 5000.0f * (float) (b * block + i) / 48000.0f));
         processor.getInputFifo().write (tone, block);
         processor.processBlock (512);
-        peak = drainOutput().getMagnitude (0, 0, 512);
+        const auto out = drainOutput();
+        peak = out.getMagnitude (0, 0, out.getNumSamples());
     }
     EXPECT_LT (peak, 0.005f);
 
@@ -267,6 +302,8 @@ TEST_F (BlockProcessorTest, RenderingChainAndLfePaths)
         flags.equaliserActive = c.eq;
         flags.headphoneEqActive = c.hpeq;
         flags.convolutionTogglePending = false;
+        restart (48000.0);
+        prime ({ 0.1f, 0, 0, 0, 0, 0, 0, 0 });
         capture (block, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
         processor.processBlock (512);
         EXPECT_NEAR (drainOutput().getSample (0, 300), 0.1f * c.gain, 1.0e-4f);
@@ -281,8 +318,9 @@ TEST_F (BlockProcessorTest, RenderingChainAndLfePaths)
 
 TEST_F (BlockProcessorTest, FadesAndDroppedBlocksOnRenderingToggles)
 {
-    // Each row: the flags at the start, then per block whether it was written
-    // and the gain at its first and last frame.
+    // Each row: the flags at the start, then per processed block whether it
+    // was played and the gain at its first and last frame. A dropped block
+    // is made up for at once by the next one: the output runs on unbroken.
     struct Step
     {
         bool written;
@@ -307,25 +345,43 @@ TEST_F (BlockProcessorTest, FadesAndDroppedBlocksOnRenderingToggles)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        // A cushion of exactly the blocks of the case, so that every block
+        // captured is processed in one go (the device asks for more than there is).
+        processor.setFillMargin ((c.steps.size() * block - 2.0 * block) / 48000.0);
+        restart (48000.0);
         flags.doConvolution = c.rendering;
         flags.dipPending = c.dip;
         flags.dipHalfDone = false;
         flags.convolutionTogglePending = c.togglePending;
         flags.convolutionToggleHalfDone = c.toggleHalfDone;
 
+        const auto blocks = (int) c.steps.size();
+        ASSERT_EQ (blocks * block, target());
+        capture (blocks * block, { 0.5f, 0.5f, 0, 0, 0, 0, 0, 0 });
+        processor.processBlock (blocks * block + block);
+        const auto out = drainOutput();
+
+        // The written blocks follow one another in the output, from its start.
+        int written = 0;
         for (const auto& step : c.steps)
         {
-            capture (block, { 0.5f, 0.5f, 0, 0, 0, 0, 0, 0 });
-            processor.processBlock (512);
-            const auto out = drainOutput();
-            const auto gainAt = [&] (int i) { return out.getSample (0, i) / 0.5f; };
-            ASSERT_EQ (out.getNumSamples() > 0, step.written);
-            if (step.written)
+            if (! step.written)
+                continue;
+
+            const auto gainAt = [&] (int i)
             {
-                EXPECT_NEAR (gainAt (0), step.first, 0.01f);
-                EXPECT_NEAR (gainAt (511), step.last, 0.01f);
-            }
+                const auto frame = written * block + i;
+                return frame < out.getNumSamples() ? out.getSample (0, frame) / 0.5f : -1.0f;
+            };
+            const auto expectedAt = [&] (int i) { return step.first + (step.last - step.first) * (float) i / block; };
+            EXPECT_NEAR (gainAt (32), expectedAt (32), 0.01f) << "block " << written;
+            EXPECT_NEAR (gainAt (460), expectedAt (460), 0.01f) << "block " << written;
+            ++written;
         }
+
+        EXPECT_GE (out.getNumSamples(), written * block - DriftResampler::halfLength - 4);
+        EXPECT_LT (out.getNumSamples(), written * block);
         EXPECT_FALSE (flags.convolutionTogglePending.load());
         flags.dipPending = false;
     }
@@ -348,6 +404,7 @@ TEST_F (BlockProcessorTest, NoAudioWarningAfterTwoMinutesOfSilence)
     bool show = false, hasAudio = true;
 
     // 120 s of 512-frame device blocks at 48 kHz with nothing captured.
+    processor.resetAudioCheck();
     const int blocksIn120s = (int) (120.0 * 48000.0 / 512.0);
     for (int b = 0; b < blocksIn120s; ++b)
         processor.processBlock (512);
@@ -364,6 +421,7 @@ TEST_F (BlockProcessorTest, NoAudioWarningAfterTwoMinutesOfSilence)
     processor.processBlock (512);
     EXPECT_FALSE (reports.takeShowNoAudioWarning (show)) << "the count starts again";
 
+    prime ({ 0, 0, 0, 0, 0, 0, 0, 0.2f });
     capture (block, { 0, 0, 0, 0, 0, 0, 0, 0.2f });
     processor.processBlock (512);
     ASSERT_TRUE (reports.takeShowNoAudioWarning (show));
@@ -372,6 +430,8 @@ TEST_F (BlockProcessorTest, NoAudioWarningAfterTwoMinutesOfSilence)
     EXPECT_TRUE (hasAudio);
 
     flags.testSoundRunning = true;
+    restart (48000.0);
+    prime ({});
     capture (block, {});
     processor.processBlock (512);
     ASSERT_TRUE (reports.takeShowNoAudioWarning (show));
@@ -386,29 +446,34 @@ TEST_F (BlockProcessorTest, LevelMeterEvery70msScaledByTheInverseVolume)
     EngineReports::Levels rms {}, compressed {};
     flags.sliderGainInverse = 2.0f;
 
-    capture (block, { 0.01f, 0, 0, 0, 0, 0, 0, 0.0000001f });
-    processor.processBlock (512);
+    // The block processed is the oldest one waiting: each step starts afresh.
+    const auto processOnly = [this] (std::array<float, 8> values)
+    {
+        restart (48000.0);
+        prime (values);
+        capture (block, values);
+        processor.processBlock (512);
+    };
+
+    processOnly ({ 0.01f, 0, 0, 0, 0, 0, 0, 0.0000001f });
     ASSERT_TRUE (reports.takeLevels (rms, compressed));
     EXPECT_NEAR (rms[0], 0.01f * 20.0f * 8.0f, 1.0e-5f) << "20 x the inverse volume cubed";
     EXPECT_NEAR (compressed[0], std::sqrt (0.01f), 1.0e-5f);
     EXPECT_EQ (rms[7], 0.0f) << "below the floor";
 
     nowNs += 50'000'000;
-    capture (block);
-    processor.processBlock (512);
+    processOnly ({ 0.01f, 0, 0, 0, 0, 0, 0, 0 });
     EXPECT_FALSE (reports.takeLevels (rms, compressed)) << "within 70 ms";
 
     nowNs += 30'000'000;
-    capture (block, { 0.04f, 0, 0, 0, 0, 0, 0, 0 });
-    processor.processBlock (512);
+    processOnly ({ 0.04f, 0, 0, 0, 0, 0, 0, 0 });
     ASSERT_TRUE (reports.takeLevels (rms, compressed));
     EXPECT_NEAR (rms[0], 0.04f * 160.0f, 1.0e-4f);
     EXPECT_NEAR (compressed[0], std::sqrt (0.01f), 1.0e-5f) << "compressed levels refresh every second pass";
 
     flags.testSoundRunning = true;
     nowNs += 80'000'000;
-    capture (block, { 0.04f, 0, 0, 0, 0, 0, 0, 0 });
-    processor.processBlock (512);
+    processOnly ({ 0.04f, 0, 0, 0, 0, 0, 0, 0 });
     ASSERT_TRUE (reports.takeLevels (rms, compressed));
     EXPECT_NEAR (rms[0], 0.04f, 1.0e-6f) << "test sounds are measured unscaled";
     EXPECT_NEAR (compressed[0], 0.04f, 1.0e-6f);
@@ -416,7 +481,7 @@ TEST_F (BlockProcessorTest, LevelMeterEvery70msScaledByTheInverseVolume)
 
 TEST_F (BlockProcessorTest, ResetRequestEmptiesBothFifosOnTheAudioThread)
 {
-    capture (1000);
+    capture (2000);
     processor.processBlock (512);
     ASSERT_GT (processor.getOutputFifo().getNumReady(), 0);
 
@@ -446,31 +511,74 @@ TEST_F (BlockProcessorTest, ReconfigurationSkipsBlocksAndEndsWithItsScope)
     EXPECT_EQ (stages.limits, 0) << "skipped while filters load";
 }
 
-TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheNewestBlock)
+TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheCushion)
 {
     flags.doConvolution = false;
-    capture (2048, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
-    capture (512, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
+    capture (target(), { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
+    processor.processBlock (512);
+    drainOutput();
+
+    // More than three blocks beyond the cushion (a stalled device): the
+    // oldest audio goes, the cushion of the newest stays.
+    capture (4095 - processor.getInputFifo().getNumReady() - 1200, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
+    capture (1200, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
     processor.processBlock (512);
 
-    EXPECT_EQ (processor.getInputFifo().getNumReady(), 0);
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), target());
     EXPECT_EQ (processor.getOverruns(), 1);
-    const auto out = drainOutput();
-    ASSERT_EQ (out.getNumSamples(), 512);
-    EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.2f) << "the newest audio is kept";
+    EXPECT_GT (processor.getDroppedInputFrames(), 0);
 
-    capture (1024);
+    drainOutput();
+    juce::AudioBuffer<float> out;
+    for (int b = 0; b < 6; ++b)
+    {
+        capture (block, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
+        processor.processBlock (512);
+        out = drainOutput();
+    }
+    EXPECT_NEAR (out.getSample (0, out.getNumSamples() - 1), 0.2f, 1.0e-6f) << "the newest audio is kept";
+
+    // Two blocks above the cushion are ordinary jitter.
+    restart (48000.0);
+    capture (target());
     processor.processBlock (512);
-    EXPECT_EQ (processor.getInputFifo().getNumReady(), 512) << "two blocks are normal jitter";
+    capture (2 * block);
+    processor.processBlock (512);
+    EXPECT_EQ (processor.getOverruns(), 1);
 }
 
-TEST_F (BlockProcessorTest, WaitForCaptureIsBoundedThenNothingIsWritten)
+TEST_F (BlockProcessorTest, RunningDryWaitsABoundedTimeThenBuildsTheCushionAgain)
 {
     flags.virtualDeviceEnabled = true;
-    capture (100);
+    capture (target());
     processor.processBlock (512);
-    EXPECT_EQ (processor.getOutputFifo().getNumReady(), 0);
-    EXPECT_EQ (processor.getInputFifo().getNumReady(), 100);
+    const auto waitingOutput = processor.getOutputFifo().getNumReady();
+    ASSERT_GE (waitingOutput, 512);
+    juce::AudioBuffer<float> device (2, 512);
+    processor.deliverOutput (device.getArrayOfWritePointers(), 2, 512);
+
+    // Less than a block left, and nothing arrives: nothing more is written,
+    // and the output stretches what it has.
+    const auto left = processor.getInputFifo().getNumReady();
+    ASSERT_LT (left, block);
+    processor.processBlock (512);
+    EXPECT_EQ (processor.getInputFifo().getNumReady(), left);
+    EXPECT_EQ (processor.getOutputFifo().getNumReady(), waitingOutput - 512);
+    processor.deliverOutput (device.getArrayOfWritePointers(), 2, 512);
+    EXPECT_EQ (processor.getUnderruns(), 1);
+    EXPECT_GT (device.getMagnitude (0, 0, 512), 0.0f);
+
+    // Then the device plays silence until the cushion is back.
+    capture (block);
+    processor.processBlock (512);
+    processor.deliverOutput (device.getArrayOfWritePointers(), 2, 512);
+    EXPECT_EQ (device.getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_EQ (processor.getUnderruns(), 1) << "building the cushion is no under-run";
+
+    capture (target());
+    processor.processBlock (512);
+    processor.deliverOutput (device.getArrayOfWritePointers(), 2, 512);
+    EXPECT_GT (device.getMagnitude (0, 0, 512), 0.0f);
 }
 
 TEST_F (BlockProcessorTest, OutputCallbackStretchCases)
@@ -496,7 +604,10 @@ TEST_F (BlockProcessorTest, OutputCallbackStretchCases)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor.prepare (48000.0, 512);
+        restart (48000.0);
+        capture (target());
+        processor.processBlock (512);
+        drainOutput();
         flags.outputPrimed = c.primed;
         flags.reconfiguring = c.reconfiguring ? 1 : 0;
 

@@ -30,10 +30,13 @@ struct LanguageFollower final : juce::ValueTree::Listener
     MainWindow* window = nullptr;
 };
 
+/** The first label shown (depth first): the shown view's title. */
 juce::Label* findViewLabel (juce::Component& root)
 {
     for (auto* child : root.getChildren())
     {
+        if (! child->isVisible())
+            continue;
         if (auto* label = dynamic_cast<juce::Label*> (child))
             return label;
         if (auto* found = findViewLabel (*child))

@@ -1,0 +1,200 @@
+// The audio road under the conditions players have: a long steady stream,
+// a sound server that restarts, a virtual device that someone unloads, a
+// machine whose every core is busy. Sines go into the virtual device and
+// the headphone sink's monitor is watched for gaps while the engine runs
+// with the real device layers against the test's private sound server.
+
+#include "audio/engine/EndpointControl.h"
+#include "audio/hrtf/HRTFManager.h"
+#include "tests/e2e/EngineFixture.h"
+#include "tests/e2e/PulseStreams.h"
+
+#include <csignal>
+#include <sched.h>
+
+namespace ambiro
+{
+namespace
+{
+
+namespace K = StateKeys;
+
+/** Seconds of the steady run: 60 in the ordinary suite, longer for a soak. */
+double steadySeconds()
+{
+    const auto text = juce::SystemStats::getEnvironmentVariable ("AMBIRO_SOAK_SECONDS", {});
+    return text.isNotEmpty() ? juce::jmax (5.0, text.getDoubleValue()) : 60.0;
+}
+
+/** The scheduling policies of this process's threads that carry the name. */
+std::vector<int> policiesOfThreads (const juce::String& name)
+{
+    std::vector<int> policies;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            policies.push_back (sched_getscheduler ((pid_t) task.getFileName().getIntValue()));
+
+    return policies;
+}
+
+class EngineRoad : public test::EngineOnPrivateServer
+{
+protected:
+    void SetUp() override
+    {
+        EngineOnPrivateServer::SetUp();
+        ASSERT_TRUE (HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"));
+        state.setProperty (K::DoConvolution, true, nullptr);
+    }
+
+    struct Counts
+    {
+        int overruns = 0, underruns = 0;
+        std::int64_t captureDropped = 0;
+
+        bool operator== (const Counts& o) const
+        {
+            return overruns == o.overruns && underruns == o.underruns && captureDropped == o.captureDropped;
+        }
+    };
+
+    Counts counts() const
+    {
+        auto& processor = engine->getProcessor();
+        return { processor.getOverruns(), processor.getUnderruns(), engine->getCaptureInput().getDroppedFrames() };
+    }
+
+    /** Waits, with the message loop running, until the watcher has checked
+        that many seconds of sound (or the time-out passes).
+    */
+    bool watchFor (const test::GapWatcher& watcher, double seconds, int timeoutMs)
+    {
+        return test::pumpMessagesUntil ([&] { return watcher.getCheckedSeconds() >= seconds; }, timeoutMs);
+    }
+};
+
+TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
+{
+    startEngine();
+    const auto seconds = steadySeconds();
+
+    test::GapWatcher watcher ("phones_one");
+    test::SinePlayer player (virtualSink);
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 10000)) << "no sound arrived";
+
+    // Counted once the sound is settled, as the gaps are.
+    test::pumpMessages (1000);
+    const auto before = counts();
+
+    EXPECT_TRUE (watchFor (watcher, seconds, (int) (seconds * 1000.0) + 20000));
+    const auto after = counts();
+
+    EXPECT_EQ (watcher.getGaps(), 0) << "gaps at " << watcher.describeGaps();
+    EXPECT_EQ (after.underruns - before.underruns, 0);
+    EXPECT_EQ (after.overruns - before.overruns, 0);
+    EXPECT_EQ (after.captureDropped - before.captureDropped, 0);
+    EXPECT_EQ (player.getReconnections(), 0);
+    EXPECT_TRUE (fatalErrors.isEmpty()) << fatalErrors.joinIntoString ("\n");
+
+    RecordProperty ("seconds_checked", juce::String (watcher.getCheckedSeconds(), 1).toStdString());
+    RecordProperty ("steering_ratio_ppm",
+                    juce::String ((engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6, 1).toStdString());
+    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering "
+              << (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6 << " ppm\n";
+}
+
+bool serverAnswers()
+{
+    return test::pactl ({ "info" }).isNotEmpty();
+}
+
+TEST_F (EngineRoad, SoundComesBackAfterTheServerRestartsOrTheDeviceIsUnloaded)
+{
+    startEngine();
+    test::SinePlayer player (virtualSink);
+    test::GapWatcher watcher ("phones_one");
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 10000)) << "no sound arrived";
+
+    // Someone unloads the virtual device while games play into it.
+    juce::String moduleId;
+    for (const auto& line : juce::StringArray::fromLines (test::pactl ({ "list", "short", "modules" })))
+        if (line.contains ("module-null-sink") && line.contains ("sink_name=" + virtualSink))
+            moduleId = line.upToFirstOccurrenceOf ("\t", false, false);
+    ASSERT_TRUE (moduleId.isNotEmpty());
+
+    // The sound stops, then comes back through a virtual device made again.
+    const auto comesBackWithin = [&] (int milliseconds)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        test::pumpMessagesUntil ([&] { return watcher.isQuiet(); }, milliseconds);
+        watcher.restart();
+        const auto left = milliseconds - (int) (juce::Time::getMillisecondCounter() - start);
+        return test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, juce::jmax (0, left));
+    };
+
+    test::pactl ({ "unload-module", moduleId });
+    EXPECT_TRUE (comesBackWithin (3000)) << "sound back within 3 s of the unload";
+    EXPECT_EQ (test::getDefaultSinkName(), virtualSink) << "games play into the virtual device again";
+
+    // The server dies and a new one starts with the same headphones.
+    const auto pid = juce::SystemStats::getEnvironmentVariable ("AMBIRO_PULSE_PID", {}).getIntValue();
+    ASSERT_GT (pid, 0);
+    ::kill (pid, SIGKILL);
+    ASSERT_TRUE (test::pumpMessagesUntil ([] { return ! serverAnswers(); }, 5000));
+    test::pumpMessages (500);
+
+    ASSERT_TRUE (test::startReplacementServer());
+    ASSERT_TRUE (test::pumpMessagesUntil (serverAnswers, 5000));
+    ASSERT_GE (test::loadNullSink ("phones_one", "Headphones One", 2), 0);
+    ASSERT_GE (test::loadNullSink ("phones_two", "Headphones Two", 2), 0);
+
+    EXPECT_TRUE (comesBackWithin (3000)) << "sound back within 3 s of the headphones' return";
+    EXPECT_EQ (test::getDefaultSinkName(), virtualSink);
+    EXPECT_TRUE (fatalErrors.isEmpty()) << fatalErrors.joinIntoString ("\n");
+}
+
+TEST_F (EngineRoad, EveryCoreBusyLosesNothing)
+{
+    startEngine();
+    test::SinePlayer player (virtualSink);
+    test::GapWatcher watcher ("phones_one");
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 10000)) << "no sound arrived";
+
+    // The thread that feeds the headphones runs real-time (these tests run
+    // as root, where that is allowed); so do the sound-server loops.
+    for (const auto* name : { "Ambiro output", "Ambiro capture" })
+    {
+        const auto policies = policiesOfThreads (name);
+        ASSERT_FALSE (policies.empty()) << name;
+
+        for (auto policy : policies)
+            EXPECT_TRUE (policy == SCHED_RR || policy == SCHED_FIFO) << name << " runs with policy " << policy;
+    }
+
+    test::pumpMessages (1000);
+    const auto before = counts();
+
+    // A spinning shell per core, at normal priority, as a game loading every core.
+    std::vector<std::unique_ptr<juce::ChildProcess>> hogs;
+    for (int i = 0; i < juce::SystemStats::getNumCpus(); ++i)
+    {
+        hogs.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (hogs.back()->start (juce::StringArray { "sh", "-c", "while :; do :; done" }, 0));
+    }
+
+    const auto seconds = juce::SystemStats::getEnvironmentVariable ("AMBIRO_HOG_SECONDS", "60").getIntValue();
+    test::pumpMessages (seconds * 1000);
+
+    for (auto& hog : hogs)
+        hog->kill();
+
+    const auto after = counts();
+    EXPECT_EQ (after.underruns - before.underruns, 0);
+    EXPECT_EQ (after.overruns - before.overruns, 0);
+    EXPECT_EQ (after.captureDropped - before.captureDropped, 0);
+    RecordProperty ("gaps_seen_under_load", watcher.getGaps());
+}
+
+} // namespace
+} // namespace ambiro
