@@ -154,7 +154,9 @@ void MainApplication::initialise (const juce::String&)
 
     applyLanguage();
 
-    HeadTrackingManager::getInstance (state);
+    auto headTracking = HeadTrackingManager::Services::makeDefault();
+    headTracking.isVirtualDeviceMuted = [] (const juce::ValueTree& tree) { return isVirtualDeviceMuted (tree); };
+    HeadTrackingManager::getInstance (state, std::move (headTracking));
 
     HRTFManager::getInstance().setState (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
@@ -340,7 +342,11 @@ void MainApplication::applyLanguage()
 
 void MainApplication::reactToHeadTrackingDependencies()
 {
-    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false)))
+    // No tracking library ships for Linux: its absence is the normal state (the
+    // manager logs it). The alert is for a library beside the program that
+    // cannot be used.
+    if (! static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false))
+        && HeadTrackingManager::getInstance().wasLibraryFound())
         invokeCommandAsync (CommandIds::AlertNoHTDependencies);
 }
 

@@ -12,6 +12,7 @@ namespace CommandIds
 {
 enum : juce::CommandID
 {
+    PlayHeadTrackingSound = 3,
     InitHeadphoneEQ = 5, // handled by the audio component
     ToggleSonar = 11,
     IterateGameMode = 14,

@@ -216,6 +216,12 @@ namespace StateKeys
     inline const juce::Identifier skip_tonkra_warning { "skip_tonkra_warning" };
     inline const juce::Identifier in_app_messages_dismissed { "in_app_messages_dismissed" };
     inline const juce::Identifier disable_bad_ht_calibration_alert { "disable_bad_ht_calibration_alert" };
+    inline const juce::Identifier bypass_no_face_popup { "bypass_no_face_popup" };
+    inline const juce::Identifier ht_camera_calibration_array { "ht_camera_calibration_array" };
+    inline const juce::Identifier ht_camera_name { "ht_camera_name" };
+    inline const juce::Identifier ht_pitch { "ht_pitch" };
+    inline const juce::Identifier ht_roll { "ht_roll" };
+    inline const juce::Identifier ht_yaw { "ht_yaw" };
     inline const juce::Identifier generic_hrtf_day_stamp { "generic_hrtf_day_stamp" };
     inline const juce::Identifier generic_hrtf_day_counter { "generic_hrtf_day_counter" };
 

@@ -1,11 +1,17 @@
 #include "headtracking/HeadTrackingManager.h"
 
+#include "core/Commands.h"
 #include "core/DataLogger.h"
 #include "core/StateKeys.h"
-#include "core/StatePost.h"
+#include "platform/CameraFrames.h"
 
-#include <memory>
-#include <mutex>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
 
 namespace ambiro
 {
@@ -24,9 +30,76 @@ std::unique_ptr<HeadTrackingManager>& getOwner()
     static std::unique_ptr<HeadTrackingManager> owner;
     return owner;
 }
+
+// Libraries from this version on need their yaw-offset data folder beside them.
+constexpr int firstVersionNeedingYawOffset = 0x10206;
+constexpr auto trackerFrameInterval = std::chrono::milliseconds (20);
+
+void waitUntilZero (const std::atomic<int>& count)
+{
+    while (count.load() != 0)
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+}
+
+void showAlertWindow (const HeadTrackingManager::Alert& alert, std::function<void (int)> onAnswer)
+{
+    auto* window = new juce::AlertWindow (alert.title, alert.message,
+                                          alert.warningIcon ? juce::MessageBoxIconType::WarningIcon
+                                                            : juce::MessageBoxIconType::NoIcon);
+
+    for (int i = 0; i < alert.buttons.size(); ++i)
+        window->addButton (alert.buttons[i], i,
+                           i == alert.escapeAnswer ? juce::KeyPress (juce::KeyPress::escapeKey) : juce::KeyPress());
+
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [answer = std::move (onAnswer)] (int result)
+                                 {
+                                     if (answer)
+                                         answer (result);
+                                 }),
+                             true);
+}
 } // namespace
 
+//==============================================================================
+HeadTrackingManager::Services HeadTrackingManager::Services::makeDefault()
+{
+    Services s;
+    const juce::File devices ("/dev");
+
+    s.libraryFolder = HeadTrackerLibrary::getDefaultFolder();
+    s.createCameraSystem
+        = [devices] (ProblemReporter report) { return createV4L2CameraSystem (devices, std::move (report)); };
+    s.openVirtualCamera
+        = [devices] (ProblemReporter report) { return openVirtualCameraSink (devices, std::move (report)); };
+    s.watchDevices = [devices] (std::function<void()> onChange)
+    { return std::make_unique<DeviceWatcher> (devices, std::move (onChange)); };
+    s.getSteadyNanoseconds = []
+    {
+        return (juce::int64) std::chrono::duration_cast<std::chrono::nanoseconds> (
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    s.isVirtualDeviceMuted = [] (const juce::ValueTree&) { return false; };
+    s.showAlert = showAlertWindow;
+    s.invokeCommand = [] (int commandId) { invokeCommandAsync (commandId); };
+    s.callAfterDelay = [] (int milliseconds, std::function<void()> work)
+    { juce::Timer::callAfterDelay (milliseconds, std::move (work)); };
+    s.log = [] (const juce::String& tag, const juce::String& text) { writeLogLine (tag, text); };
+    return s;
+}
+
+//==============================================================================
 HeadTrackingManager& HeadTrackingManager::getInstance (juce::ValueTree state)
+{
+    if (auto* existing = instance.load (std::memory_order_acquire))
+        return *existing;
+
+    return getInstance (std::move (state), Services::makeDefault());
+}
+
+HeadTrackingManager& HeadTrackingManager::getInstance (juce::ValueTree state, Services services)
 {
     if (auto* existing = instance.load (std::memory_order_acquire))
         return *existing;
@@ -37,7 +110,7 @@ HeadTrackingManager& HeadTrackingManager::getInstance (juce::ValueTree state)
         return *existing;
 
     auto& owner = getOwner();
-    owner.reset (new HeadTrackingManager (std::move (state)));
+    owner = std::make_unique<HeadTrackingManager> (std::move (state), std::move (services));
     instance.store (owner.get(), std::memory_order_release);
     return *owner;
 }
@@ -49,53 +122,337 @@ void HeadTrackingManager::destroyInstance()
     getOwner().reset();
 }
 
-HeadTrackingManager::HeadTrackingManager (juce::ValueTree stateTree) : state (std::move (stateTree))
+HeadTrackingManager::HeadTrackingManager (juce::ValueTree state, Services s)
+    : tree (std::move (state)), services (std::move (s))
 {
-    if (! state.isValid())
-        return;
-
-    state.addListener (this);
-
-    writeLogLine ("Head tracking not available", "the head-tracking library is not part of this build");
-    postStateChange (state, StateKeys::TEMP_HasHTDependencies, false);
-    updateTrackingActive();
+    if (tree.isValid())
+        juce::MessageManager::callAsync (
+            [weak = juce::WeakReference<HeadTrackingManager> (this)]
+            {
+                if (auto* manager = weak.get())
+                    manager->startUp();
+            });
 }
 
 HeadTrackingManager::~HeadTrackingManager()
 {
     shutdown();
 
-    if (state.isValid())
-        state.removeListener (this);
+    if (tree.isValid())
+        tree.removeListener (this);
+
+    listeners.clear();
+}
+
+//==============================================================================
+void HeadTrackingManager::startUp()
+{
+    if (started || stopped)
+        return;
+
+    started = true;
+    tree.addListener (this);
+
+    // Camera threads report too: the manager outlives every device it owns.
+    const auto report = [this] (const juce::String& problem) { reportProblemOnce (problem); };
+
+    cameraSystem = services.createCameraSystem (report);
+    virtualCamera = services.openVirtualCamera (report);
+    usbDetector = services.watchDevices ([this] { notifyCameraDevicesChanged(); });
+
+    if (usbDetector != nullptr && ! usbDetector->isWatching())
+        reportProblemOnce ("Cameras plugged in later are not noticed: " + usbDetector->getProblem());
+
+    library = std::make_unique<HeadTrackerLibrary> (services.libraryFolder);
+    libraryFound = library->getStatus() != HeadTrackerLibrary::Status::notFound;
+
+    if (! libraryFound)
+    {
+        // The normal case on Linux: no tracking library ships with the program.
+        services.log ("Head tracking not available",
+                      juce::String ("no ") + HeadTrackerLibrary::fileName + " beside the program");
+        writeDependencyFlag (false);
+        return;
+    }
+
+    auto usable = library->isBound();
+    int version = 0;
+
+    if (usable)
+    {
+        const auto& entry = library->getEntryPoints();
+        version = entry.getHTVersionNumber();
+
+        if (auto* tracker = entry.createHeadTracker(); tracker != nullptr)
+            trackerHandle.store (tracker);
+        else
+            usable = false;
+    }
+
+    const auto yawOffsetData = services.libraryFolder.getChildFile ("yaw_offset").isDirectory();
+
+    if (! library->isBound())
+        services.log ("Head-tracking library not usable",
+                      library->getFile().getFullPathName() + ": " + library->getProblem());
+    else if (! usable)
+        services.log ("Head-tracking library not usable", "it made no tracker");
+    else if (version >= firstVersionNeedingYawOffset && ! yawOffsetData)
+        services.log ("Head-tracking library not usable",
+                      "version " + juce::String (version) + " needs its yaw_offset folder beside it");
+    else
+        services.log ("Head tracking available", "library version " + juce::String (version));
+
+    // The flag goes first: the tracking switch reads it.
+    const auto trackingCanRun = usable && (version < firstVersionNeedingYawOffset || yawOffsetData);
+    writeDependencyFlag (trackingCanRun);
+
+    // A camera is opened only for tracking, so only then does the missing virtual camera matter.
+    if (trackingCanRun && ! hasVirtualCamera())
+        showVirtualCameraMissingAlert();
+
+    juce::ValueTree root (tree);
+    valueTreePropertyChanged (root, StateKeys::DoHeadTracking);
+    valueTreePropertyChanged (root, StateKeys::EnableScalingFactor);
+    valueTreePropertyChanged (root, StateKeys::ScalingFactor);
+
+    startTimer (watchdogPeriodMs);
+}
+
+void HeadTrackingManager::writeDependencyFlag (bool value)
+{
+    tree.setProperty (StateKeys::TEMP_HasHTDependencies, value, nullptr);
+}
+
+void HeadTrackingManager::reportProblemOnce (const juce::String& problem)
+{
+    {
+        const std::scoped_lock lock (problemLock);
+
+        if (reportedProblems.contains (problem))
+            return;
+
+        reportedProblems.add (problem);
+    }
+
+    services.log ("Camera problem", problem);
+}
+
+void HeadTrackingManager::notifyCameraDevicesChanged()
+{
+    // Last added first, from a snapshot: a listener that removes itself (or
+    // another) during its call neither skips nor repeats anyone.
+    const auto snapshot = listeners;
+
+    for (int i = snapshot.size(); --i >= 0;)
+        if (listeners.contains (snapshot.getUnchecked (i)))
+            snapshot.getUnchecked (i)->cameraDevicesChanged();
 }
 
 void HeadTrackingManager::shutdown()
 {
+    if (stopped)
+        return;
+
     stopped = true;
+    stopTimer();
+    cancelPause();
     trackingActive = false;
-    faceFound = false;
+    usbDetector.reset();
+
+    // No picture may be inside the tracker or the virtual camera when they go.
+    if (currentCamera != nullptr)
+        currentCamera->removeListener (this);
+
+    acceptingFrames = false;
+    waitUntilZero (framesInFlight);
+    currentCamera.reset();
+    cameraIndex = -1;
+
+    // Clearing the handle first stops new polls; the one in progress is awaited.
+    if (auto* tracker = trackerHandle.exchange (nullptr))
+    {
+        waitUntilZero (pollsInFlight);
+        api().destroyHeadTracker (tracker);
+    }
+
+    openCameras.clear();
+    virtualCamera.reset();
 }
 
-void HeadTrackingManager::pollHeadYaw (float&) noexcept
+void HeadTrackingManager::addListener (HeadTrackingManagerListener* listener)
 {
-    // Without a loaded tracker there is no orientation to report.
+    if (listener != nullptr)
+        listeners.addIfNotAlreadyThere (listener);
 }
 
-void HeadTrackingManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
+void HeadTrackingManager::removeListener (HeadTrackingManagerListener* listener)
 {
-    if (key == StateKeys::DoHeadTracking || key == StateKeys::TEMP_HasHTDependencies || key == StateKeys::DoConvolution
-        || key == StateKeys::HTCameraName)
-        updateTrackingActive();
+    listeners.removeFirstMatchingValue (listener);
+    listeners.minimiseStorageOverheads();
 }
 
-void HeadTrackingManager::updateTrackingActive()
+//==============================================================================
+juce::StringArray HeadTrackingManager::getAvailableCameras() const
 {
-    const auto wanted = static_cast<bool> (state.getProperty (StateKeys::DoHeadTracking, false))
-                        && static_cast<bool> (state.getProperty (StateKeys::TEMP_HasHTDependencies, false))
-                        && static_cast<bool> (state.getProperty (StateKeys::DoConvolution, false))
-                        && ! state.getProperty (StateKeys::HTCameraName).toString().containsIgnoreCase ("virtual");
+    return cameraSystem != nullptr ? cameraSystem->getAvailableDevices() : juce::StringArray();
+}
 
-    trackingActive = wanted && libraryLoaded && ! stopped;
+bool HeadTrackingManager::openCamera (int index)
+{
+    if (currentCamera != nullptr && index == cameraIndex)
+        return true;
+
+    if (index < 0 || stopped || cameraSystem == nullptr)
+        return false;
+
+    if (currentCamera != nullptr)
+        currentCamera->removeListener (this);
+
+    const auto names = cameraSystem->getAvailableDevices();
+    const auto name = index < names.size() ? names[index] : juce::String();
+
+    if (const auto open = openCameras.find (name); name.isNotEmpty() && open != openCameras.end())
+    {
+        currentCamera = open->second;
+
+        // It may have been paused when tracking went off while it was current.
+        currentCamera->resume();
+    }
+    else
+    {
+        currentCamera = cameraSystem->openDevice (index, 640, 480, 640, 480);
+
+        if (currentCamera != nullptr && hasVirtualCamera())
+            virtualCamera->setFormat (640, 480);
+
+        if (currentCamera == nullptr || ! hasVirtualCamera())
+        {
+            // A device is opened once at a time: the first one goes before the second try.
+            currentCamera.reset();
+            currentCamera = cameraSystem->openDevice (index, 128, 64, 1920, 1080);
+
+            if (currentCamera != nullptr && hasVirtualCamera())
+                virtualCamera->setFormat (1920, 1080);
+        }
+
+        if (currentCamera != nullptr && name.isNotEmpty())
+            openCameras[name] = currentCamera;
+    }
+
+    if (currentCamera == nullptr)
+        return false;
+
+    currentCamera->addListener (this);
+    cameraIndex = index;
+    storeLatestFrame ({});
+    tree.setProperty (StateKeys::HTCameraIndex, index, nullptr);
+    return true;
+}
+
+void HeadTrackingManager::closeCamera()
+{
+    if (currentCamera != nullptr)
+        currentCamera->removeListener (this);
+
+    currentCamera.reset();
+    cameraIndex = -1;
+}
+
+void HeadTrackingManager::imageReceived (const juce::Image& image)
+{
+    ++framesInFlight;
+
+    if (acceptingFrames.load())
+        handleFrame (image);
+
+    --framesInFlight;
+}
+
+void HeadTrackingManager::handleFrame (const juce::Image& image)
+{
+    if (hasVirtualCamera())
+        virtualCamera->pushFrame (image);
+
+    if (! trackingActive.load() || ! image.isValid())
+        return;
+
+    const auto frame = image.getFormat() == juce::Image::RGB ? image : image.convertedToFormat (juce::Image::RGB);
+    const auto arrived = std::chrono::steady_clock::now();
+
+    if (auto* tracker = getTracker())
+    {
+        // The tracker reads rows of exactly width × 3 bytes; the framework pads its rows.
+        const std::scoped_lock lock (trackerInputLock);
+        copyPackedRgb (frame, packedFrame);
+        api().setCameraInput (tracker, packedFrame.data(), frame.getWidth(), frame.getHeight());
+    }
+
+    // Holding the camera thread keeps the tracker's input to about fifty pictures a second.
+    std::this_thread::sleep_until (arrived + trackerFrameInterval);
+
+    lastFrameReceivedNs = services.getSteadyNanoseconds();
+    storeLatestFrame (frame);
+}
+
+void HeadTrackingManager::storeLatestFrame (const juce::Image& image)
+{
+    const std::scoped_lock lock (frameMutex);
+    latestFrame = image;
+}
+
+juce::Image HeadTrackingManager::takeLatestFrame() const
+{
+    const std::scoped_lock lock (frameMutex);
+    return latestFrame.isValid() ? latestFrame.createCopy() : juce::Image();
+}
+
+void HeadTrackingManager::mirrorImageHorizontally (juce::Image& image)
+{
+    if (! image.isValid())
+        return;
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    const auto stride = (size_t) pixels.pixelStride;
+    std::array<uint8_t, 4> swap {};
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* row = pixels.getLinePointer (y);
+
+        for (int left = 0, right = pixels.width - 1; left < right; ++left, --right)
+        {
+            auto* a = row + (size_t) left * stride;
+            auto* b = row + (size_t) right * stride;
+            std::memcpy (swap.data(), a, stride);
+            std::memcpy (a, b, stride);
+            std::memcpy (b, swap.data(), stride);
+        }
+    }
+}
+
+void HeadTrackingManager::pollHeadYaw (float& yaw) noexcept
+{
+    // Counted before the handle is read, so shutdown can wait for this poll.
+    ++pollsInFlight;
+
+    if (auto* tracker = getTracker())
+    {
+        const auto orientation = api().getOrientation (tracker);
+        const auto missing = orientation.noFace != 0;
+        faceMissing = missing;
+
+        // A yaw that is not a number would reach the panner's angle arithmetic.
+        if (std::isfinite (orientation.yaw))
+        {
+            lastYaw = orientation.yaw;
+            yaw = orientation.yaw;
+        }
+
+        if (calibrationRunning.load() && ! missing)
+            faceSeenDuringCalibration = true;
+    }
+
+    --pollsInFlight;
 }
 
 } // namespace ambiro

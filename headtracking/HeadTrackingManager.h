@@ -1,60 +1,307 @@
 #pragma once
 
+#include "headtracking/CameraCalibration.h"
+#include "platform/CameraSource.h"
+#include "platform/DeviceWatcher.h"
+#include "platform/HeadTrackerLibrary.h"
+#include "platform/VirtualCameraSink.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ambiro
 {
 
 /** Webcam head tracking: turns the rendered scene with the listener's head.
 
-    One process-wide instance. The first getInstance call constructs it with the
-    given state tree; later calls ignore the argument, so the audio thread can
-    call it in every block without allocating or locking once it exists.
+    The manager binds the head-tracking library (libGazelink.so beside the
+    executable, when there is one), feeds it the chosen camera's pictures,
+    re-publishes those pictures on the virtual camera, hands the head yaw to
+    the audio thread, and watches the stream, the face and the calibration
+    once a second. It talks to the rest of the program through the state tree:
+    it follows the head-tracking keys and writes `TEMP_HasHTDependencies`,
+    `TEMP_HTImageStreamValid`, `DoHeadTracking`, `EnableScalingFactor`,
+    `HTCameraIndex` and the internal-ribbon keys.
 
-    The head-tracking library is not loaded by this build: tracking never
-    becomes active, pollHeadYaw never writes, and `TEMP_HasHTDependencies` is
-    cleared so the interface can say why.
+    Threads: everything runs on the message thread (start-up, the tree
+    reactions, the timer, the alerts, the camera changes) except
+    imageReceived, which runs on the camera's thread, and pollHeadYaw and
+    isTrackingActive, which the audio thread calls without locks. A key
+    written on another thread is acted on later, on the message thread.
+
+    The program has one instance, made by getInstance; tests construct their
+    own with fakes.
 */
-class HeadTrackingManager final : private juce::ValueTree::Listener
+class HeadTrackingManager
+    : public juce::ValueTree::Listener
+    , public CameraSource::Listener
+    , public juce::Timer
 {
 public:
-    static HeadTrackingManager& getInstance (juce::ValueTree state = {});
+    /** Told on the message thread when cameras are plugged in or out. */
+    class HeadTrackingManagerListener
+    {
+    public:
+        virtual void cameraDevicesChanged() = 0;
+        virtual ~HeadTrackingManagerListener() = default;
+    };
 
-    /** Destroys the instance if it exists. Message thread only, after audio has stopped. */
+    /** One alert window: texts already localised, buttons left to right. The
+        answer given to the callback is the position of the chosen button.
+    */
+    struct Alert
+    {
+        juce::String title, message;
+        juce::StringArray buttons;
+        bool warningIcon = false;
+        int escapeAnswer = 0; ///< the button the escape key stands for
+    };
+
+    /** What the manager needs of the system; the defaults are the real ones. */
+    struct Services
+    {
+        /** Where the tracking library is looked for (the executable's folder). */
+        juce::File libraryFolder;
+
+        std::function<std::unique_ptr<CameraSystem> (ProblemReporter)> createCameraSystem;
+        std::function<std::unique_ptr<VirtualCameraSink> (ProblemReporter)> openVirtualCamera;
+        std::function<std::unique_ptr<DeviceWatcher> (std::function<void()> onChange)> watchDevices;
+
+        /** The steady clock in nanoseconds. */
+        std::function<juce::int64()> getSteadyNanoseconds;
+
+        /** Whether the virtual audio device is muted (false when unknown). */
+        std::function<bool (const juce::ValueTree& state)> isVirtualDeviceMuted;
+
+        /** Shows an alert; the callback gets the chosen button's position. Message thread. */
+        std::function<void (const Alert& alert, std::function<void (int answer)> onAnswer)> showAlert;
+
+        /** Invokes a command asynchronously on the global command manager. */
+        std::function<void (int commandId)> invokeCommand;
+
+        /** Runs the work on the message thread after the delay. */
+        std::function<void (int milliseconds, std::function<void()> work)> callAfterDelay;
+
+        /** Writes a log line. */
+        std::function<void (const juce::String& tag, const juce::String& text)> log;
+
+        static Services makeDefault();
+    };
+
+    /** The program's instance. The first call constructs it; when that call
+        brings a valid tree, start-up is posted to the message thread. Later
+        calls ignore their arguments, so the audio thread may call this in
+        every block once the instance exists.
+    */
+    static HeadTrackingManager& getInstance (juce::ValueTree state = {});
+    static HeadTrackingManager& getInstance (juce::ValueTree state, Services services);
+
+    /** Destroys the program's instance. Message thread, after the audio has stopped. */
     static void destroyInstance();
 
+    /** A manager on the tree; with a valid tree its start-up is posted to the message thread. */
+    HeadTrackingManager (juce::ValueTree state, Services services);
     ~HeadTrackingManager() override;
 
-    /** Stops head tracking for good: releases the camera and the tracker and stops
-        the timer. Safe when tracking never started.
+    /** True once start-up has run. */
+    bool hasStarted() const noexcept { return started; }
+
+    /** True when start-up found a tracking library file, usable or not. */
+    bool wasLibraryFound() const noexcept { return libraryFound; }
+
+    /** Stops head tracking for good: releases the cameras, the tracker, the
+        virtual camera and the device watch and stops the timer, after waiting
+        for a yaw poll or a picture in progress. A second call does nothing.
+        Message thread.
     */
     void shutdown();
 
-    /** Writes the current head yaw in degrees when the tracker is loaded; leaves the
-        argument untouched otherwise. Lock-free; called on the audio thread.
+    void addListener (HeadTrackingManagerListener* listener);
+    void removeListener (HeadTrackingManagerListener* listener);
+
+    /** Lock-free; the audio thread reads it every block. */
+    bool isTrackingActive() const noexcept { return trackingActive.load(); }
+
+    //==============================================================================
+    /** The names of the system's cameras in enumeration order (empty before start-up). Message thread. */
+    juce::StringArray getAvailableCameras() const;
+
+    /** Every camera opened so far, by name; they stay open until shutdown. Message thread. */
+    std::map<juce::String, std::shared_ptr<CameraSource>>& getOpenCameras() noexcept { return openCameras; }
+
+    /** Makes the camera at that index current and listens to it; true when a
+        camera is current afterwards. Message thread.
     */
-    void pollHeadYaw (float& yawDegrees) noexcept;
+    bool openCamera (int index);
 
-    /** Lock-free; read on the audio thread. */
-    bool isTrackingActive() const noexcept { return trackingActive.load (std::memory_order_relaxed); }
+    /** Stops listening to the current camera, which stays open. Message thread. */
+    void closeCamera();
 
-    /** True when the head-tracking library is loaded. */
-    bool isLibraryLoaded() const noexcept { return libraryLoaded; }
+    /** The camera callback: a picture from the current camera. Camera thread. */
+    void imageReceived (const juce::Image& image) override;
+
+    /** Replaces the kept picture; a null image clears it. Any thread. */
+    void storeLatestFrame (const juce::Image& image);
+
+    /** A copy of the kept picture with pixels of its own, or a null image. Any thread. */
+    juce::Image takeLatestFrame() const;
+
+    /** Swaps every row's pixels end for end. */
+    static void mirrorImageHorizontally (juce::Image& image);
+
+    /** Writes the head yaw in degrees when the tracker reports one; leaves it
+        untouched otherwise. Audio thread: no lock, no allocation.
+    */
+    void pollHeadYaw (float& yaw) noexcept;
+
+    //==============================================================================
+    /** The tree reactions; the settings pages call it with `DoHeadTracking` to re-apply tracking. */
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
+
+    /** The one-second watchdog: frame stream, face, calibration sequence, yaw. Message thread. */
+    void timerCallback() override;
 
 private:
-    explicit HeadTrackingManager (juce::ValueTree state);
+    static constexpr int watchdogPeriodMs = 1000;
 
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void updateTrackingActive();
+    enum class Pause
+    {
+        none,
+        beforeCalibration,
+        beforeFinishing
+    };
 
-    juce::ValueTree state;
-    const bool libraryLoaded = false;
+    enum class TickStep
+    {
+        frameWatch,
+        faceWatch,
+        calibrationSequence,
+        calibrationRun,
+        yawWatch
+    };
+
+    void startUp();
+    void writeDependencyFlag (bool value);
+    void reportProblemOnce (const juce::String& problem);
+    void notifyCameraDevicesChanged();
+
+    void applyTrackingSwitch();
+    void applyCameraIndex();
+    void applyFieldStretch();
+    void applyUserChange();
+    void applyViewChange();
+    void applyTestSoundChange();
+
+    void runTick (TickStep from);
+    void startPause (Pause pause, TickStep continueAt);
+    void finishPause (int generation);
+    void cancelPause();
+
+    void handleFrame (const juce::Image& image);
+    void noteFrameTime();
+    bool isFrameStreamFresh (juce::int64 now) const;
+    void checkFrameStream();
+    void markStreamLost();
+    void markStreamRestored();
+
+    void applyCalibration (float pitch, float roll, float yaw);
+    void clearCalibration();
+    void loadSavedCalibration();
+    void beginCalibration();
+    void finishCalibration();
+    void abandonCalibration();
+
+    void hideNoFaceNotification();
+    void postNoFaceAlert (const juce::String& title);
+    void maybeShowBadCalibrationAlert();
+    void resetYawStatistics();
+
+    void postAlert (Alert alert, std::function<void (HeadTrackingManager&)> onShown,
+                    std::function<void (HeadTrackingManager&, int)> onAnswer);
+    void showVirtualCameraMissingAlert();
+    void showCalibrationSuccessAlert();
+    void showBadCalibrationAlert();
+
+    /** The tracker and its entry points, or null: read on any thread. */
+    GazelinkTracker getTracker() const noexcept { return trackerHandle.load(); }
+    const HeadTrackerLibrary::EntryPoints& api() const noexcept { return library->getEntryPoints(); }
+    bool hasVirtualCamera() const { return virtualCamera != nullptr && virtualCamera->isAvailable(); }
+
+    juce::ValueTree tree;
+    Services services;
+    std::unique_ptr<CameraSystem> cameraSystem;
+    std::map<juce::String, std::shared_ptr<CameraSource>> openCameras;
+    std::unique_ptr<HeadTrackerLibrary> library;
+    std::unique_ptr<DeviceWatcher> usbDetector;
+    std::shared_ptr<CameraSource> currentCamera;
+    std::unique_ptr<VirtualCameraSink> virtualCamera;
+    juce::Image latestFrame;
+    mutable std::mutex frameMutex;
     std::atomic<bool> trackingActive { false };
-    std::atomic<bool> faceFound { false };
-    std::atomic<bool> stopped { false };
+    int cameraIndex = -1;
+    juce::Array<HeadTrackingManagerListener*> listeners;
 
+    // Calibration.
+    std::atomic<bool> calibrationRunning { false };
+    std::atomic<bool> faceSeenDuringCalibration { true };
+    bool calibrationRequested = false;
+    int calibrationStartTick = 15;
+    int calibrationLengthTicks = 6;
+    int calibrationPauseMs = 600;
+    int calibrationTick = 0;
+    int calibrationRunTicks = 0;
+    bool scalingEnabledBeforeCalibration = true;
+
+    // Face watch.
+    std::atomic<bool> faceMissing { true };
+    bool noFacePopupBypassed = false;
+    bool noFaceNoticeShown = false;
+    int noFaceTicks = 0;
+    int noFaceTickThreshold = 20;
+
+    // Yaw watch.
+    std::atomic<float> lastYaw { 0.0f };
+    float meanYaw = 0.0f;
+    float yawSum = 0.0f;
+    int yawSampleCount = 0;
+    int badYawTicks = 0;
+    bool badCalibrationAlertPending = false;
+    int badCalibrationTickLimit = 180;
+    float yawLimit = 10.0f;
+    float fieldStretchMultiplier = 1.0f;
+
+    // Frame watch: the start of the current wait, and the last picture that reached the tracker.
+    juce::int64 lastFrameTimeNs = 0;
+    std::atomic<juce::int64> lastFrameReceivedNs { 0 };
+
+    // The binding, published to the audio and camera threads through the handle.
+    std::atomic<GazelinkTracker> trackerHandle { nullptr };
+    std::atomic<int> pollsInFlight { 0 };
+    std::atomic<int> framesInFlight { 0 };
+    std::atomic<bool> acceptingFrames { true };
+    std::mutex trackerInputLock;
+    std::vector<uint8_t> packedFrame;
+
+    // The watchdog's pauses run as timer states, never as sleeps.
+    Pause pendingPause = Pause::none;
+    TickStep resumeStep = TickStep::frameWatch;
+    int pauseGeneration = 0;
+    int deferredTicks = 0;
+
+    bool started = false;
+    bool stopped = false;
+    bool libraryFound = false;
+
+    std::mutex problemLock;
+    juce::StringArray reportedProblems;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (HeadTrackingManager)
     JUCE_DECLARE_NON_COPYABLE (HeadTrackingManager)
 };
 

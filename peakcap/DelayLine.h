@@ -73,8 +73,28 @@ public:
             return;
         }
 
-        for (uint32_t i = 0; i < numFrames; ++i)
-            out[i] = processSample (in[i]);
+        // A run at a time up to the end of the ring: each frame out is the slot it replaces.
+        for (uint32_t i = 0; i < numFrames;)
+        {
+            const auto run = std::min (numFrames - i, length - position);
+            auto* slot = slots.data() + position;
+
+            if (in == out)
+            {
+                std::swap_ranges (slot, slot + run, out + i);
+            }
+            else
+            {
+                std::copy (slot, slot + run, out + i);
+                std::copy (in + i, in + i + run, slot);
+            }
+
+            i += run;
+            position += run;
+
+            if (position == length)
+                position = 0;
+        }
     }
 
     static uint32_t roundUpToMultipleOf8 (uint32_t n) noexcept { return (n + 7u) & ~7u; }

@@ -34,6 +34,31 @@ struct SampleBlock
 using MonoSampleBlock = SampleBlock<1>;
 using StereoSampleBlock = SampleBlock<2>;
 
+/** Two doubles in one vector register. Element-wise arithmetic on it rounds exactly as the scalar forms do (nothing
+    is contracted into fused operations), so code written once for a frame's register form gives the same results
+    for mono and stereo, with both channels of a stereo frame in one instruction. */
+typedef double DoublePair __attribute__ ((vector_size (16)));
+
+/** The register form of a frame: a double for mono, a DoublePair for stereo. */
+template <int Channels>
+struct FrameLanes;
+
+template <>
+struct FrameLanes<1>
+{
+    using Type = double;
+    static Type load (const std::array<double, 1>& f) noexcept { return f[0]; }
+    static void store (std::array<double, 1>& f, Type v) noexcept { f[0] = v; }
+};
+
+template <>
+struct FrameLanes<2>
+{
+    using Type = DoublePair;
+    static Type load (const std::array<double, 2>& f) noexcept { return Type { f[0], f[1] }; }
+    static void store (std::array<double, 2>& f, Type v) noexcept { f = { v[0], v[1] }; }
+};
+
 template <int Channels>
 constexpr Frame<Channels> filledFrame (double value)
 {
@@ -53,16 +78,26 @@ inline bool isUsableSample (double x) noexcept
 }
 
 /** dB <-> linear with the library's fixed conversion factors. */
-inline double decibelsToGain (double dB) noexcept
+inline double decibelsToLogFactor() noexcept
 {
     static const double factor = std::log (10.0) * 0.05;
-    return std::exp (dB * factor);
+    return factor;
+}
+
+inline double logToDecibelsFactor() noexcept
+{
+    static const double factor = 20.0 / std::log (10.0);
+    return factor;
+}
+
+inline double decibelsToGain (double dB) noexcept
+{
+    return std::exp (dB * decibelsToLogFactor());
 }
 
 inline double gainToDecibels (double gain) noexcept
 {
-    static const double factor = 20.0 / std::log (10.0);
-    return std::log (gain) * factor;
+    return std::log (gain) * logToDecibelsFactor();
 }
 
 /** Flushes denormals to zero while audio is processed, so that decaying filter states never fall into the slow

@@ -38,27 +38,48 @@ public:
     void setCoefficients (const OnePoleCoefficients& c) noexcept { coeffs = c; }
     void reset (double value = 0.0) noexcept { x1 = y1 = filledFrame<Channels> (value); }
 
-    /** With instant attack an input below the previous output is taken as the output at once. */
+    using Lanes = typename FrameLanes<Channels>::Type;
+
+    /** The state in register form, for loops that run several filters side by side. */
+    struct Registers
+    {
+        Lanes x1, y1;
+    };
+
+    Registers getRegisters() const noexcept
+    {
+        return { FrameLanes<Channels>::load (x1), FrameLanes<Channels>::load (y1) };
+    }
+
+    void setRegisters (const Registers& r) noexcept
+    {
+        FrameLanes<Channels>::store (x1, r.x1);
+        FrameLanes<Channels>::store (y1, r.y1);
+    }
+
+    /** One frame. With instant attack an input below the previous output is taken as the output at once. */
+    template <bool instantAttack = false>
+    Lanes step (Registers& r, Lanes x) const noexcept
+    {
+        auto y = coeffs.b0 * x + coeffs.b1 * r.x1 + coeffs.a1 * r.y1;
+
+        if constexpr (instantAttack)
+            y = x < r.y1 ? x : y;
+
+        r.x1 = x;
+        r.y1 = y;
+        return y;
+    }
+
     template <bool instantAttack = false>
     void processBlock (const FrameType* in, FrameType* out, int n) noexcept
     {
+        auto r = getRegisters();
+
         for (int i = 0; i < n; ++i)
-        {
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto x = in[i][c];
-                double y;
+            FrameLanes<Channels>::store (out[i], step<instantAttack> (r, FrameLanes<Channels>::load (in[i])));
 
-                if (instantAttack && x < y1[c])
-                    y = x;
-                else
-                    y = coeffs.b0 * x + coeffs.b1 * x1[c] + coeffs.a1 * y1[c];
-
-                x1[c] = x;
-                y1[c] = y;
-                out[i][c] = y;
-            }
-        }
+        setRegisters (r);
     }
 
 private:
@@ -77,24 +98,52 @@ public:
 
     void reset (double value = 0.0) noexcept { x1 = x2 = x3 = y1 = y2 = y3 = filledFrame<Channels> (value); }
 
+    using Lanes = typename FrameLanes<Channels>::Type;
+
+    /** The state in register form, for loops that run several filters side by side. */
+    struct Registers
+    {
+        Lanes x1, x2, x3, y1, y2, y3;
+    };
+
+    Registers getRegisters() const noexcept
+    {
+        using L = FrameLanes<Channels>;
+        return { L::load (x1), L::load (x2), L::load (x3), L::load (y1), L::load (y2), L::load (y3) };
+    }
+
+    void setRegisters (const Registers& r) noexcept
+    {
+        using L = FrameLanes<Channels>;
+        L::store (x1, r.x1);
+        L::store (x2, r.x2);
+        L::store (x3, r.x3);
+        L::store (y1, r.y1);
+        L::store (y2, r.y2);
+        L::store (y3, r.y3);
+    }
+
+    Lanes step (Registers& r, Lanes x) const noexcept
+    {
+        const auto y = coeffs.b0 * x + coeffs.b1 * r.x1 + coeffs.b2 * r.x2 + coeffs.b3 * r.x3 + coeffs.fb1 * r.y1
+                       + coeffs.fb2 * r.y2 + coeffs.fb3 * r.y3;
+        r.x3 = r.x2;
+        r.x2 = r.x1;
+        r.x1 = x;
+        r.y3 = r.y2;
+        r.y2 = r.y1;
+        r.y1 = y;
+        return y;
+    }
+
     void processBlock (const FrameType* in, FrameType* out, int n) noexcept
     {
+        auto r = getRegisters();
+
         for (int i = 0; i < n; ++i)
-        {
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto x = in[i][c];
-                const auto y = coeffs.b0 * x + coeffs.b1 * x1[c] + coeffs.b2 * x2[c] + coeffs.b3 * x3[c]
-                               + coeffs.fb1 * y1[c] + coeffs.fb2 * y2[c] + coeffs.fb3 * y3[c];
-                x3[c] = x2[c];
-                x2[c] = x1[c];
-                x1[c] = x;
-                y3[c] = y2[c];
-                y2[c] = y1[c];
-                y1[c] = y;
-                out[i][c] = y;
-            }
-        }
+            FrameLanes<Channels>::store (out[i], step (r, FrameLanes<Channels>::load (in[i])));
+
+        setRegisters (r);
     }
 
 private:
@@ -116,32 +165,64 @@ public:
     FrameType processSample (const FrameType& in) noexcept
     {
         FrameType out;
-
-        for (int c = 0; c < Channels; ++c)
-        {
-            const auto x = in[c];
-            double y;
-
-            if (instantAttack && x < y1[c])
-                y = x;
-            else
-                y = coeffs.b0 * x + coeffs.b1 * x1[c] + coeffs.b2 * x2[c] + coeffs.fb1 * y1[c] + coeffs.fb2 * y2[c];
-
-            x2[c] = x1[c];
-            x1[c] = x;
-            y2[c] = y1[c];
-            y1[c] = y;
-            out[c] = y;
-        }
-
+        processBlock<instantAttack> (&in, &out, 1);
         return out;
     }
 
     template <bool instantAttack = false>
     void processBlock (FrameType* io, int n) noexcept
     {
+        processBlock<instantAttack> (io, io, n);
+    }
+
+    using Lanes = typename FrameLanes<Channels>::Type;
+
+    /** The state in register form, for loops that keep it there across frames. */
+    struct Registers
+    {
+        Lanes x1, x2, y1, y2;
+    };
+
+    Registers getRegisters() const noexcept
+    {
+        using L = FrameLanes<Channels>;
+        return { L::load (x1), L::load (x2), L::load (y1), L::load (y2) };
+    }
+
+    void setRegisters (const Registers& r) noexcept
+    {
+        using L = FrameLanes<Channels>;
+        L::store (x1, r.x1);
+        L::store (x2, r.x2);
+        L::store (y1, r.y1);
+        L::store (y2, r.y2);
+    }
+
+    template <bool instantAttack = false>
+    Lanes step (Registers& r, Lanes x) const noexcept
+    {
+        auto y = coeffs.b0 * x + coeffs.b1 * r.x1 + coeffs.b2 * r.x2 + coeffs.fb1 * r.y1 + coeffs.fb2 * r.y2;
+
+        if constexpr (instantAttack)
+            y = x < r.y1 ? x : y;
+
+        r.x2 = r.x1;
+        r.x1 = x;
+        r.y2 = r.y1;
+        r.y1 = y;
+        return y;
+    }
+
+    /** `in` and `out` may be the same array. */
+    template <bool instantAttack = false>
+    void processBlock (const FrameType* in, FrameType* out, int n) noexcept
+    {
+        auto r = getRegisters();
+
         for (int i = 0; i < n; ++i)
-            io[i] = processSample<instantAttack> (io[i]);
+            FrameLanes<Channels>::store (out[i], step<instantAttack> (r, FrameLanes<Channels>::load (in[i])));
+
+        setRegisters (r);
     }
 
 private:

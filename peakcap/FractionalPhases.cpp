@@ -6,96 +6,109 @@
 
 namespace ambiro::peakcap
 {
-namespace
+
+void FractionalPhaseKernels::build (const std::vector<double>& branch1, const std::vector<double>& branch2)
 {
-constexpr size_t branches = 3;
-constexpr size_t lanes = 4;
-constexpr size_t groupSize = branches * lanes;
-} // namespace
+    const auto tap
+        = [] (const std::vector<double>& branch, int i) { return i < (int) branch.size() ? branch[(size_t) i] : 0.0; };
 
-std::array<double, 3> interpolateFractionalPhasesScalar (const double* kernel, const double* history,
-                                                         size_t numGroups) noexcept
+    for (int j = 0; j < pairs; ++j)
+    {
+        const auto near = tap (branch1, j), far = tap (branch1, length - 1 - j);
+        half[(size_t) j] = tap (branch2, j);
+        even[(size_t) j] = (near + far) / 2.0;
+        odd[(size_t) j] = (near - far) / 2.0;
+    }
+}
+
+void interpolateFractionalPhasesPortable (const FractionalPhaseKernels& kernels, const double* newest, int count,
+                                          double* quarter, double* half, double* threeQuarter) noexcept
 {
-    double acc[2][branches][lanes] = {};
-
-    for (size_t g = 0; g < numGroups; ++g)
+    for (int m = 0; m < count; ++m)
     {
-        auto& set = acc[g % 2];
-        const auto* k = kernel + g * groupSize;
-        const auto* h = history + g * lanes;
+        const auto* p = newest + m;
+        const auto* q = newest + m - (FractionalPhaseKernels::length - 1);
+        double h = 0.0, e = 0.0, o = 0.0;
 
-        for (size_t b = 0; b < branches; ++b)
-            for (size_t j = 0; j < lanes; ++j)
-                set[b][j] += k[b * lanes + j] * h[j];
-    }
+        for (int j = 0; j < FractionalPhaseKernels::pairs; ++j)
+        {
+            const auto s = p[-j] + q[j];
+            const auto d = p[-j] - q[j];
+            h = h + kernels.half[(size_t) j] * s;
+            e = e + kernels.even[(size_t) j] * s;
+            o = o + kernels.odd[(size_t) j] * d;
+        }
 
-    std::array<double, 3> out {};
-    for (size_t b = 0; b < branches; ++b)
-    {
-        double s[lanes];
-        for (size_t j = 0; j < lanes; ++j)
-            s[j] = acc[0][b][j] + acc[1][b][j];
-        out[b] = (s[0] + s[1]) + (s[2] + s[3]);
+        half[m] = h;
+        quarter[m] = e + o;
+        threeQuarter[m] = e - o;
     }
-    return out;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx"))) static double finish (__m256d even, __m256d odd) noexcept
+// Eight consecutive outputs at a time, each in its own lane, so that the kernel values are loaded once for all
+// eight and every output is the same chain of fused multiply-adds wherever it falls.
+__attribute__ ((target ("avx2,fma"))) static void interpolateWithAvx2 (const FractionalPhaseKernels& kernels,
+                                                                       const double* newest, int count, double* quarter,
+                                                                       double* half, double* threeQuarter) noexcept
 {
-    double s[lanes];
-    _mm256_storeu_pd (s, _mm256_add_pd (even, odd));
-    return (s[0] + s[1]) + (s[2] + s[3]);
-}
+    constexpr int lastTap = FractionalPhaseKernels::length - 1;
 
-// Four lanes per register where the processor has AVX: the same additions in the same order as the scalar form
-// (no fused multiply-add), so the choice of path never shows in the output. Accumulators are named rather than
-// indexed so that they stay in registers.
-__attribute__ ((target ("avx"))) static std::array<double, 3>
-    interpolateWithAvx (const double* kernel, const double* history, size_t numGroups) noexcept
-{
-    auto even1 = _mm256_setzero_pd(), even2 = _mm256_setzero_pd(), even3 = _mm256_setzero_pd();
-    auto odd1 = _mm256_setzero_pd(), odd2 = _mm256_setzero_pd(), odd3 = _mm256_setzero_pd();
-    size_t g = 0;
-
-    for (; g + 1 < numGroups; g += 2)
+    for (int m = 0; m < count; m += 8)
     {
-        const auto* k = kernel + g * groupSize;
-        const auto h = _mm256_loadu_pd (history + g * lanes);
-        even1 = _mm256_add_pd (even1, _mm256_mul_pd (_mm256_loadu_pd (k), h));
-        even2 = _mm256_add_pd (even2, _mm256_mul_pd (_mm256_loadu_pd (k + 4), h));
-        even3 = _mm256_add_pd (even3, _mm256_mul_pd (_mm256_loadu_pd (k + 8), h));
+        const auto* p = newest + m;
+        const auto* q = newest + m - lastTap;
+        auto h0 = _mm256_setzero_pd(), h1 = _mm256_setzero_pd();
+        auto e0 = _mm256_setzero_pd(), e1 = _mm256_setzero_pd();
+        auto o0 = _mm256_setzero_pd(), o1 = _mm256_setzero_pd();
 
-        const auto hOdd = _mm256_loadu_pd (history + (g + 1) * lanes);
-        odd1 = _mm256_add_pd (odd1, _mm256_mul_pd (_mm256_loadu_pd (k + 12), hOdd));
-        odd2 = _mm256_add_pd (odd2, _mm256_mul_pd (_mm256_loadu_pd (k + 16), hOdd));
-        odd3 = _mm256_add_pd (odd3, _mm256_mul_pd (_mm256_loadu_pd (k + 20), hOdd));
+        for (int j = 0; j < FractionalPhaseKernels::pairs; ++j)
+        {
+            const auto p0 = _mm256_loadu_pd (p - j), p1 = _mm256_loadu_pd (p - j + 4);
+            const auto q0 = _mm256_loadu_pd (q + j), q1 = _mm256_loadu_pd (q + j + 4);
+            const auto s0 = _mm256_add_pd (p0, q0), s1 = _mm256_add_pd (p1, q1);
+            const auto d0 = _mm256_sub_pd (p0, q0), d1 = _mm256_sub_pd (p1, q1);
+
+            const auto kh = _mm256_broadcast_sd (&kernels.half[(size_t) j]);
+            const auto ke = _mm256_broadcast_sd (&kernels.even[(size_t) j]);
+            const auto ko = _mm256_broadcast_sd (&kernels.odd[(size_t) j]);
+            h0 = _mm256_fmadd_pd (kh, s0, h0);
+            h1 = _mm256_fmadd_pd (kh, s1, h1);
+            e0 = _mm256_fmadd_pd (ke, s0, e0);
+            e1 = _mm256_fmadd_pd (ke, s1, e1);
+            o0 = _mm256_fmadd_pd (ko, d0, o0);
+            o1 = _mm256_fmadd_pd (ko, d1, o1);
+        }
+
+        alignas (32) double hs[8], qs[8], ts[8];
+        _mm256_store_pd (hs, h0);
+        _mm256_store_pd (hs + 4, h1);
+        _mm256_store_pd (qs, _mm256_add_pd (e0, o0));
+        _mm256_store_pd (qs + 4, _mm256_add_pd (e1, o1));
+        _mm256_store_pd (ts, _mm256_sub_pd (e0, o0));
+        _mm256_store_pd (ts + 4, _mm256_sub_pd (e1, o1));
+
+        for (int i = 0; i < 8 && m + i < count; ++i)
+        {
+            half[m + i] = hs[i];
+            quarter[m + i] = qs[i];
+            threeQuarter[m + i] = ts[i];
+        }
     }
-
-    if (g < numGroups)
-    {
-        const auto* k = kernel + g * groupSize;
-        const auto h = _mm256_loadu_pd (history + g * lanes);
-        even1 = _mm256_add_pd (even1, _mm256_mul_pd (_mm256_loadu_pd (k), h));
-        even2 = _mm256_add_pd (even2, _mm256_mul_pd (_mm256_loadu_pd (k + 4), h));
-        even3 = _mm256_add_pd (even3, _mm256_mul_pd (_mm256_loadu_pd (k + 8), h));
-    }
-
-    return { finish (even1, odd1), finish (even2, odd2), finish (even3, odd3) };
 }
 #endif
 
-std::array<double, 3> interpolateFractionalPhasesVector (const double* kernel, const double* history,
-                                                         size_t numGroups) noexcept
+void interpolateFractionalPhases (const FractionalPhaseKernels& kernels, const double* newest, int count,
+                                  double* quarter, double* half, double* threeQuarter) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool hasAvx = __builtin_cpu_supports ("avx");
+    static const bool hasAvx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 
-    if (hasAvx)
-        return interpolateWithAvx (kernel, history, numGroups);
+    if (hasAvx2)
+        return interpolateWithAvx2 (kernels, newest, count, quarter, half, threeQuarter);
 #endif
 
-    return interpolateFractionalPhasesScalar (kernel, history, numGroups);
+    interpolateFractionalPhasesPortable (kernels, newest, count, quarter, half, threeQuarter);
 }
 
 } // namespace ambiro::peakcap

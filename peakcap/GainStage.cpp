@@ -1,5 +1,7 @@
 #include "GainStage.h"
 
+#include "VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,9 +18,14 @@ constexpr std::array<double, 3> followerReleaseDivisors { 10.0, 2.5, 1.0 };
 constexpr double wideGainSmootherHz = 1000.0;
 constexpr double crossfadeSeconds = 0.3;
 
-double toDecibels (double gain) noexcept
+/** A triple of followers over the same decibel block, side by side. */
+template <int Channels>
+void followTogether (std::array<ReleaseFollower<Channels>, 3>& followers, const Frame<Channels>* gainDb,
+                     Frame<Channels> (&followed)[3][maxBlockFrames + 1], int n) noexcept
 {
-    return gain == 1.0 ? 0.0 : gainToDecibels (gain);
+    Frame<Channels>* const outs[3] = { followed[0], followed[1], followed[2] };
+    ReleaseFollower<Channels>::processTogether (std::array { &followers[0], &followers[1], &followers[2] }, gainDb,
+                                                outs, n);
 }
 
 double bandKneeFactor() noexcept
@@ -278,20 +285,16 @@ void GainStage<Channels>::processModeTwo (FrameType* io, FrameType* gains, int n
 
     if (followersEnabled)
     {
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-                wideDb[i][c] = toDecibels (wide[i][c]);
+        gainsToDecibels (wide[0].data(), wideDb[0].data(), static_cast<size_t> (n * Channels));
+
+        FrameType followed[3][maxBlockFrames + 1];
+        followTogether<Channels> (bandFollowers, wideDb, followed, n);
 
         for (size_t k = 0; k < 3; ++k)
-        {
-            FrameType followed[maxBlockFrames + 1];
-            bandFollowers[k].processBlock (wideDb, followed, n);
-
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < Channels; ++c)
                     bandGains[k][i][c]
-                        = lookAheadOption ? softMinimum (bandGains[k][i][c], followed[i][c]) : followed[i][c];
-        }
+                        = lookAheadOption ? softMinimum (bandGains[k][i][c], followed[k][i][c]) : followed[k][i][c];
 
         aligned = ! lookAheadOption;
     }
@@ -337,19 +340,15 @@ void GainStage<Channels>::processOtherMode (FrameType* io, FrameType* gains, int
     if (followersEnabled)
     {
         FrameType gainDb[maxBlockFrames + 1];
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-                gainDb[i][c] = toDecibels (gains[i][c]);
+        gainsToDecibels (gains[0].data(), gainDb[0].data(), static_cast<size_t> (n * Channels));
 
-        for (auto& follower : wideFollowers)
-        {
-            FrameType followed[maxBlockFrames + 1];
-            follower.processBlock (gainDb, followed, n);
+        FrameType followed[3][maxBlockFrames + 1];
+        followTogether<Channels> (wideFollowers, gainDb, followed, n);
 
+        for (size_t k = 0; k < 3; ++k)
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < Channels; ++c)
-                    gains[i][c] = softMinimum (gains[i][c], followed[i][c]);
-        }
+                    gains[i][c] = softMinimum (gains[i][c], followed[k][i][c]);
 
         if (lookAheadOption)
             wideDetector.processBlock (io, gains, n);

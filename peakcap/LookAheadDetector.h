@@ -4,6 +4,7 @@
 #include "Filters.h"
 #include "GainCurves.h"
 #include "SlidingMinimumTree.h"
+#include "VectorMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -143,13 +144,45 @@ public:
 
     void processBlock (const FrameType* gainDb, FrameType* out, int n) noexcept
     {
-        FrameType smoothed[maxBlockFrames + 1];
-        preSmoother.processBlock (gainDb, smoothed, n);
-        release.template processBlock<true> (smoothed, smoothed, n);
+        std::array<ReleaseFollower*, 1> one { this };
+        FrameType* outs[1] = { out };
+        processTogether (one, gainDb, outs, n);
+    }
+
+    /** Runs several followers over the same decibel block, frame by frame side by side: their filters are
+        independent, so the processor overlaps their recurrences. Each follower computes exactly what its own
+        processBlock would. */
+    template <size_t count>
+    static void processTogether (const std::array<ReleaseFollower*, count>& followers, const FrameType* gainDb,
+                                 FrameType* const* out, int n) noexcept
+    {
+        using L = FrameLanes<Channels>;
+        typename BesselSmoother<Channels>::Registers smoothing[count];
+        typename OnePoleLowpass<Channels>::Registers releasing[count];
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            smoothing[k] = followers[k]->preSmoother.getRegisters();
+            releasing[k] = followers[k]->release.getRegisters();
+        }
 
         for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-                out[i][c] = smoothed[i][c] == 0.0 ? 1.0 : decibelsToGain (smoothed[i][c]);
+        {
+            const auto x = L::load (gainDb[i]);
+
+            for (size_t k = 0; k < count; ++k)
+            {
+                const auto smoothed = followers[k]->preSmoother.step (smoothing[k], x);
+                L::store (out[k][i], followers[k]->release.template step<true> (releasing[k], smoothed));
+            }
+        }
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            followers[k]->preSmoother.setRegisters (smoothing[k]);
+            followers[k]->release.setRegisters (releasing[k]);
+            decibelsToGains (out[k][0].data(), out[k][0].data(), static_cast<size_t> (n * Channels));
+        }
     }
 
 private:

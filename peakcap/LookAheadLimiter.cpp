@@ -36,11 +36,18 @@ bool LookAheadLimiter::setSampleRate (double rate)
     if (! isUsableSampleRate (rate))
         return false;
 
+    const bool rateChanged = rate != baseRate;
     prepareStages (applied.oversampling * rate);
     const auto saved = applied;
     applied = LimiterParameters::sentinel();
     baseRate = rate;
     applyParameters (saved);
+
+    // Filter states left from another rate would meet coefficients designed for this one: the gain smoothers' poles
+    // move, and their old history then rings far beyond full scale. A new rate starts from silence.
+    if (rateChanged)
+        reset();
+
     return true;
 }
 

@@ -20,7 +20,8 @@ class LookAheadLimiter
 public:
     LookAheadLimiter();
 
-    /** Prepares for a base rate and re-applies the parameters at it; an unusable rate is ignored (returns false). */
+    /** Prepares for a base rate and re-applies the parameters at it; an unusable rate is ignored (returns false).
+        A rate other than the current one also clears the signal history, as reset() does. */
     bool setSampleRate (double rate);
 
     /** Stores one parameter by index (LimiterParameters) and applies the whole block. */

@@ -28,7 +28,12 @@ bool OutputLimiter::setSampleRate (double rate)
     for (auto& c : channels)
         c.prepare (rate);
 
-    prepared = true;
+    // History gathered at another rate would meet windows, delays and smoothers sized for this one and let
+    // pending peaks through: a new rate starts from silence, as after a reset.
+    if (rate != sampleRate)
+        reset();
+
+    sampleRate = rate;
     return true;
 }
 
@@ -47,9 +52,11 @@ void OutputLimiter::setParameter (int index, double value) noexcept
             break;
 
         case ceilingIndex:
-            if (std::isfinite (value))
+            // A ceiling beyond the level range is absurd, not a request for the nearest extreme: clamping +1e30 dB
+            // to +200 dB would switch limiting off.
+            if (std::isfinite (value) && std::abs (value) <= decibelLimit)
                 for (auto& c : channels)
-                    c.setCeiling (linearCeiling (std::clamp (value, -decibelLimit, decibelLimit)));
+                    c.setCeiling (linearCeiling (value));
             break;
 
         default:
@@ -74,34 +81,44 @@ void OutputLimiter::applyInputGain (SampleBlock<Channels>& block) const noexcept
             v *= inputGain;
 }
 
+template <int Channels>
+void OutputLimiter::processChannel (size_t channel, SampleBlock<Channels>& block) noexcept
+{
+    double samples[maxBlockFrames];
+
+    for (int i = 0; i < block.count; ++i)
+        samples[i] = block.frames[(size_t) i][channel];
+
+    channels[channel].process (samples, block.count);
+
+    for (int i = 0; i < block.count; ++i)
+        block.frames[(size_t) i][channel] = samples[i];
+}
+
 template <typename Sample>
 void OutputLimiter::processStereo (const Sample* inL, const Sample* inR, Sample* outL, Sample* outR, int32_t n) noexcept
 {
-    processStereoInChunks (inL, inR, outL, outR, n, prepared,
+    processStereoInChunks (inL, inR, outL, outR, n, isPrepared(),
                            [this] (StereoSampleBlock& block)
                            {
                                applyInputGain (block);
                                silenceUnusableChunk (block);
 
                                for (size_t c = 0; c < 2; ++c)
-                                   for (int i = 0; i < block.count; ++i)
-                                       block.frames[(size_t) i][c]
-                                           = channels[c].processWithEnableSwitch (block.frames[(size_t) i][c]);
+                                   processChannel (c, block);
                            });
 }
 
 template <typename Sample>
 void OutputLimiter::processMono (const Sample* in, Sample* out, int32_t n) noexcept
 {
-    processMonoInChunks (in, out, n, prepared,
+    processMonoInChunks (in, out, n, isPrepared(),
                          [this] (MonoSampleBlock& block)
                          {
                              applyInputGain (block);
                              silenceUnusableChunk (block);
 
-                             for (int i = 0; i < block.count; ++i)
-                                 block.frames[(size_t) i][0]
-                                     = channels[0].processWithEnableSwitch (block.frames[(size_t) i][0]);
+                             processChannel (0, block);
                          });
 }
 

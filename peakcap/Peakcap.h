@@ -1,9 +1,11 @@
 /* Peakcap: a look-ahead main limiter and a true-peak output limiter behind a plain C interface.
 
    Calling order: Create, setSampleRate, then reset and setParamValue in any order, then any number of process calls;
-   setSampleRate, reset and setParamValue may be repeated between blocks; finally Destroy. A handle must be used by
-   one thread at a time; distinct handles are independent. A NULL handle makes any call do nothing. Processing may run in place (output pointers equal to
-   input pointers) and never allocates. Until a usable sample rate has been set, processing outputs silence. */
+   setSampleRate, reset and setParamValue may be repeated between blocks; finally Destroy. Any other order is safe
+   too. A new sample rate clears the signal history, as reset does. A handle must be used by one thread at a time;
+   distinct handles are independent. A NULL handle makes any call do nothing. Processing may run in place (output
+   pointers equal to input pointers) and never allocates. Until a usable sample rate has been set, processing outputs
+   silence. The output limiter's output never exceeds its ceiling in sample peak, also while it fades in or out. */
 
 #ifndef PEAKCAP_H_INCLUDED
 #define PEAKCAP_H_INCLUDED

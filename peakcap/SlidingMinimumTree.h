@@ -46,6 +46,10 @@ public:
     /** Every live cell takes `value`, every padding cell +DBL_MAX; the write position rewinds. */
     void fill (double value) noexcept
     {
+        // Before the first setLength there is nothing to fill (a reset may come before any rate).
+        if (cells.empty())
+            return;
+
         const auto v = filledFrame<Channels> (value);
         const auto padding = filledFrame<Channels> (DBL_MAX);
         size_t base = 0;

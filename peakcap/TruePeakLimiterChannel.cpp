@@ -1,7 +1,6 @@
 #include "TruePeakLimiterChannel.h"
 
 #include "FirDesign.h"
-#include "FractionalPhases.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +18,10 @@ constexpr double pureDelayTolerance = 1e-10;
 constexpr double lookAheadSecondsPerHz = 0.00027210884353741496; // 12 samples at 44100 Hz
 constexpr double windowSecondsPerHz = 0.0010884353741496598;     // 48 samples at 44100 Hz
 constexpr double crossfadeSeconds = 0.15;
-constexpr uint32_t fractionalBranches = 3;
-constexpr uint32_t tapsPerGroup = 4;
 constexpr double peakSearchMargin = 0.8912509381337456; // -1 dB
+// The history serves as the look-ahead and dry-path delay lines too: it reaches back over the longest latency, at
+// 768 kHz (209 + 1 + 96 + 96 samples), and over the interpolator's span.
+constexpr uint32_t historyReach = 512;
 } // namespace
 
 namespace
@@ -114,25 +114,18 @@ TruePeakLimiterChannel::TruePeakLimiterChannel()
 
 void TruePeakLimiterChannel::buildInterpolator()
 {
-    const auto prototype = designWindowedSincFir (prototypeTaps, prototypeRatio,
-                                                  static_cast<int> (FirWindow::blackmanHarris4), prototypeTrim);
+    auto prototype = designWindowedSincFir (prototypeTaps, prototypeRatio,
+                                            static_cast<int> (FirWindow::blackmanHarris4), prototypeTrim);
+
+    // The design is symmetric up to the rounding of its window (1e-18); made exact, the fractional branches fold on
+    // their mirror images and the interpolation costs half the products.
+    for (size_t i = 0, j = prototype.size() - 1; i < j; ++i, --j)
+        prototype[i] = prototype[j] = (prototype[i] + prototype[j]) / 2.0;
+
     prototypeLength = static_cast<uint32_t> (prototype.size());
     interpolator.build (prototype, interpolationGain);
-
-    const auto paddedLength = (interpolator.branchLength - 1 + tapsPerGroup - 1) / tapsPerGroup * tapsPerGroup;
-    fractionalKernel.assign (fractionalBranches * paddedLength, 0.0);
-
-    for (uint32_t group = 0; group < paddedLength / tapsPerGroup; ++group)
-        for (uint32_t k = 0; k < fractionalBranches; ++k)
-            for (uint32_t j = 0; j < tapsPerGroup; ++j)
-            {
-                const auto& branch = interpolator.branches[k + 1];
-                const auto tap = group * tapsPerGroup + j;
-                fractionalKernel[group * fractionalBranches * tapsPerGroup + k * tapsPerGroup + j]
-                    = tap < branch.size() ? branch[tap] : 0.0;
-            }
-
-    history.setLength (interpolator.branchLength, paddedLength, 0.0);
+    fractionalKernels.build (interpolator.branches[1], interpolator.branches[2]);
+    history.setReach (historyReach);
 
     kernelGainBound = std::abs (interpolator.centreTap);
     for (uint32_t k = 1; k < PolyphaseFir::numBranches; ++k)
@@ -147,7 +140,6 @@ void TruePeakLimiterChannel::buildInterpolator()
 void TruePeakLimiterChannel::prepare (double fs)
 {
     const auto lookAhead = std::max<uint32_t> (1, static_cast<uint32_t> (std::ceil (fs * lookAheadSecondsPerHz)));
-    lookAheadDelay.setLength (lookAhead, { 0.0 });
     gainMinLine.setLength (lookAhead, 1.0);
     gainSmoother.setCoefficients (designBiquadLowpass (0.4811252243246881 / lookAhead));
 
@@ -170,7 +162,8 @@ void TruePeakLimiterChannel::prepare (double fs)
 
         const auto start = interpolator.branchLength / 2 - windowLength / 2;
 
-        // Each branch's taps under the window, zero-padded to groups of 4 (a tap past a branch's end counts 0).
+        // Each branch's taps under the window (a tap past a branch's end counts 0), in the order of the history
+        // values they meet, oldest first.
         std::array<std::vector<double>, PolyphaseFir::numBranches> windowed;
         for (uint32_t k = 0; k < PolyphaseFir::numBranches; ++k)
         {
@@ -179,7 +172,7 @@ void TruePeakLimiterChannel::prepare (double fs)
 
             for (uint32_t i = 0; i < windowLength; ++i)
                 if (start + i < taps.size())
-                    windowed[k][i] = taps[start + i] * window[i];
+                    windowed[k][windowLength - 1 - i] = taps[start + i] * window[i];
         }
 
         NewestFirstBuffer ring;
@@ -192,55 +185,102 @@ void TruePeakLimiterChannel::prepare (double fs)
         windowStart = start;
     }
 
-    outputDelay.setLength (lookAhead + 1 + windowLength / 2 + interpolator.branchLength / 2, { 0.0 });
+    latency = gainMinLine.getLength() + 1 + gainRing.getLength() / 2 + interpolator.branchLength / 2;
     crossfadeLength = static_cast<uint32_t> (std::floor (crossfadeSeconds * fs + 0.5));
     crossfadePosition = fadingOut ? 0 : crossfadeLength;
 }
 
 void TruePeakLimiterChannel::reset() noexcept
 {
-    history.fill (0.0);
-    lastQuarter = 0.0;
-    lastQuarterKnown = true;
+    history.clear();
+    lastThreeQuarterKnown = false;
     quietRun = 0;
     gainRing.fill (1.0);
     currentGain = 1.0;
-    outputDelay.clear();
-    lookAheadDelay.clear();
     gainMinLine.clear (1.0);
     gainSmoother.reset (1.0);
     crossfadePosition = enabled == 1 ? crossfadeLength : 0;
 }
 
-double TruePeakLimiterChannel::processSample (double x) noexcept
+void TruePeakLimiterChannel::process (double* samples, int n) noexcept
 {
-    const auto windowLength = gainRing.getLength();
-    const auto branchLength = interpolator.branchLength;
+    constexpr auto kernelLength = static_cast<uint32_t> (FractionalPhaseKernels::length);
 
-    const auto d = history[windowLength / 2 + branchLength / 2];
-    const auto oldestGain = gainRing[windowLength - 1];
-    const auto delayed = lookAheadDelay.processSample ({ d })[0];
-    const auto held = gainMinLine.pushAndGetMinimum (oldestGain);
-    currentGain = gainSmoother.processSample ({ held })[0];
-    const auto result = currentGain * delayed;
-
-    pushHistory (x);
-    gainRing.push (1.0);
+    // The chunk joins the history first; each sample's work below reads the history as it stood at that sample.
+    auto* run = history.append (static_cast<size_t> (n));
+    std::copy (samples, samples + n, run);
 
     // While every input the interpolator sees is far enough below the ceiling, no interpolated value can come near
     // it: the peak search is skipped, with the same outcome.
-    if (quietRun >= fractionalKernelLength())
-        return result;
+    uint32_t quietAfter[maxBlockFrames];
+    bool anyLoud = false;
 
+    for (int i = 0; i < n; ++i)
+    {
+        quietRun = isQuiet (run[i]) ? std::min (quietRun + 1, kernelLength) : 0;
+        quietAfter[i] = quietRun;
+        anyLoud = anyLoud || quietRun < kernelLength;
+    }
+
+    // The fractional phases of every sample of the chunk in one pass, and the three-quarter value of the sample
+    // before it, which bounds the stretch up to the chunk's first sample: kept from the previous chunk, or computed
+    // with the others when that chunk was skipped.
+    double quarter[maxBlockFrames + 1], half[maxBlockFrames + 1], threeQuarter[maxBlockFrames + 1];
+
+    if (anyLoud)
+    {
+        if (lastThreeQuarterKnown)
+        {
+            threeQuarter[0] = lastThreeQuarter;
+            interpolateFractionalPhases (fractionalKernels, run, n, quarter + 1, half + 1, threeQuarter + 1);
+        }
+        else
+        {
+            interpolateFractionalPhases (fractionalKernels, run - 1, n + 1, quarter, half, threeQuarter);
+        }
+
+        lastThreeQuarter = threeQuarter[n];
+    }
+
+    lastThreeQuarterKnown = anyLoud;
+
+    auto smoothing = gainSmoother.getRegisters();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto limited = limitNext (run + i, smoothing);
+
+        if (quietAfter[i] < kernelLength)
+            searchPeak (run + i, quarter[i + 1], half[i + 1], threeQuarter[i + 1], threeQuarter[i]);
+
+        samples[i] = switchAndFade (limited, run + i);
+    }
+
+    gainSmoother.setRegisters (smoothing);
+}
+
+double TruePeakLimiterChannel::limitNext (const double* newest, BiquadFilter<1>::Registers& smoothing) noexcept
+{
+    const auto windowLength = gainRing.getLength();
+    const auto lookAhead = gainMinLine.getLength();
+
+    // The input W/2 + branchLength/2 + 1 samples back, delayed by the look-ahead (the history is that delay line),
+    // and the pending gain that has waited longest.
+    const auto delayed = newest[-1 - static_cast<long> (windowLength / 2 + interpolator.branchLength / 2 + lookAhead)];
+    const auto oldestGain = gainRing[windowLength - 1];
+    const auto held = gainMinLine.pushAndGetMinimum (oldestGain);
+    currentGain = gainSmoother.step (smoothing, held);
+
+    gainRing.push (1.0);
+    return currentGain * delayed;
+}
+
+void TruePeakLimiterChannel::searchPeak (const double* newest, double quarter, double half, double threeQuarter,
+                                         double previousThreeQuarter) noexcept
+{
     // u0 is the sample half a branch back; u1..u3 the quarter, half and three-quarter positions after it.
-    const auto centreOffset = static_cast<uint32_t> (interpolator.branches[0].size() / 2);
-    std::array<double, 4> u {};
-    u[0] = interpolator.centreTap * history[centreOffset];
-
-    const auto phases = interpolateFractionalPhases (fractionalKernel.data(), history.newest(), fractionalGroups());
-    u[1] = phases[0];
-    u[2] = phases[1];
-    u[3] = phases[2];
+    const auto centreOffset = static_cast<long> (interpolator.branches[0].size() / 2);
+    const std::array<double, 4> u { interpolator.centreTap * newest[-centreOffset], quarter, half, threeQuarter };
 
     // The first of the loudest phases, chosen without branches: which one wins is noise to the branch predictor.
     auto a = std::abs (u[0]);
@@ -256,24 +296,19 @@ double TruePeakLimiterChannel::processSample (double x) noexcept
     // Between the quarter positions the signal can exceed the largest of them by up to about 0.6 dB near the top of
     // the band, so the cubic is consulted from 1 dB below the ceiling. The stretch from the previous period's last
     // quarter to this sample is interpolated (not extrapolated) through that quarter and this period's first three.
-    const auto previousLastQuarter = lastQuarterKnown ? lastQuarter : previousThreeQuarterValue();
-    lastQuarter = u[3];
-    lastQuarterKnown = true;
-
     if (a < ceiling * peakSearchMargin)
-        return result;
+        return;
 
     const auto peak = std::max (estimateInterSamplePeak (u[0], u[1], u[2], u[3]),
-                                cubicPeak (previousLastQuarter, u[0], u[1], u[2], 0.25));
+                                cubicPeak (previousThreeQuarter, u[0], u[1], u[2], 0.25));
 
     if (peak >= ceiling)
-        addRequiredGain (a, peak, loudest);
-
-    return result;
+        addRequiredGain (newest, a, peak, loudest);
 }
 
-void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t branch) noexcept
+void TruePeakLimiterChannel::addRequiredGain (const double* newest, double a, double peak, uint32_t branch) noexcept
 {
+    const auto windowLength = static_cast<long> (gainWindow.size());
     double g;
 
     if (branch == 0 && interpolator.firstBranchIsDelay)
@@ -284,14 +319,16 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
     {
         // The depth a window-shaped dip must reach so that this branch's output falls from a to the ceiling.
         const auto& taps = windowedTaps[branch];
-        const auto* h = history.newest() + windowStart;
-        double acc[4] = {};
+        const auto* h = newest - windowStart - (windowLength - 1);
+        DoublePair low {}, high {}; // four running sums, two to a register
 
         for (size_t i = 0; i < taps.size(); i += 4)
-            for (size_t j = 0; j < 4; ++j)
-                acc[j] += h[i + j] * taps[i + j];
+        {
+            low += DoublePair { h[i], h[i + 1] } * DoublePair { taps[i], taps[i + 1] };
+            high += DoublePair { h[i + 2], h[i + 3] } * DoublePair { taps[i + 2], taps[i + 3] };
+        }
 
-        const auto s = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+        const auto s = (low[0] + low[1]) + (high[0] + high[1]);
         const auto depth = s != 0.0 ? 1.0 - (a - ceiling) / std::abs (s) : 1.0;
         // The depth formula holds for a branch output at or above the ceiling; a peak that only the cubic sees
         // is scaled straight to the ceiling.
@@ -304,51 +341,43 @@ void TruePeakLimiterChannel::addRequiredGain (double a, double peak, uint32_t br
 
     g = std::clamp (g, 0.0, 1.0);
 
+    // Every pending gain under the window takes the deeper of its value and the dip (a NaN dip leaves it).
     auto* ring = gainRing.newest();
     const auto* w = gainWindow.data();
     const auto* rest = windowComplement.data();
+    long i = 0;
 
-    for (size_t i = 0; i < gainWindow.size(); ++i)
+    for (; i + 2 <= windowLength; i += 2)
+    {
+        const DoublePair pending { ring[i], ring[i + 1] };
+        const auto dip = DoublePair { w[i], w[i + 1] } * g + DoublePair { rest[i], rest[i + 1] };
+        const auto deeper = dip < pending ? dip : pending;
+        ring[i] = deeper[0];
+        ring[i + 1] = deeper[1];
+    }
+
+    for (; i < windowLength; ++i)
         ring[i] = std::min (ring[i], w[i] * g + rest[i]);
 }
 
-void TruePeakLimiterChannel::pushHistory (double x) noexcept
+bool TruePeakLimiterChannel::isQuiet (double x) const noexcept
 {
-    history.push (x);
-    lastQuarterKnown = false;
-
     // No interpolated value exceeds the largest input under the kernel times the kernel's absolute sum; a small
     // allowance covers the rounding of the dot products.
-    const bool quiet = std::abs (x) * kernelGainBound * 1.000001 < ceiling * peakSearchMargin;
-    quietRun = quiet ? std::min (quietRun + 1, fractionalKernelLength()) : 0;
+    return std::abs (x) * kernelGainBound * 1.000001 < ceiling * peakSearchMargin;
 }
 
-double TruePeakLimiterChannel::previousThreeQuarterValue() const noexcept
-{
-    // The same sums the previous sample's search would have made, one history slot further back.
-    return interpolateFractionalPhases (fractionalKernel.data(), history.newest() + 1, fractionalGroups())[2];
-}
-
-double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
+double TruePeakLimiterChannel::switchAndFade (double limited, const double* newest) noexcept
 {
     fadingOut = enabled != 1;
-    double limited = 0.0;
 
-    if (enabled == 1 || crossfadePosition != 0)
-    {
-        limited = processSample (x);
-    }
-    else
-    {
-        // Switched off and faded out: keep the history current so that switching on again starts from the real
-        // signal, with no dip pending.
-        pushHistory (x);
-        gainRing.push (1.0);
-    }
+    // The dry copy is clipped whenever it is heard, during a fade as well: a fade-in after a reset or a switch-on
+    // would otherwise mix unlimited input into the output exactly when the limiter starts protecting it. (The
+    // limiter runs while switched off too, so that switching it on again fades in a limited signal whose windows,
+    // delays and gains already cover every sample it outputs.)
+    auto dry = newest[-static_cast<long> (latency)];
 
-    auto dry = outputDelay.processSample ({ x })[0];
-
-    if (enabled == 0 && std::abs (dry) >= ceiling)
+    if (std::abs (dry) >= ceiling)
         dry = dry > 0.0 ? ceiling : -ceiling;
 
     double out;
@@ -373,7 +402,9 @@ double TruePeakLimiterChannel::processWithEnableSwitch (double x) noexcept
         ++crossfadePosition;
     }
 
-    return out;
+    // The gain smoother can trail a falling gain by a hair (a few ten-thousandths of a dB); no sample leaves above
+    // the ceiling.
+    return std::clamp (out, -ceiling, ceiling);
 }
 
 } // namespace ambiro::peakcap

@@ -2,7 +2,9 @@
 
 #include "DelayLine.h"
 #include "Filters.h"
+#include "FractionalPhases.h"
 #include "NewestFirstBuffer.h"
+#include "SignalHistory.h"
 
 #include <array>
 #include <cstdint>
@@ -47,34 +49,34 @@ public:
     double getCeiling() const noexcept { return ceiling; }
 
     /** la + 1 + W/2 + branchLength/2 samples. */
-    uint32_t getLatency() const noexcept { return outputDelay.getLength(); }
+    uint32_t getLatency() const noexcept { return latency; }
     uint32_t getCrossfadeLength() const noexcept { return crossfadeLength; }
     double getCurrentGain() const noexcept { return currentGain; }
 
-    /** The limited sample, delayed by the latency. */
-    double processSample (double x) noexcept;
-
-    /** One sample through the enable switch and its crossfade. */
-    double processWithEnableSwitch (double x) noexcept;
+    /** Limits up to maxBlockFrames samples in place, through the enable switch and its crossfade: each output is the
+        input of the latency before, limited, and never beyond the ceiling. */
+    void process (double* samples, int n) noexcept;
 
 private:
     void buildInterpolator();
-    void addRequiredGain (double a, double peak, uint32_t branch) noexcept;
-    void pushHistory (double x) noexcept;
-    double previousThreeQuarterValue() const noexcept;
-    uint32_t fractionalKernelLength() const noexcept { return static_cast<uint32_t> (fractionalKernel.size() / 3); }
-    size_t fractionalGroups() const noexcept { return fractionalKernel.size() / 12; }
+    /** The next limited sample; the gain smoother's state stays in registers across a chunk. */
+    double limitNext (const double* newest, BiquadFilter<1>::Registers& smoothing) noexcept;
+    void searchPeak (const double* newest, double quarter, double half, double threeQuarter,
+                     double previousThreeQuarter) noexcept;
+    void addRequiredGain (const double* newest, double a, double peak, uint32_t branch) noexcept;
+    double switchAndFade (double limited, const double* newest) noexcept;
+    bool isQuiet (double x) const noexcept;
 
     PolyphaseFir interpolator;
     uint32_t prototypeLength = 0;
-    std::vector<double> fractionalKernel; ///< branches 1 to 3 interleaved in groups of 4 taps
-    NewestFirstBuffer history;
+    FractionalPhaseKernels fractionalKernels;
+    SignalHistory history;
     NewestFirstBuffer gainRing;
-    uint32_t windowStart = 0; ///< history index under the window's first value
+    uint32_t windowStart = 0; ///< newest-first history index under the window's first value
     std::vector<double> gainWindow;
-    std::vector<double> windowComplement;                                    ///< 1 - gainWindow
-    std::array<std::vector<double>, PolyphaseFir::numBranches> windowedTaps; ///< branch taps times the window
-    DelayLine lookAheadDelay;
+    std::vector<double> windowComplement; ///< 1 - gainWindow
+    /** Each branch's taps times the window, oldest history value first, zero-padded to groups of 4. */
+    std::array<std::vector<double>, PolyphaseFir::numBranches> windowedTaps;
     BlockMinimumDelayLine gainMinLine;
     BiquadFilter<1> gainSmoother;
     int32_t enabled = 0;
@@ -83,9 +85,9 @@ private:
     bool fadingOut = true;
     double ceiling = 1.0;
     double currentGain = 1.0;
-    DelayLine outputDelay;
-    double lastQuarter = 0.0; ///< the previous period's three-quarter value, for the peak just before this sample
-    bool lastQuarterKnown = true;
+    uint32_t latency = 0;
+    double lastThreeQuarter = 0.0; ///< the three-quarter value of the newest sample, when it was computed
+    bool lastThreeQuarterKnown = false;
     double kernelGainBound = 1.0; ///< the largest absolute tap sum of the four phases
     uint32_t quietRun = 0;        ///< newest inputs in a row too quiet to bring any phase near the ceiling
 };

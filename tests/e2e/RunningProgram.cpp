@@ -117,4 +117,19 @@ juce::String RunningProgram::readOutput()
     return output;
 }
 
+bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! file.loadFileAsString().contains (text))
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::Thread::sleep (50);
+    }
+
+    return true;
+}
+
 } // namespace ambiro::test

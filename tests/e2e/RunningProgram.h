@@ -37,4 +37,7 @@ private:
     juce::String output;
 };
 
+/** Waits until the file contains the text; false after the time-out. */
+bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs);
+
 } // namespace ambiro::test

@@ -26,17 +26,7 @@ struct Home
 
     bool waitForLog (const juce::String& text, int timeoutMs = 20000) const
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! log().contains (text))
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            juce::Thread::sleep (50);
-        }
-
-        return true;
+        return test::waitForFileText (dataFolder().getChildFile ("ambiro_log.txt"), text, timeoutMs);
     }
 
     juce::File folder;

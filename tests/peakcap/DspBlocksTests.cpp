@@ -507,23 +507,69 @@ TEST (InterSamplePeak, FollowsTheCubicThroughTheFourValues)
     }
 }
 
-TEST (InterSamplePeak, VectorInterpolationEqualsTheScalarForm)
+TEST (InterSamplePeak, FoldedInterpolationEqualsTheThreeBranches)
 {
+    // Branches with the prototype's symmetry: branch 3 mirrors branch 1, branch 2 mirrors itself.
     std::mt19937 rng (4);
     std::uniform_real_distribution<double> dist (-1.0, 1.0);
-    std::vector<double> kernel (12 * 49), history (4 * 49);
+    constexpr int length = FractionalPhaseKernels::length;
+    std::vector<double> branch1 (length), branch2 (length), branch3 (length);
+    for (int j = 0; j < length; ++j)
+        branch1[(size_t) j] = dist (rng) * 0.1;
+    for (int j = 0; j < length / 2; ++j)
+        branch2[(size_t) j] = branch2[(size_t) (length - 1 - j)] = dist (rng) * 0.1;
+    for (int j = 0; j < length; ++j)
+        branch3[(size_t) j] = branch1[(size_t) (length - 1 - j)];
 
-    for (int round = 0; round < 50; ++round)
+    FractionalPhaseKernels kernels;
+    kernels.build (branch1, branch2);
+
+    // An oldest-first history with room to read past the last output.
+    constexpr int outputs = 37;
+    std::vector<double> history (length + outputs + 8);
+    for (auto& h : history)
+        h = dist (rng);
+    const auto* newest = history.data() + length - 1;
+
+    std::vector<double> quarter (outputs), half (outputs), threeQuarter (outputs);
+    interpolateFractionalPhases (kernels, newest, outputs, quarter.data(), half.data(), threeQuarter.data());
+
+    std::vector<double> portable[3]
+        = { std::vector<double> (outputs), std::vector<double> (outputs), std::vector<double> (outputs) };
+    interpolateFractionalPhasesPortable (kernels, newest, outputs, portable[0].data(), portable[1].data(),
+                                         portable[2].data());
+
+    for (int m = 0; m < outputs; ++m)
     {
-        for (auto& k : kernel)
-            k = dist (rng) * 0.1;
-        for (auto& h : history)
-            h = dist (rng);
+        double direct[3] = {};
+        for (int j = 0; j < length; ++j)
+        {
+            direct[0] += branch1[(size_t) j] * newest[m - j];
+            direct[1] += branch2[(size_t) j] * newest[m - j];
+            direct[2] += branch3[(size_t) j] * newest[m - j];
+        }
 
-        for (const size_t groups : { 48u, 49u, 1u })
-            EXPECT_EQ (interpolateFractionalPhasesVector (kernel.data(), history.data(), groups),
-                       interpolateFractionalPhasesScalar (kernel.data(), history.data(), groups));
+        EXPECT_NEAR (quarter[(size_t) m], direct[0], 1e-13) << m;
+        EXPECT_NEAR (half[(size_t) m], direct[1], 1e-13) << m;
+        EXPECT_NEAR (threeQuarter[(size_t) m], direct[2], 1e-13) << m;
+        EXPECT_NEAR (portable[0][(size_t) m], quarter[(size_t) m], 1e-14) << m;
+        EXPECT_NEAR (portable[1][(size_t) m], half[(size_t) m], 1e-14) << m;
+        EXPECT_NEAR (portable[2][(size_t) m], threeQuarter[(size_t) m], 1e-14) << m;
     }
+
+    // Each output is the same sum wherever it falls in a run.
+    for (const int run : { 1, 3, 8, 13 })
+        for (int start = 0; start + run <= outputs; start += run)
+        {
+            double q[16], h[16], t[16];
+            interpolateFractionalPhases (kernels, newest + start, run, q, h, t);
+            for (int i = 0; i < run; ++i)
+            {
+                ASSERT_EQ (q[i], quarter[(size_t) (start + i)]) << run << " / " << start + i;
+                ASSERT_EQ (h[i], half[(size_t) (start + i)]) << run << " / " << start + i;
+                ASSERT_EQ (t[i], threeQuarter[(size_t) (start + i)]) << run << " / " << start + i;
+            }
+        }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -261,6 +261,28 @@ TEST (Ceilings, OutputLimiterHoldsItsCeiling)
     }
 }
 
+TEST (Ceilings, AbsurdCeilingsAreIgnored)
+{
+    // A ceiling that is not finite or lies beyond the +-200 dB that bound every level is not a request for the
+    // nearest extreme (+200 dB would switch limiting off): the limiter keeps the ceiling it has.
+    const auto in = whiteNoise (6000, 3.0, 18);
+    const auto reference = runOutput (makeAmbiroOutputLimiter (48000).get(), in);
+
+    for (const double absurd : { 1e30, -1e30, 200.5, -201.0, nan, inf, -inf })
+    {
+        auto limiter = makeAmbiroOutputLimiter (48000);
+        Vrekh_OutputLimiter_setParamValue (limiter.get(), PEAKCAP_OUTPUT_CEILING, absurd);
+        EXPECT_TRUE (runOutput (limiter.get(), in) == reference) << absurd;
+    }
+
+    for (const double extreme : { 200.0, -200.0 })
+    {
+        auto limiter = makeAmbiroOutputLimiter (48000);
+        Vrekh_OutputLimiter_setParamValue (limiter.get(), PEAKCAP_OUTPUT_CEILING, extreme);
+        EXPECT_FALSE (runOutput (limiter.get(), in) == reference) << extreme << " dB is a ceiling and applies";
+    }
+}
+
 TEST (Ceilings, MidSideKeepsIdenticalChannelsIdentical)
 {
     auto limiter
@@ -480,8 +502,20 @@ TEST (Reconfiguration, FreshlyPreparedOutputLimiterStartsAtUnityGain)
         ASSERT_NEAR (out.left[i], in.left[i - 164], 1e-12) << i;
 }
 
-TEST (Reconfiguration, ChangingAttackOrRateWhileRunningMutesNothing)
+TEST (Reconfiguration, ChangingAttackWhileRunningMutesNothingAndANewRateStartsAfresh)
 {
+    // A 1 kHz sine has a peak of about 0.25 in every 48 samples; muted frames would show as a dip.
+    const auto expectNoDip = [] (const std::vector<double>& out, size_t from, const char* what, int factor)
+    {
+        for (size_t start = from; start + 48 <= out.size(); start += 48)
+        {
+            double peak = 0.0;
+            for (size_t i = start; i < start + 48; ++i)
+                peak = std::max (peak, std::abs (out[i]));
+            ASSERT_GT (peak, 0.2) << what << ", factor " << factor << " at " << start;
+        }
+    };
+
     for (const int factor : { 1, 2 })
     {
         auto limiter = makeAmbiroMainLimiter (48000, { { PEAKCAP_OVERSAMPLING, factor } });
@@ -490,19 +524,16 @@ TEST (Reconfiguration, ChangingAttackOrRateWhileRunningMutesNothing)
         runMain (limiter.get(), quiet);
 
         Vrekh_Limiter_setParamValue (limiter.get(), PEAKCAP_ATTACK, 7.0);
-        auto out = runMain (limiter.get(), quiet);
-        Vrekh_Limiter_setSampleRate (limiter.get(), 44100);
-        const auto afterRate = runMain (limiter.get(), quiet);
-        out.left.insert (out.left.end(), afterRate.left.begin(), afterRate.left.end());
+        expectNoDip (runMain (limiter.get(), quiet).left, 0, "new attack", factor);
 
-        // A 1 kHz sine has a peak of about 0.25 in every 48 samples; muted frames would show as a dip.
-        for (size_t start = 0; start + 48 <= out.left.size(); start += 48)
-        {
-            double peak = 0.0;
-            for (size_t i = start; i < start + 48; ++i)
-                peak = std::max (peak, std::abs (out.left[i]));
-            ASSERT_GT (peak, 0.2) << "factor " << factor << " at " << start;
-        }
+        // A new rate clears the history as a reset does: silence for the new latency (with oversampling, the
+        // filters' linear-phase response rises ahead of it), then the signal in full.
+        Vrekh_Limiter_setSampleRate (limiter.get(), 44100);
+        const auto latency = (size_t) Vrekh_Limiter_getLatency (limiter.get());
+        const auto afterRate = runMain (limiter.get(), quiet).left;
+        for (size_t i = 0; i < latency && factor == 1; ++i)
+            ASSERT_EQ (afterRate[i], 0.0) << "at " << i;
+        expectNoDip (afterRate, latency + 48, "new rate", factor);
     }
 }
 

@@ -1,8 +1,8 @@
 // The engine's limiter chain (main limiter, then output limiter, in place on floats) measured by an independent
 // ITU-R BS.1770 true-peak meter (libebur128).
 
-#include "FirDesign.h"
 #include "tests/peakcap/PeakcapFixtures.h"
+#include "tests/peakcap/ReconstructionMeter.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -59,32 +59,6 @@ double measureTruePeakDb (const std::vector<float>& left, const std::vector<floa
     return toDb (peak);
 }
 
-StereoSignal lowPassed (const StereoSignal& in, double rate, double cutoffHz)
-{
-    const auto taps = designWindowedSincFir (255, rate / cutoffHz, 1, 0);
-    StereoSignal out (in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        for (size_t k = 0; k < taps.size() && k <= i; ++k)
-        {
-            out.left[i] += taps[k] * in.left[i - k];
-            out.right[i] += taps[k] * in.right[i - k];
-        }
-    return out;
-}
-
-StereoSignal scaledToPeak (StereoSignal s, double peak)
-{
-    double m = 0.0;
-    for (size_t i = 0; i < s.size(); ++i)
-        m = std::max ({ m, std::abs (s.left[i]), std::abs (s.right[i]) });
-    for (size_t i = 0; i < s.size(); ++i)
-    {
-        s.left[i] *= peak / m;
-        s.right[i] *= peak / m;
-    }
-    return s;
-}
-
 StereoSignal toneMix (size_t n, double rate, std::initializer_list<double> frequencies, double amplitude)
 {
     StereoSignal s (n);
@@ -98,19 +72,6 @@ StereoSignal toneMix (size_t n, double rate, std::initializer_list<double> frequ
             s.right[i] += tone.left[i] * (phase < 1.0 ? 1.0 : -1.0);
         }
         phase += 0.9;
-    }
-    return s;
-}
-
-/** A raised-cosine onset over the first `frames`: an abrupt start is a step, which no band-limited signal contains. */
-StereoSignal fadedIn (StereoSignal s, size_t frames)
-{
-    for (size_t i = 0; i < frames && i < s.size(); ++i)
-    {
-        const auto g
-            = 0.5 - 0.5 * std::cos (3.141592653589793 * static_cast<double> (i) / static_cast<double> (frames));
-        s.left[i] *= g;
-        s.right[i] *= g;
     }
     return s;
 }
@@ -171,7 +132,8 @@ TEST (TruePeakCompliance, EngineChainKeepsBandLimitedMaterialAtTheCeiling)
           [] (size_t n, double) { return clipped (whiteNoise (n, 3.0, 35), 1.0); } },
     };
 
-    std::printf ("%-36s %7s %12s %12s %10s\n", "signal", "rate", "input dBTP", "output dBTP", "allowed");
+    std::printf ("%-36s %7s %12s %12s %12s %10s\n", "signal", "rate", "input dBTP", "output dBTP", "after fade",
+                 "allowed");
 
     for (const auto& c : cases)
     {
@@ -194,28 +156,44 @@ TEST (TruePeakCompliance, EngineChainKeepsBandLimitedMaterialAtTheCeiling)
                                                             left.data() + i, right.data() + i, n);
         }
 
-        // After each preparation the output limiter fades in from its clipped dry path over 0.15 s; it is measured
-        // once it is fully on. The meter's view starts with a short smooth onset, since a cut into a running signal
-        // would be a step that the meter's own interpolator rings on.
-        const auto settled = (size_t) (0.25 * c.rate);
+        // No sample passes the ceiling, from the first one on.
+        float samplePeak = 0.0f;
+        for (size_t i = 0; i < length; ++i)
+            samplePeak = std::max ({ samplePeak, std::abs (left[i]), std::abs (right[i]) });
+        EXPECT_LE (samplePeak, (float) std::pow (10.0, ceilingDb / 20.0)) << c.name << " at " << c.rate;
+
+        // After each preparation the output limiter fades in from its clipped dry path over 0.15 s; the true peak
+        // is read by the reference meter from the end of that fade, and by the broadcast meter from 0.3 s on. In the
+        // first 0.3 s the main limiter fades between its two gain algorithms, and the content this puts near the
+        // Nyquist frequency makes the broadcast meter's short interpolator over-read by up to 0.13 dB. The broadcast
+        // meter's view starts with a short smooth onset, since a cut into a running signal would be a step that its
+        // interpolator rings on; the reference meter reads the output in its full context.
+        const auto fadeEnd = (size_t) std::floor (0.15 * c.rate + 0.5);
+        const auto settled = (size_t) (0.3 * c.rate);
         const auto onset = (size_t) (0.02 * c.rate);
-        StereoSignal settledOutput (length - settled + onset);
+        StereoSignal settledOutput (length - settled);
         std::fill (settledOutput.left.begin(), settledOutput.left.end(), 1.0);
         std::fill (settledOutput.right.begin(), settledOutput.right.end(), 1.0);
         settledOutput = fadedIn (settledOutput, onset);
         for (size_t i = 0; i < settledOutput.size(); ++i)
         {
-            settledOutput.left[i] *= left[settled - onset + i];
-            settledOutput.right[i] *= right[settled - onset + i];
+            settledOutput.left[i] *= left[settled + i];
+            settledOutput.right[i] *= right[settled + i];
         }
         const std::vector<float> settledLeft (settledOutput.left.begin(), settledOutput.left.end());
         const std::vector<float> settledRight (settledOutput.right.begin(), settledOutput.right.end());
         const auto outputDb = measureTruePeakDb (settledLeft, settledRight, c.rate);
 
-        std::printf ("%-36s %7.0f %12.2f %12.3f %10.2f\n", c.name, c.rate, inputDb, outputDb,
+        StereoSignal outputSignal (length);
+        std::copy (left.begin(), left.end(), outputSignal.left.begin());
+        std::copy (right.begin(), right.end(), outputSignal.right.begin());
+        const auto afterFadeDb = ReconstructionMeter().peakDb (outputSignal, fadeEnd, settled + onset);
+
+        std::printf ("%-36s %7.0f %12.2f %12.3f %12.3f %10.2f\n", c.name, c.rate, inputDb, outputDb, afterFadeDb,
                      ceilingDb + c.toleranceDb);
 
         EXPECT_LE (outputDb, ceilingDb + c.toleranceDb) << c.name << " at " << c.rate;
+        EXPECT_LE (afterFadeDb, ceilingDb + c.toleranceDb) << c.name << " at " << c.rate << ", just after the fade";
         EXPECT_GT (outputDb, ceilingDb - 3.0) << c.name << ": limited far more than needed";
     }
 }

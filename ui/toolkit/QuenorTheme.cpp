@@ -1,8 +1,17 @@
 #include "ui/toolkit/QuenorTheme.h"
 
 #include "core/StateKeys.h"
+#include "ui/toolkit/AlertLNF.h"
+#include "ui/toolkit/EditorLNF.h"
+#include "ui/toolkit/IconButtonLNF.h"
+#include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/ModeButtonLNF.h"
+#include "ui/toolkit/PushButtonLNF.h"
+#include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
+#include "ui/toolkit/RadioButtonLNF.h"
+#include "ui/toolkit/SocialMediaButtonLNF.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ToggleSwitchLooks.h"
 
@@ -37,8 +46,62 @@ void applyQuenorTheme()
     applyIfMade<QuenorToggleSwitchMainLNF> (theme, applyQuenorToggleSwitchMainThemeColours);
     applyIfMade<QuenorPrimaryToggleSwitchRightLNF> (theme, applyQuenorToggleSwitchRightThemeColours);
     applyIfMade<QuenorSecondaryToggleSwitchRightLNF> (theme, applyQuenorToggleSwitchRightThemeColours);
+
+    applyIfMade<QuenorPrimaryButtonLNF> (theme, applyQuenorPrimaryButtonThemeColours);
+    applyIfMade<QuenorPrimaryButtonFTUILNF> (theme, applyQuenorPrimaryButtonFTUIThemeColours);
+    applyIfMade<QuenorSecondaryButtonLNF> (theme, applyQuenorSecondaryButtonThemeColours);
+    // The amber secondary look is made here, on the first call, rather than by a getter.
+    applyQuenorSecondaryButtonYellowThemeColours (
+        LookAndFeelSingletons::get<QuenorSecondaryButtonYellowLNF> (juce::ValueTree()), theme);
+    applyIfMade<QuenorTertiaryButtonLNF> (theme, applyQuenorSecondaryButtonThemeColours);
+    applyIfMade<QuenorRadioButtonLNF> (theme, applyQuenorRadioButtonThemeColours);
+    applyIfMade<QuenorWebStoreButtonLNF> (theme, applyQuenorWebStoreButtonThemeColours);
+    applyIfMade<QuenorFTUIWebStoreButtonLNF> (theme, applyQuenorFTUIWebStoreButtonThemeColours);
+    applyIfMade<QuenorPersonalizeButtonLNF> (theme, ownTheme);
+
+    const auto linkColour = [] (juce::Colour colour)
+    {
+        return [colour] (QuenorBaseLinkButtonLNF& look, int value)
+        { applyQuenorLinkButtonThemeColour (look, colour, value); };
+    };
+    applyIfMade<QuenorPrimaryLinkButtonLNF> (theme, linkColour (QuenorPalette::accent));
+    applyIfMade<QuenorSecondaryLinkButtonLNF> (theme, linkColour (QuenorPalette::accent));
+    applyIfMade<QuenorTertiaryLinkButtonLNF> (theme, linkColour (QuenorPalette::white));
+
+    applyIfMade<QuenorTertiaryLargeFontButtonLNF> (theme, applyQuenorSecondaryButtonThemeColours);
+    applyIfMade<QuenorBackButtonLNF> (theme, applyQuenorBackButtonThemeColours);
+
+    applyIfMade<QuenorModeCloseCombatButtonRoundLNF> (theme, ownTheme);
+    applyIfMade<QuenorModeAmbiroButtonRoundLNF> (theme, ownTheme);
+    applyIfMade<QuenorModeAwakenButtonRoundLNF> (theme, ownTheme);
     applyIfMade<QuenorHeadTrackingButtonLNF> (theme, applyQuenorHeadTrackingButtonThemeColours);
+
+    applyIfMade<QuenorTabNavButtonLNF> (theme, applyQuenorTabNavButtonThemeColours);
+
+    const auto helpStyle = [] (QuenorHelpButtonLNF& look, int value)
+    {
+        look.applyTheme (value);
+        if (value == 0 || value == 1)
+            look.accentColour = QuenorPalette::accent;
+    };
+    applyIfMade<QuenorHelpButtonLNF> (theme, helpStyle);
+    applyIfMade<QuenorSupportButtonLNF> (theme, helpStyle);
+
+    applyIfMade<QuenorAlertIconLNF> (theme, applyQuenorAlertIconThemeColour);
+    applyIfMade<QuenorAlertIconLargeLNF> (theme, applyQuenorAlertIconThemeColour);
+
+    const auto storeTheme = [] (auto& look, int value) { look.theme = value; };
+    applyIfMade<QuenorSonarButtonLNF> (theme, storeTheme);
+    applyIfMade<QuenorDiscordButtonLNF> (theme, storeTheme);
+    applyIfMade<QuenorTwitchButtonLNF> (theme, storeTheme);
+    applyIfMade<QuenorTwitterButtonLNF> (theme, storeTheme);
+    applyIfMade<QuenorInstagramButtonLNF> (theme, storeTheme);
+    applyIfMade<QuenorFacebookButtonLNF> (theme, storeTheme);
+
+    applyIfMade<QuenorAlertWindowLNF> (theme, ownTheme);
     selectQuenorSkinDrawablesForTheme (theme);
+
+    applyIfMade<QuenorTextEditorLNF> (theme, ownTheme);
 }
 
 void applyQuenorThemeFromState (const juce::ValueTree& tree)

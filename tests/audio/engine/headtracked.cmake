@@ -1,0 +1,10 @@
+# The rendering stage with the program's head tracker over the fake tracking
+# library, which must lie beside the program: it gets a folder of its own.
+ambiro_add_gtest(engine_headtracking_tests LABELS engine headtracking
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/HeadTrackedRenderingTests.cpp
+        ${PROJECT_SOURCE_DIR}/tests/audio/hrtf/HrtfTestSupport.cpp
+    LIBS ambiro_engine dl)
+set_target_properties(engine_headtracking_tests PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/headtracked)
+ambiro_place_fake_gazelink(engine_headtracking_tests)

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ambiro
+{
+
+/** A text-only link button: no background, the caption centred in its
+    colour, darker while pressed (1/1.2) or hovered (1/1.1), half transparent
+    while disabled. The face is the regular one at the class's height and
+    follows UILanguage. A link sized with getTextButtonWidthToFitText fits its
+    caption with no margin. Message thread only.
+*/
+class QuenorBaseLinkButtonLNF : public juce::LookAndFeel_V4
+{
+public:
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override { }
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    int getTextButtonWidthToFitText (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+
+    juce::ValueTree tree;
+    juce::Colour textColour;
+
+protected:
+    QuenorBaseLinkButtonLNF (const juce::ValueTree& tree, float fontHeight);
+
+private:
+    const float fontHeight;
+};
+
+/** Links of the PIN, ear-photo and head-tracking set-up pages (14 px, accent). */
+class QuenorPrimaryLinkButtonLNF final : public QuenorBaseLinkButtonLNF
+{
+public:
+    explicit QuenorPrimaryLinkButtonLNF (const juce::ValueTree& tree);
+};
+
+/** Links of the home screen's dialog boxes (14 px, accent). */
+class QuenorSecondaryLinkButtonLNF final : public QuenorBaseLinkButtonLNF
+{
+public:
+    explicit QuenorSecondaryLinkButtonLNF (const juce::ValueTree& tree);
+};
+
+/** The home screen's small links (12 px, white). */
+class QuenorTertiaryLinkButtonLNF final : public QuenorBaseLinkButtonLNF
+{
+public:
+    explicit QuenorTertiaryLinkButtonLNF (const juce::ValueTree& tree);
+};
+
+/** A small white link on a black pill filling the button; the home ribbon's link. */
+class QuenorTertiaryLinkButtonWithBackgroundLNF final : public QuenorBaseLinkButtonLNF
+{
+public:
+    explicit QuenorTertiaryLinkButtonWithBackgroundLNF (const juce::ValueTree& tree);
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
+};
+
+/** Links of the head-tracking pages (11 px, accent). */
+class QuenorLinkButton11ptFontLNF final : public QuenorBaseLinkButtonLNF
+{
+public:
+    explicit QuenorLinkButton11ptFontLNF (const juce::ValueTree& tree);
+};
+
+/** The settings pages' tab buttons: a caption only, top-left, in the Latin
+    design's regular face at 18. A disabled tab is the page shown, drawn in
+    selectedColour. Its font also serves the tray's pop-up menu.
+*/
+class QuenorTabNavButtonLNF final : public juce::LookAndFeel_V4
+{
+public:
+    explicit QuenorTabNavButtonLNF (const juce::ValueTree& tree);
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override { }
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
+                         bool shouldDrawButtonAsDown) override;
+
+    /** The face of the tabs and of the tray menu. */
+    static juce::Font getTabFont();
+
+    juce::ValueTree tree;
+    juce::Colour textColour;
+    juce::Colour selectedColour;
+};
+
+/** Theme operations that applyQuenorTheme runs on the link and tab looks
+    (theme 0 or 1; other values change nothing).
+*/
+void applyQuenorLinkButtonThemeColour (QuenorBaseLinkButtonLNF&, juce::Colour colour, int theme);
+void applyQuenorTabNavButtonThemeColours (QuenorTabNavButtonLNF&, int theme);
+
+QuenorPrimaryLinkButtonLNF* getQuenorPrimaryLinkButtonLNF (const juce::ValueTree& tree);
+QuenorSecondaryLinkButtonLNF* getQuenorSecondaryLinkButtonLNF (const juce::ValueTree& tree);
+QuenorTertiaryLinkButtonLNF* getQuenorTertiaryLinkButtonLNF (const juce::ValueTree& tree);
+/** Made by the home screen's link set-up. */
+QuenorTertiaryLinkButtonWithBackgroundLNF* getQuenorTertiaryLinkButtonWithBackgroundLNF (const juce::ValueTree& tree);
+QuenorLinkButton11ptFontLNF* getQuenorLinkButton11ptFontLNF (const juce::ValueTree& tree);
+QuenorTabNavButtonLNF* getQuenorTabNavButtonLNF (const juce::ValueTree& tree);
+
+} // namespace ambiro
