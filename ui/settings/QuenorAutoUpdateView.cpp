@@ -59,6 +59,9 @@ void QuenorAutoUpdateView::resized()
     logoButton.setBounds (20, 20, 330, 38);
     backButton.setBounds (39, 12, 116, 36);
     autoUpdateComponent.setBounds (75, 232, 470, 154);
+
+    // The internal notices show here as on every other screen, under the top row.
+    notificationRibbonInternal.setBounds (24, 64, juce::jmax (0, getWidth() - 48), 40);
 }
 
 void QuenorAutoUpdateView::quenorCloseClicked()
