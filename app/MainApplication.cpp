@@ -11,9 +11,11 @@
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/Version.h"
+#include "core/ViewId.h"
 #include "headtracking/HeadTrackingManager.h"
 #include "platform/EndpointBackend.h"
 #include "ui/main/MainWindow.h"
+#include "ui/settings/QuenorAutoUpdateView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
@@ -118,6 +120,7 @@ void MainApplication::initialise (const juce::String&)
 
     auto& logger = getDataLoggerOwner();
     logger.reset();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
     logger = std::make_unique<DataLogger> (state);
 
     const auto dataFolder = AppPaths::getDataFolder();
@@ -161,7 +164,15 @@ void MainApplication::initialise (const juce::String&)
     HRTFManager::getInstance().setState (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state);
+    MainWindow::Services windowServices;
+    windowServices.onFirstPaint = [startMs]
+    {
+        const auto elapsed = juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startMs);
+        writeLogLine ("First paint", juce::String (elapsed) + " ms after start");
+    };
+    windowServices.skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);
     channelDetector.setState (state);
