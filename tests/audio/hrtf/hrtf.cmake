@@ -21,3 +21,12 @@ ambiro_add_gtest(hrtf_allocation_tests LABELS hrtf
         ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounting.cpp
     LIBS ambiro_hrtf)
 target_compile_definitions(hrtf_allocation_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
+
+# The manager's web paths against the loopback web server.
+ambiro_add_gtest(hrtf_web_flow_tests LABELS hrtf web TIMEOUT 180
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/HrtfTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HrtfWebFlowTests.cpp
+        ${PROJECT_SOURCE_DIR}/tests/support/LoopbackWebServer.cpp
+    LIBS ambiro_hrtf)
+target_compile_definitions(hrtf_web_flow_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
