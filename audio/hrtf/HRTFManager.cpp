@@ -407,23 +407,14 @@ void HRTFManager::beginBackgroundHRTFUpdate (const juce::String&, const juce::St
 
 void HRTFManager::startWorker (std::function<void()> work)
 {
-    const std::scoped_lock lock (workerLock);
-    workers.emplace_back (std::move (work));
+    if (! workers.start (std::move (work)))
+        writeLogLine ("HRTF", "A load was asked for after shutdown; not started");
 }
 
 void HRTFManager::shutdown()
 {
     stopTimer();
-    std::vector<std::thread> finishing;
-
-    {
-        const std::scoped_lock lock (workerLock);
-        finishing.swap (workers);
-    }
-
-    for (auto& worker : finishing)
-        if (worker.joinable())
-            worker.join();
+    workers.stopAll();
 }
 
 } // namespace ambiro

@@ -2,6 +2,7 @@
 
 #include "audio/hrtf/HrtfSet.h"
 #include "audio/hrtf/SofaReader.h"
+#include "core/WorkerThreads.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -116,10 +117,17 @@ public:
 
     void timerCallback() override;
 
-    /** Stops the retry timer and waits for the background workers. Called by the
-        application's shutdown, before the framework goes (and by tests).
+    /** Stops the retry timer, waits for the background workers and refuses
+        new ones. Called by the application's shutdown, before the framework
+        goes.
     */
     void shutdown();
+
+    /** Waits for the background workers started so far (tests). */
+    void waitForWorkers() { workers.waitForAll(); }
+
+    /** Workers running, or ended and not joined yet. */
+    size_t getNumWorkerThreads() const { return workers.getNumThreads(); }
 
     //==============================================================================
     /** How the user is told about a problem (title, message). The default
@@ -164,8 +172,7 @@ private:
     const std::vector<SpeakerPosition> speakerDirections;
 
     std::mutex refreshLock; // one selection at a time
-    std::mutex workerLock;
-    std::vector<std::thread> workers;
+    WorkerThreads workers;
     AlertHandler alertHandler;
     BackgroundJob backgroundJob;
 
