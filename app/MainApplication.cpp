@@ -93,6 +93,7 @@ void MainApplication::initialise (const juce::String&)
         return;
 
     // The log first, so that every later line reaches it.
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
     services.openLog (state);
 
     // A previous run that crashed left the system default on the virtual
@@ -146,7 +147,13 @@ void MainApplication::initialise (const juce::String&)
     services.startServices (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state);
+    MainWindow::Services windowServices;
+    windowServices.onFirstPaint = [startMs]
+    {
+        const auto elapsed = juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startMs);
+        writeLogLine ("First paint", juce::String (elapsed) + " ms after start");
+    };
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);
     channelDetector.setState (state);
