@@ -98,6 +98,10 @@ void MainApplication::initialise (const juce::String&)
     if (handOverToRunningInstance())
         return;
 
+    // The log first, so that every later line reaches it.
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    services.openLog (state);
+
     // A previous run that crashed left the system default on the virtual
     // device, where nobody hears anything: give it back before anything
     // else (enabling the virtual device moves it again as usual).
@@ -117,11 +121,6 @@ void MainApplication::initialise (const juce::String&)
         });
 
     std::cout << productCode << getApplicationVersion() << std::endl;
-
-    auto& logger = getDataLoggerOwner();
-    logger.reset();
-    const auto startMs = juce::Time::getMillisecondCounterHiRes();
-    logger = std::make_unique<DataLogger> (state);
 
     const auto dataFolder = AppPaths::getDataFolder();
     clearTempFilesAsync();
@@ -157,11 +156,7 @@ void MainApplication::initialise (const juce::String&)
 
     applyLanguage();
 
-    auto headTracking = HeadTrackingManager::Services::makeDefault();
-    headTracking.isVirtualDeviceMuted = [] (const juce::ValueTree& tree) { return isVirtualDeviceMuted (tree); };
-    HeadTrackingManager::getInstance (state, std::move (headTracking));
-
-    HRTFManager::getInstance().setState (state);
+    services.startServices (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
 
     MainWindow::Services windowServices;
@@ -212,46 +207,28 @@ void MainApplication::shutdown()
     abortWebWork();
     quitSignals.reset();
 
-    if (mainWindow == nullptr)
-    {
-        handover.reset();
-        return;
-    }
+    // The services go in their owner's order; the window (and the engine in
+    // it) goes while the log still records its teardown.
+    services.stop (
+        [this]
+        {
+            if (mainWindow == nullptr)
+                return;
 
-    HeadTrackingManager::getInstance().shutdown();
+            if (const auto position = getMainWindowPosition())
+            {
+                state.setProperty (StateKeys::MainWindowX, position->x, nullptr);
+                state.setProperty (StateKeys::MainWindowY, position->y, nullptr);
+            }
 
-    if (const auto position = getMainWindowPosition())
-    {
-        state.setProperty (StateKeys::MainWindowX, position->x, nullptr);
-        state.setProperty (StateKeys::MainWindowY, position->y, nullptr);
-    }
+            saveState();
+            deleteCommandManager();
 
-    saveState();
-    deleteCommandManager();
-    getDataLoggerOwner().reset();
+            state.removeListener (this);
+            state.removeListener (&channelDetector);
+            mainWindow.reset();
+        });
 
-    state.removeListener (this);
-    state.removeListener (&channelDetector);
-    mainWindow.reset();
-
-    // No component uses a look any more: the skin's looks go now, while the
-    // framework (and the typefaces their fonts hold) still exist.
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    LookAndFeelSingletons::destroyAll();
-
-    HRTFManager::getInstance().shutdown();
-    joinWebWorkers();
-    setProfileUpdateStarter (nullptr);
-    setWebAlertHandler (nullptr);
-
-    // The sound-server connection goes last: the engine, its capture and the
-    // volume listeners used it until the window went.
-    shutdownEndpointBackend();
-
-    // Singletons with threads, timers or looks must go before the framework does.
-    HeadTrackingManager::destroyInstance();
-    ResourceManager::destroyInstance();
-    juce::LocalisedStrings::setCurrentMappings (nullptr);
     handover.reset();
 }
 

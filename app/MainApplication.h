@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppServices.h"
 #include "app/InstanceHandover.h"
 #include "app/QuitSignalWatcher.h"
 #include "audio/engine/ChannelDetector.h"
@@ -65,6 +66,7 @@ private:
     const juce::String applicationName { "Ambiro" };
     juce::ApplicationCommandTarget* nextCommandTarget = nullptr;
     juce::ValueTree state;
+    AppServices services;
     std::unique_ptr<MainWindow> mainWindow;
     ChannelDetector channelDetector;
     std::unique_ptr<InstanceHandover> handover;

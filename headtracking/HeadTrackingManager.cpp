@@ -125,6 +125,12 @@ void HeadTrackingManager::destroyInstance()
 HeadTrackingManager::HeadTrackingManager (juce::ValueTree state, Services s)
     : tree (std::move (state)), services (std::move (s))
 {
+    // Weak references to the manager are also taken on worker threads (tree
+    // writes made there are posted back): the shared master they copy is
+    // made here, on the message thread, as its first creation is not
+    // thread-safe.
+    const juce::WeakReference<HeadTrackingManager> makeMaster (this);
+
     if (tree.isValid())
         juce::MessageManager::callAsync (
             [weak = juce::WeakReference<HeadTrackingManager> (this)]

@@ -11,8 +11,8 @@
 #include <BinaryData.h>
 
 #include <cstring>
-#include <utility>
 #include <map>
+#include <utility>
 
 namespace ambiro
 {
@@ -102,13 +102,12 @@ AudioComponent::AudioComponent (juce::AudioDeviceManager& manager, juce::ValueTr
     if (static_cast<bool> (state.getProperty (StateKeys::TEMP_LimiterTuner, false)))
         showLimiterTuner (true);
 
-    auto& equaliser = stages.getEqualiser();
-    state.addListener (&equaliser);
+    if (services.prepareStages == nullptr)
+        services.prepareStages = [] (EngineStages& set, double rate, int block, const juce::ValueTree& tree)
+        { return set.prepareAll (rate, block, tree); };
 
-    for (const auto* k : { &StateKeys::EQLow, &StateKeys::EQMid, &StateKeys::EQHigh })
-        equaliser.valueTreePropertyChanged (state, *k);
-
-    stages.getRenderer().state = state;
+    attachToState (stages.current());
+    state.addListener (&stages.current().getEqualiser());
 
     for (const auto* k :
          { &StateKeys::EQLow, &StateKeys::CurrentUser, &StateKeys::DoConvolution, &StateKeys::DoHeadTracking,
@@ -130,11 +129,13 @@ AudioComponent::~AudioComponent()
     // (removing the callbacks reports one) must not start a restart.
     shuttingDown = true;
     aliveToken.reset();
+    outputOpener.cancel();
+    openingNotice.reset();
     workers.stopAll();
 
     stopTimer();
     reportPump.stopTimer();
-    state.removeListener (&stages.getEqualiser());
+    state.removeListener (&stages.current().getEqualiser());
 
     closeVirtualDeviceCapture();
     captureInput.setTestSoundPlayer (nullptr);
@@ -154,11 +155,18 @@ AudioComponent::~AudioComponent()
     // Games would otherwise keep playing into a device nobody listens to.
     if (flags.virtualDeviceEnabled)
         restorePreviousDefaultOutput();
+
+    logRunCounts();
+    writeLogLine (logTag, "The engine stopped");
 }
 
 //==============================================================================
 void AudioComponent::prepareToPlay (int, double sampleRate)
 {
+    // The device is starting and the manager holds its audio lock: only the
+    // buffers are sized here. The stages are normally ready for the rate (the
+    // opening prepared them before it started the device); a device that
+    // chose a rate of the other family gets them now, before it plays.
     deviceSampleRate = sampleRate;
     baseSampleRate = EngineRates::chooseBaseRate (sampleRate);
     blockSize = EngineRates::baseBlockSize;
@@ -168,8 +176,37 @@ void AudioComponent::prepareToPlay (int, double sampleRate)
 
     const auto deviceBlock = juce::jmax (EngineRates::getScaledBufferSize (sampleRate), 8192);
     processor.prepare (sampleRate, deviceBlock);
-    stages.prepare (baseSampleRate, blockSize, state);
-    flags.headphoneEqActive = stages.loadHeadphoneCorrection (state, blockSize, baseSampleRate);
+    prepareStagesFor (baseSampleRate);
+}
+
+void AudioComponent::attachToState (EngineStages& set)
+{
+    auto& equaliser = set.getEqualiser();
+
+    for (const auto* k : { &StateKeys::EQLow, &StateKeys::EQMid, &StateKeys::EQHigh })
+        equaliser.valueTreePropertyChanged (state, *k);
+
+    set.getRenderer().state = state;
+}
+
+void AudioComponent::prepareStagesFor (double rate, bool evenIfReady)
+{
+    if (! evenIfReady && stages.getPreparedRate() == rate)
+        return;
+
+    // Prepared (filters, headphone correction) while the blocks go on with
+    // the set in use; put in place by a pointer exchange while no block runs.
+    auto next = std::make_unique<EngineStages>();
+    attachToState (*next);
+    const auto headphoneEq = services.prepareStages (*next, rate, EngineRates::baseBlockSize, state);
+
+    state.removeListener (&stages.current().getEqualiser());
+    processor.whileNoBlockRuns ([&] { next = stages.exchange (std::move (next), rate); });
+    state.addListener (&stages.current().getEqualiser());
+    flags.headphoneEqActive = headphoneEq;
+
+    // The set replaced is freed here, on the message thread.
+    next.reset();
 }
 
 void AudioComponent::releaseResources()
@@ -249,7 +286,7 @@ void AudioComponent::setDefaultEndpointFromName (const juce::String& name, bool 
         writeLogLine (logTag, "Could not make \"" + name + "\" the default output");
 }
 
-bool AudioComponent::enableVirtualDevice()
+bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
 {
     auto* type = deviceManager.getCurrentDeviceTypeObject();
 
@@ -313,14 +350,22 @@ bool AudioComponent::enableVirtualDevice()
     state.setProperty (StateKeys::CurrentOutput, outputName, nullptr);
     state.setProperty (StateKeys::CommunicationsOutput, communicationsName, nullptr);
 
-    if (! restartOutputDevice())
-        return false;
+    restartOutputDevice (true,
+                         [this, whenEnabled = std::move (whenEnabled)] (bool opened)
+                         {
+                             if (! opened)
+                                 return;
 
-    state.setProperty (StateKeys::TEMP_VACoutputID, findWasapiDeviceMatching (VirtualDevice::marker), nullptr);
+                             state.setProperty (StateKeys::TEMP_VACoutputID,
+                                                findWasapiDeviceMatching (VirtualDevice::marker), nullptr);
+
+                             if (whenEnabled)
+                                 whenEnabled();
+                         });
     return true;
 }
 
-bool AudioComponent::restartOutputDevice (bool failureIsFatal)
+void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback then)
 {
     const auto outputName = state[StateKeys::CurrentOutput].toString();
     state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (outputName), nullptr);
@@ -335,24 +380,51 @@ bool AudioComponent::restartOutputDevice (bool failureIsFatal)
     setDefaultEndpointFromName (outputName, false);
     muteHeadphonesIfNeeded();
 
-    std::unique_ptr<juce::AlertWindow> notice;
-
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    if (openingNotice == nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
     {
-        notice = std::make_unique<juce::AlertWindow> (localise ("WARN_AUDIO_DEVICE_CHANGE_TITLE"),
-                                                      localise ("WARN_AUDIO_DEVICE_CHANGE_MESSAGE"),
-                                                      juce::MessageBoxIconType::NoIcon);
-        notice->enterModalState (true, nullptr, false);
+        openingNotice = std::make_unique<juce::AlertWindow> (localise ("WARN_AUDIO_DEVICE_CHANGE_TITLE"),
+                                                             localise ("WARN_AUDIO_DEVICE_CHANGE_MESSAGE"),
+                                                             juce::MessageBoxIconType::NoIcon);
+        openingNotice->enterModalState (true, nullptr, false);
     }
 
     flags.outputReopening = true;
-    auto setup = deviceManager.getAudioDeviceSetup();
-    // The upkeep tries once per round: it comes back a second later anyway,
-    // and the message thread never waits out the retries for a lost device.
-    const auto retries = std::exchange (openRetries, failureIsFatal ? openRetries : 0);
-    const auto error = openOutputDevice (setup, outputName);
-    openRetries = retries;
 
+    // A restart asked for while attempts are pending replaces them: only the
+    // latest finishes the opening, and every caller hears how it went.
+    auto done = [this, outputName, failureIsFatal, generation = ++openingGeneration,
+                 then = std::move (then)] (const juce::String& error)
+    {
+        if (generation == openingGeneration)
+            finishOutputRestart (outputName, error, failureIsFatal);
+
+        if (then)
+            then (error.isEmpty());
+    };
+
+    // Ready before the device starts: its start then only sizes buffers.
+    prepareStagesFor (EngineRates::chooseBaseRate (deviceSampleRate > 0.0 ? deviceSampleRate : 48000.0));
+    const auto error = deviceManager.initialise (0, 8, nullptr, true, outputName, nullptr);
+
+    if (error.isNotEmpty())
+    {
+        outputOpener.cancel();
+        done (error);
+        return;
+    }
+
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.bufferSize = EngineRates::getScaledBufferSize (setup.sampleRate);
+    setup.outputDeviceName = outputName;
+
+    // The upkeep tries once per round: it comes back a second later anyway.
+    outputOpener.start ([this, setup] { return openOutputDeviceOnce (setup); }, failureIsFatal ? openRetries : 0,
+                        openRetryDelayMs, std::move (done));
+}
+
+void AudioComponent::finishOutputRestart (const juce::String& outputName, const juce::String& error,
+                                          bool failureIsFatal)
+{
     const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
 
     if (isCurrentOutputMuted (state))
@@ -366,10 +438,10 @@ bool AudioComponent::restartOutputDevice (bool failureIsFatal)
         setDefaultEndpointFromName (vacName, false);
     }
 
-    if (notice != nullptr)
-        notice->exitModalState (0);
+    if (openingNotice != nullptr)
+        openingNotice->exitModalState (0);
 
-    notice.reset();
+    openingNotice.reset();
     flags.outputReopening = false;
 
     if (error.isNotEmpty())
@@ -384,34 +456,16 @@ bool AudioComponent::restartOutputDevice (bool failureIsFatal)
             services.showFatalError (localise ("WARN_UNKNOWN_JUCE_FAIL_TITLE"),
                                      localiseWithArgument ("WARN_UNKNOWN_JUCE_FAIL_MESSAGE_", error));
 
-        return false;
+        return;
     }
 
     outputLost = false;
-    return true;
 }
 
-juce::String AudioComponent::openOutputDevice (juce::AudioDeviceManager::AudioDeviceSetup& setup,
-                                               const juce::String& outputName)
+juce::String AudioComponent::openOutputDeviceOnce (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
-    auto error = deviceManager.initialise (0, 8, nullptr, true, outputName, nullptr);
-
-    if (error.isNotEmpty())
-        return error;
-
-    setup = deviceManager.getAudioDeviceSetup();
-    setup.bufferSize = EngineRates::getScaledBufferSize (setup.sampleRate);
-    setup.outputDeviceName = outputName;
-
-    for (int attempt = 0; attempt <= openRetries; ++attempt)
-    {
-        error = deviceManager.setAudioDeviceSetup (setup, true);
-
-        if (error.isEmpty() || attempt == openRetries)
-            break;
-
-        juce::Thread::sleep (openRetryDelayMs);
-    }
+    prepareStagesFor (EngineRates::chooseBaseRate (setup.sampleRate));
+    auto error = deviceManager.setAudioDeviceSetup (setup, true);
 
     if (error.isNotEmpty())
         return error;
@@ -420,8 +474,9 @@ juce::String AudioComponent::openOutputDevice (juce::AudioDeviceManager::AudioDe
 
     if (actual.sampleRate != setup.sampleRate)
     {
+        prepareStagesFor (EngineRates::chooseBaseRate (actual.sampleRate));
         actual.bufferSize = EngineRates::getScaledBufferSize (actual.sampleRate);
-        actual.outputDeviceName = outputName;
+        actual.outputDeviceName = setup.outputDeviceName;
         error = deviceManager.setAudioDeviceSetup (actual, true);
         actual = deviceManager.getAudioDeviceSetup();
     }
@@ -570,7 +625,7 @@ void AudioComponent::keepRoadUp()
 
     const auto now = (juce::int64) juce::Time::getMillisecondCounter();
 
-    if (! outputLost || now < nextOutputAttemptMs)
+    if (! outputLost || now < nextOutputAttemptMs || outputOpener.isPending())
         return;
 
     // Only once the device is listed again: opening a missing one fails anyway.
@@ -581,11 +636,13 @@ void AudioComponent::keepRoadUp()
     if (type == nullptr || ! type->getDeviceNames (false).contains (wanted))
         return;
 
-    ScopedReconfiguring raised (flags);
     processor.requestFifoReset();
-
-    if (restartOutputDevice (false))
-        writeLogLine (logTag, "The output device \"" + wanted + "\" plays again");
+    restartOutputDevice (false,
+                         [this, wanted, raised = std::make_shared<ScopedReconfiguring> (flags)] (bool opened)
+                         {
+                             if (opened)
+                                 writeLogLine (logTag, "The output device \"" + wanted + "\" plays again");
+                         });
 }
 
 void AudioComponent::logRunCounts()
@@ -771,9 +828,11 @@ void AudioComponent::runEnableSequence()
     }
 
     // The program is ending with a message: enable nothing further.
-    if (! enableVirtualDevice())
-        return;
+    enableVirtualDevice ([this] { finishEnableSequence(); });
+}
 
+void AudioComponent::finishEnableSequence()
+{
     if (static_cast<int> (state[StateKeys::PrevViewState]) == 13 && ! flags.virtualDeviceEnabled)
         setVirtualDeviceGain (state, 1.0f);
 
@@ -812,11 +871,12 @@ void AudioComponent::runEnableSequence()
     volumeNotifier->addChangeListener (this);
     refreshVolume();
 
+    // A fresh road: fresh stages, prepared while the device plays on, and
+    // both FIFOs emptied by the audio thread.
+    if (deviceSampleRate > 0.0)
     {
-        const juce::ScopedLock audioLock (deviceManager.getAudioCallbackLock());
-
-        if (deviceSampleRate > 0.0)
-            prepareToPlay (blockSize, deviceSampleRate);
+        prepareStagesFor (baseSampleRate, true);
+        processor.requestFifoReset();
     }
 
     flags.virtualDeviceEnabled = true;
@@ -839,7 +899,7 @@ void AudioComponent::reloadFilters (bool resetFifos)
 
     // Before the first preparation there is no rate yet: preparing loads them.
     if (baseSampleRate > 0.0)
-        stages.loadFilters (mode, level, EngineRates::baseBlockSize, baseSampleRate);
+        stages.current().loadFilters (mode, level, EngineRates::baseBlockSize, baseSampleRate);
 }
 
 void AudioComponent::reactToCurrentOutput()
@@ -849,20 +909,21 @@ void AudioComponent::reactToCurrentOutput()
     if (deviceManager.getAudioDeviceSetup().outputDeviceName == wanted || ! flags.virtualDeviceEnabled)
         return;
 
-    {
-        ScopedReconfiguring raised (flags);
-        flags.outputPrimed = false;
-        processor.requestFifoReset();
-        restartOutputDevice();
-    }
+    flags.outputPrimed = false;
+    processor.requestFifoReset();
 
-    processor.resetAudioCheck();
-    postToMessageThread (
-        [] (AudioComponent& e)
-        {
-            e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
-            e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
-        });
+    // Blocks are skipped until the new device plays or the attempts end.
+    restartOutputDevice (true,
+                         [this, raised = std::make_shared<ScopedReconfiguring> (flags)] (bool)
+                         {
+                             processor.resetAudioCheck();
+                             postToMessageThread (
+                                 [] (AudioComponent& e)
+                                 {
+                                     e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
+                                     e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
+                                 });
+                         });
 }
 
 void AudioComponent::reactToNoAudioRibbon()
@@ -937,7 +998,8 @@ void AudioComponent::initHeadphoneEq()
 
     // The stage is resized while loading: no block may run meanwhile.
     BlockProcessor::Reconfiguration reconfiguration (processor);
-    flags.headphoneEqActive = stages.loadHeadphoneCorrection (state, EngineRates::baseBlockSize, baseSampleRate);
+    flags.headphoneEqActive
+        = stages.current().loadHeadphoneCorrection (state, EngineRates::baseBlockSize, baseSampleRate);
 }
 
 std::unique_ptr<juce::AudioFormatReader> AudioComponent::createTestSoundReader (bool headTracking)

@@ -5,8 +5,10 @@
 #include "audio/engine/CaptureStream.h"
 #include "audio/engine/EngineFlags.h"
 #include "audio/engine/EngineStages.h"
-#include "audio/engine/EngineWorkers.h"
 #include "audio/engine/LimiterControlParameters.h"
+#include "audio/engine/OutputOpener.h"
+#include "audio/engine/StageSet.h"
+#include "core/WorkerThreads.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -74,6 +76,12 @@ public:
         */
         std::function<std::unique_ptr<juce::Component> (juce::ValueTree)> createLimiterTuner;
 
+        /** Prepares a fresh set of stages for a base rate while the blocks go
+            on with the set in use; true when a headphone correction loaded.
+            Empty: EngineStages::prepareAll. Tests slow it down.
+        */
+        std::function<bool (EngineStages&, double baseRate, int blockSize, const juce::ValueTree&)> prepareStages;
+
         static Services makeDefault();
     };
 
@@ -106,15 +114,27 @@ public:
     /** The target after this one in the command chain (the main component). */
     void setNextCommandTarget (juce::ApplicationCommandTarget* next) noexcept { nextCommandTarget = next; }
 
-    /** False when the program cannot run (no virtual device, no headphones). */
-    bool enableVirtualDevice();
-    /** False when the headphones did not open. Only a failure at the first
-        opening while the sound server answers ends the program (with a
+    /** Called with whether the headphones opened. */
+    using OpenedCallback = std::function<void (bool opened)>;
+
+    /** Finds the virtual device and the headphones and opens the headphones;
+        whenEnabled runs once they play. False when the program cannot run
+        (no virtual device, no headphones): it then ends with a message.
+    */
+    bool enableVirtualDevice (std::function<void()> whenEnabled);
+
+    /** Opens CurrentOutput again, in up to 1 + openRetries attempts
+        openRetryDelayMs apart, made from a timer: the message thread goes on
+        with its messages meanwhile. `then` hears whether it opened (before
+        this returns when the first attempt succeeds). Only a failure at the
+        first opening while the sound server answers ends the program (with a
         message); a device lost later is tried again until it opens or
         CurrentOutput names another.
     */
-    bool restartOutputDevice (bool failureIsFatal = true);
-    juce::String openOutputDevice (juce::AudioDeviceManager::AudioDeviceSetup& setup, const juce::String& outputName);
+    void restartOutputDevice (bool failureIsFatal = true, OpenedCallback then = {});
+
+    /** True while attempts to open the headphones are pending. */
+    bool isOpeningOutput() const noexcept { return outputOpener.isPending(); }
     void findVirtualDevice();
     void setDefaultEndpointFromName (const juce::String& name, bool communications);
 
@@ -158,6 +178,11 @@ private:
 
     void timerCallback() override;
     void runEnableSequence();
+    void prepareStagesFor (double rate, bool evenIfReady = false);
+    void attachToState (EngineStages& set);
+    void finishEnableSequence();
+    void finishOutputRestart (const juce::String& outputName, const juce::String& error, bool failureIsFatal);
+    juce::String openOutputDeviceOnce (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
     void reloadFilters (bool resetFifos);
     void reactToCurrentOutput();
     void reactToNoAudioRibbon();
@@ -180,7 +205,7 @@ private:
     juce::AudioFormatManager formatManager;
 
     EngineFlags flags;
-    EngineStages stages;
+    StageSet stages;
     BlockProcessor processor { flags, stages };
     CaptureInput captureInput { flags, processor.getInputFifo() };
     std::unique_ptr<CaptureStream> capture;
@@ -215,10 +240,15 @@ private:
     bool serverAnswered = true, toldNoServer = false, enablePending = false, outputLost = false;
     juce::int64 nextOutputAttemptMs = 0;
 
+    // The headphones' opening attempts, and the notice shown meanwhile.
+    OutputOpener outputOpener;
+    std::unique_ptr<juce::AlertWindow> openingNotice;
+    int openingGeneration = 0;
+
     // Set before anything is torn down: device stops seen during shutdown
     // must not start a restart.
     std::atomic<bool> shuttingDown { false };
-    EngineWorkers workers;
+    WorkerThreads workers;
 
     // Message thread: tells posted calls whether the engine still exists.
     std::shared_ptr<AudioComponent*> aliveToken { std::make_shared<AudioComponent*> (this) };

@@ -81,8 +81,7 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
 
     // One processing block, the largest device block expected (the rate's
     // scaled block) and a margin for the capture's bursts.
-    const auto deviceBlockAtBase
-        = EngineRates::getScaledBufferSize (newDeviceRate) * baseSampleRate / newDeviceRate;
+    const auto deviceBlockAtBase = EngineRates::getScaledBufferSize (newDeviceRate) * baseSampleRate / newDeviceRate;
     steering.setTarget (blockSize + deviceBlockAtBase + fillMarginSeconds * baseSampleRate, baseSampleRate);
     steering.reset();
     steeringRatio = 1.0;
@@ -100,13 +99,17 @@ void BlockProcessor::requestFifoReset() noexcept
     outputFifo.requestReset();
 }
 
-BlockProcessor::Route BlockProcessor::chooseRoute() const noexcept
+BlockProcessor::Route BlockProcessor::chooseRoute (bool stagesHeld) const noexcept
 {
     const auto surround = flags.surroundType.load();
 
     if (surround == 0 || surround == 4 || flags.virtualDeviceVolume.load() < minimumVolume
         || flags.virtualDeviceMuted.load())
         return Route::silent;
+
+    // The stages are looked at only while held: they may be exchanged otherwise.
+    if (! stagesHeld)
+        return Route::notReady;
 
     if (surround == 2 && ! flags.doConvolution.load())
         return Route::passThrough;
@@ -137,12 +140,8 @@ void BlockProcessor::processBlock (int numFrames) noexcept
         driftResampler->reset();
     }
 
-    auto route = chooseRoute();
-
     std::unique_lock<std::mutex> lock (stageLock, std::try_to_lock);
-
-    if (route != Route::silent && ! lock.owns_lock())
-        route = Route::notReady;
+    const auto route = chooseRoute (lock.owns_lock());
 
     switch (route)
     {

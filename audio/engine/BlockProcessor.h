@@ -94,6 +94,17 @@ public:
         std::unique_lock<std::mutex> lock;
     };
 
+    /** Message thread: runs a short change (a pointer exchange) while no
+        block runs: waits for a block in progress; a block arriving meanwhile
+        is skipped, never held up.
+    */
+    template <typename Change>
+    void whileNoBlockRuns (Change&& change)
+    {
+        const std::lock_guard<std::mutex> lock (stageLock);
+        change();
+    }
+
     BlockFifo& getInputFifo() noexcept { return inputFifo; }
     BlockFifo& getOutputFifo() noexcept { return outputFifo; }
     EngineReports& getReports() noexcept { return reports; }
@@ -154,7 +165,7 @@ private:
         process
     };
 
-    Route chooseRoute() const noexcept;
+    Route chooseRoute (bool stagesHeld) const noexcept;
     void holdInputAtTarget() noexcept;
     void leaveOutputSilent() noexcept;
     bool primeInput() noexcept;
@@ -206,7 +217,6 @@ private:
     bool meterCompressedPass = true;
     std::atomic<std::int64_t> framesSinceAudioCheck { 0 };
     std::atomic<int> overruns { 0 }, underruns { 0 };
-
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlockProcessor)
 };

@@ -19,6 +19,12 @@ void EngineStages::prepare (double baseSampleRate, int blockSize, const juce::Va
     limiters.prepare (baseSampleRate);
 }
 
+bool EngineStages::prepareAll (double baseSampleRate, int blockSize, const juce::ValueTree& state)
+{
+    prepare (baseSampleRate, blockSize, state);
+    return loadHeadphoneCorrection (state, blockSize, baseSampleRate);
+}
+
 void EngineStages::loadFilters (int mode, int level, int blockSize, double sampleRate)
 {
     renderer.loadFilters (mode, level, blockSize, (float) sampleRate);

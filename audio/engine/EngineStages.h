@@ -23,6 +23,11 @@ public:
     /** Prepares every stage for the base rate. Not while a block runs. */
     void prepare (double baseSampleRate, int blockSize, const juce::ValueTree& state);
 
+    /** prepare() and loadHeadphoneCorrection(): a set ready to play. True
+        when a headphone correction was loaded.
+    */
+    bool prepareAll (double baseSampleRate, int blockSize, const juce::ValueTree& state);
+
     /** Loads the renderer's filters for a listening mode and level. Callers
         hold the processor's reconfiguration, so no block runs meanwhile.
     */

@@ -246,7 +246,7 @@ void HRTFManager::settleSelections()
     std::vector<std::function<void (bool)>> callbacks;
 
     {
-        const std::scoped_lock lock (workerLock);
+        const std::scoped_lock lock (settleLock);
         callbacks.swap (settleCallbacks);
     }
 
@@ -264,7 +264,7 @@ void HRTFManager::settleSelections()
 void HRTFManager::whenSelectionSettles (std::function<void (bool selected)> callback)
 {
     {
-        const std::scoped_lock lock (workerLock);
+        const std::scoped_lock lock (settleLock);
 
         if (pendingSelections.load() > 0)
         {
@@ -503,58 +503,14 @@ void HRTFManager::beginBackgroundHRTFUpdate (const juce::String&, const juce::St
 
 void HRTFManager::startWorker (std::function<void()> work)
 {
-    const std::scoped_lock lock (workerLock);
-
-    // Threads that have ended are joined here, so the list stays short.
-    for (size_t i = 0; i < workers.size();)
-    {
-        if (workersDone[i]->load())
-        {
-            workers[i].join();
-            workers.erase (workers.begin() + (std::ptrdiff_t) i);
-            workersDone.erase (workersDone.begin() + (std::ptrdiff_t) i);
-        }
-        else
-        {
-            ++i;
-        }
-    }
-
-    auto done = std::make_shared<std::atomic<bool>> (false);
-    workersDone.push_back (done);
-    workers.emplace_back (
-        [work = std::move (work), done]
-        {
-            work();
-            done->store (true);
-        });
-}
-
-bool HRTFManager::hasRunningWorkers() const
-{
-    const std::scoped_lock lock (workerLock);
-
-    for (const auto& done : workersDone)
-        if (! done->load())
-            return true;
-
-    return false;
+    if (! workers.start (std::move (work)))
+        writeLogLine ("HRTF", "A load was asked for after shutdown; not started");
 }
 
 void HRTFManager::shutdown()
 {
     stopTimer();
-    std::vector<std::thread> finishing;
-
-    {
-        const std::scoped_lock lock (workerLock);
-        finishing.swap (workers);
-        workersDone.clear();
-    }
-
-    for (auto& worker : finishing)
-        if (worker.joinable())
-            worker.join();
+    workers.stopAll();
 }
 
 } // namespace ambiro

@@ -2,6 +2,7 @@
 
 #include "audio/hrtf/HrtfSet.h"
 #include "audio/hrtf/SofaReader.h"
+#include "core/WorkerThreads.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -146,15 +147,20 @@ public:
 
     void timerCallback() override;
 
-    /** Stops the retry timer and waits for the background workers. Called by the
-        application's shutdown, before the framework goes (and by tests). A
-        worker may be waiting for the message thread: the web work is aborted
-        before this is called on it, or the caller lets the workers end first.
+    /** Stops the retry timer, waits for the background workers and refuses
+        new ones. Called by the application's shutdown, before the framework
+        goes.
     */
     void shutdown();
 
+    /** Waits for the background workers started so far (tests). */
+    void waitForWorkers() { workers.waitForAll(); }
+
+    /** Workers running, or ended and not joined yet. */
+    size_t getNumWorkerThreads() const { return workers.getNumThreads(); }
+
     /** True while any worker of the manager has not ended. */
-    bool hasRunningWorkers() const;
+    bool hasRunningWorkers() const { return workers.getNumRunning() > 0; }
 
     //==============================================================================
     /** How the user is told about a problem (title, message). The default
@@ -216,9 +222,8 @@ private:
     const std::vector<SpeakerPosition> speakerDirections;
 
     std::mutex refreshLock; // one selection at a time
-    mutable std::mutex workerLock;
-    std::vector<std::thread> workers;
-    std::vector<std::shared_ptr<std::atomic<bool>>> workersDone;
+    WorkerThreads workers;
+    std::mutex settleLock; // guards settleCallbacks
     std::vector<std::function<void (bool)>> settleCallbacks;
     AlertHandler alertHandler;
     BackgroundJob backgroundJob;

@@ -61,6 +61,14 @@ TEST (Startup, FirstStartShowsTheWelcomeScreenAndQuittingSaves)
     EXPECT_TRUE (log.contains ("[CLOSE] "));
     EXPECT_EQ (countOf (log, "[SAVING DATA]"), 2); // once on the quit request, once at shutdown
 
+    // The teardown is logged: the engine stops, then the services, and the
+    // log closes last.
+    const auto engineStopped = log.indexOf ("[AUDIOENGINE] The engine stopped");
+    const auto servicesStopped = log.indexOf ("[SHUTDOWN] Services stopped");
+    EXPECT_GT (engineStopped, log.lastIndexOf ("[SAVING DATA]")) << log;
+    EXPECT_GT (servicesStopped, engineStopped) << log;
+    EXPECT_GT (log.lastIndexOf ("[CLOSE] "), servicesStopped) << log;
+
     const auto load = loadStateFile (home.stateFile());
     ASSERT_EQ (load.status, StateFileLoadResult::Status::loaded) << load.problem;
     EXPECT_EQ ((int) load.tree[StateKeys::ViewState], 9);

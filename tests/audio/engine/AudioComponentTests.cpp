@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace ambiro
 {
 namespace
@@ -79,6 +81,15 @@ protected:
         s.quit = [this] { ++quits; };
         s.createLimiterTuner = [] (juce::ValueTree tree) -> std::unique_ptr<juce::Component>
         { return std::make_unique<LimiterTuningWindow> (std::move (tree)); };
+        s.prepareStages = [this] (EngineStages& set, double rate, int block, const juce::ValueTree& tree)
+        {
+            const auto headphoneEq = set.prepareAll (rate, block, tree);
+
+            if (whilePreparing)
+                whilePreparing();
+
+            return headphoneEq;
+        };
         return s;
     }
 
@@ -116,6 +127,7 @@ protected:
     std::vector<std::pair<juce::String, double>> captureOpens;
     std::shared_ptr<std::atomic<bool>> captureRunning;
     bool captureFails = false;
+    std::function<void()> whilePreparing;
     juce::StringArray fatalErrors, messages;
     int quits = 0;
 };
@@ -357,6 +369,7 @@ TEST_F (AudioComponentTest, OpeningRetriesThenGivesUp)
     control.succeedingFirstOpens = control.opens + 1;
     control.failuresBeforeOpen["Headphones A"] = 6;
     enableAgain();
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! engine->isOpeningOutput(); }));
     EXPECT_TRUE (fatalErrors.isEmpty()) << "the seventh attempt opens";
     EXPECT_EQ (control.failuresBeforeOpen["Headphones A"], 0);
     ASSERT_NE (device(), nullptr);
@@ -365,8 +378,80 @@ TEST_F (AudioComponentTest, OpeningRetriesThenGivesUp)
     control.succeedingFirstOpens = control.opens + 1;
     control.failuresBeforeOpen["Headphones A"] = 8;
     enableAgain();
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return ! engine->isOpeningOutput(); }));
     EXPECT_EQ (fatalErrors.size(), 1);
     EXPECT_EQ (control.failuresBeforeOpen["Headphones A"], 1) << "seven attempts, then the program ends";
+}
+
+TEST_F (AudioComponentTest, MessagesRunBetweenOpeningAttempts)
+{
+    makeEngine();
+    engine->openRetryDelayMs = 200;
+    control.succeedingFirstOpens = control.opens + 1;
+    control.failuresBeforeOpen["Headphones A"] = 3;
+
+    enableAgain();
+    EXPECT_TRUE (engine->isOpeningOutput()) << "the enabling returns while the attempts go on";
+    EXPECT_FALSE (engine->getFlags().virtualDeviceEnabled.load());
+
+    // Messages posted now run between the attempts, not after the last one.
+    std::vector<int> failuresLeftWhenRun;
+    for (int i = 0; i < 3; ++i)
+        juce::MessageManager::callAsync (
+            [&] { failuresLeftWhenRun.push_back (control.failuresBeforeOpen["Headphones A"]); });
+
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return engine->getFlags().virtualDeviceEnabled.load(); }, 10000));
+    ASSERT_EQ (failuresLeftWhenRun.size(), 3u);
+    EXPECT_GT (failuresLeftWhenRun.front(), 0) << "a message waited for every attempt";
+    EXPECT_TRUE (fatalErrors.isEmpty());
+    EXPECT_TRUE (engine->hasCapture()) << "the enabling finishes once the headphones open";
+    EXPECT_FALSE (engine->getFlags().outputReopening.load());
+}
+
+TEST_F (AudioComponentTest, StagesArePreparedWhileTheDeviceKeepsPlaying)
+{
+    // A slow preparation: it lasts until the playing device made 20 blocks
+    // meanwhile (or 10 s pass, when its callbacks are held up).
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> stopPlaying { false };
+    std::thread player;
+    int preparationsWhilePlaying = 0, blocksDuringPreparation = -1;
+
+    whilePreparing = [&]
+    {
+        auto* dev = device();
+
+        if (dev == nullptr || ! dev->isPlaying() || player.joinable())
+            return;
+
+        ++preparationsWhilePlaying;
+        player = std::thread (
+            [&, dev]
+            {
+                while (! stopPlaying)
+                {
+                    dev->runBlock (480);
+                    ++blocks;
+                    std::this_thread::yield();
+                }
+            });
+
+        for (int i = 0; i < 1000 && blocks.load() < 20; ++i)
+            juce::Thread::sleep (10);
+
+        blocksDuringPreparation = blocks.load();
+        stopPlaying = true;
+    };
+
+    enable();
+
+    if (player.joinable())
+        player.join();
+
+    ASSERT_TRUE (fatalErrors.isEmpty());
+    EXPECT_EQ (preparationsWhilePlaying, 1) << "enabling prepares fresh stages while the headphones play";
+    EXPECT_GE (blocksDuringPreparation, 20) << "the device's callbacks ran on during the preparation";
+    EXPECT_TRUE (engine->getFlags().virtualDeviceEnabled.load());
 }
 
 TEST_F (AudioComponentTest, DeviceAtAnotherRateIsSetUpForThatRate)

@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         HeadTrackingManager::destroyInstance();
-        HRTFManager::getInstance().shutdown();
+        HRTFManager::getInstance().waitForWorkers();
     }
 
     /** The first block a fresh engine renders for an impulse on one channel of 7.1. */

@@ -245,6 +245,31 @@ TEST_F (HRTFManagerTest, NotReadyWithoutAFilterRateOrSet)
     EXPECT_FALSE (manager.loadSofa (getSofaFixture ({}).getFullPathName()));
 }
 
+TEST_F (HRTFManagerTest, EndedWorkersAreJoinedAndNoneStartsAfterShutdown)
+{
+    std::atomic<int> jobs { 0 };
+    manager.setBackgroundJob ([&jobs] (HRTFManager&) { ++jobs; });
+
+    for (int i = 1; i <= 6; ++i)
+    {
+        manager.beginBackgroundHRTFUpdate ({}, {});
+
+        for (int wait = 0; wait < 1000 && jobs.load() < i; ++wait)
+            juce::Thread::sleep (5);
+
+        ASSERT_EQ (jobs.load(), i);
+    }
+
+    EXPECT_LE (manager.getNumWorkerThreads(), 2u) << "workers that ended are joined as new ones start";
+
+    manager.shutdown();
+    EXPECT_EQ (manager.getNumWorkerThreads(), 0u);
+
+    manager.beginBackgroundHRTFUpdate ({}, {});
+    EXPECT_EQ (manager.getNumWorkerThreads(), 0u) << "no worker starts after shutdown";
+    EXPECT_EQ (jobs.load(), 6);
+}
+
 TEST_F (HRTFManagerTest, RetryTimerStartsAnUpdateAfterAnHourAtMostFifteenTimes)
 {
     std::atomic<int> jobs { 0 };
@@ -259,11 +284,11 @@ TEST_F (HRTFManagerTest, RetryTimerStartsAnUpdateAfterAnHourAtMostFifteenTimes)
         for (int tick = 0; tick < 3601; ++tick)
             manager.timerCallback();
 
-        manager.shutdown();
+        manager.waitForWorkers();
         EXPECT_EQ (jobs.load(), std::min (cycle, 15));
 
         manager.timerCallback(); // the 3602nd tick
-        manager.shutdown();
+        manager.waitForWorkers();
         EXPECT_FALSE (manager.isRetryTimerRunning());
         EXPECT_EQ (jobs.load(), std::min (cycle + 1, 15));
     }
