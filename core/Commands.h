@@ -13,10 +13,13 @@ namespace CommandIds
 enum : juce::CommandID
 {
     PlayHeadTrackingSound = 3,
+    InitHeadphoneEQ = 5, // handled by the audio component
     ToggleSonar = 11,
     IterateGameMode = 14,
     SaveLocalUserData = 16,
+    AlertPullsExhausted = 19, // handled by the main component
     AlertNoHTDependencies = 31,
+    AlertNeedPullAndPullsExhausted = 32, // handled by the main component
     InitUserSettings = 33,
     ApplyCurrentUserSettings = 34,
     ApplyDefaultSettings = 35,

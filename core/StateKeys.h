@@ -244,6 +244,13 @@ namespace StateKeys
     // maker's web pages (settings; built-in defaults when absent).
     inline const juce::Identifier StoreHost { "StoreHost" };
     inline const juce::Identifier WebHost { "WebHost" };
+
+    // Web services: the service's base address and client key, plain http to a
+    // loopback address (tests), and the key that installers must be signed with.
+    inline const juce::Identifier WebServiceURL { "WebServiceURL" };
+    inline const juce::Identifier WebServiceClientKey { "WebServiceClientKey" };
+    inline const juce::Identifier AllowInsecureLoopback { "AllowInsecureLoopback" };
+    inline const juce::Identifier InstallerPublicKey { "InstallerPublicKey" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */
