@@ -98,6 +98,9 @@ void readHeadsetDatabase (ResourceManager& manager, HeadsetDatabase& database)
             }
 
             manager.setResourceVersion ("headphones", text (database.version.value));
+
+            // The stored pictures and responses load whether or not an update may run.
+            manager.pool.start();
         }
         else
         {
@@ -134,6 +137,7 @@ void readTutorialDatabase (ResourceManager& manager)
                 queueLoadJob (manager, assets, AssetKind::tutorialMedia, text (tutorial.id.value), ".dat");
 
             manager.setResourceVersion ("tutorials", text (database.version.value));
+            manager.pool.start();
         }
         else
         {
