@@ -106,6 +106,9 @@ void HeadsetComponent::paint (juce::Graphics& g)
     g.setColour (colours.plate (hovered));
     g.fillEllipse (15.0f, 15.0f, 90.0f, 90.0f);
 
+    // Images are drawn at the current colour's opacity: full, whatever the plate's.
+    g.setOpacity (1.0f);
+
     if (picture.isValid())
         g.drawImage (picture, { 15.0f, 15.0f, 90.0f, 90.0f }, juce::RectanglePlacement::stretchToFit);
 

@@ -241,6 +241,46 @@ TEST (HeadsetGrid, TilesBecomeSelectableWhenTheirAssetsArrive)
         EXPECT_NE (t->state, TileState::selected);
 }
 
+TEST (HeadsetGrid, TilePaintsItsStateAndAnOpaquePicture)
+{
+    auto record = makeRecord ("Arden One", "Arden", "Over-ear", {}, "one");
+    record.pictureData = makeHeadsetPicture (0.6f, 106);
+    HeadsetComponent tile (record);
+    tile.setSize (420, 120);
+    tile.colours.table[0] = juce::Colour (0xff102030); // fill when selected
+    tile.colours.table[3] = juce::Colour (0xff405060); // fill when normal
+    tile.colours.table[7] = juce::Colour (0xffff0000); // line when normal
+
+    struct Case
+    {
+        int state;
+        bool last;
+        juce::uint32 fill;
+    };
+    const std::vector<Case> cases {
+        { TileState::normal, false, 0xff405060 },
+        { TileState::normal, true, 0xff405060 },
+        { TileState::selected, false, 0xff102030 },
+    };
+
+    for (const auto& c : cases)
+    {
+        tile.state = c.state;
+        tile.isLast = c.last;
+        const auto image = paintComponent (tile);
+        EXPECT_COLOUR_NEAR (image.getPixelAt (300, 100), c.fill) << c.state;
+        if (c.state == TileState::normal)
+        {
+            EXPECT_COLOUR_NEAR (image.getPixelAt (300, 119), 0xffff0000); // the line, or the outline of a last tile
+        }
+
+        // The picture is drawn whole and opaque into (15, 15, 90, 90), whatever the plate's alpha.
+        const auto cup = image.getPixelAt (15 + 90 * 32 / 106, 15 + 90 * 90 / 106);
+        EXPECT_EQ (cup.getAlpha(), 255);
+        EXPECT_GT (cup.getSaturation(), 0.3f) << c.state;
+    }
+}
+
 TEST (HeadsetGrid, OfferButtonOnlyWithTextAndLink)
 {
     struct Case
@@ -279,6 +319,12 @@ TEST (HeadsetPictures, DecodedOnlyWithinTheSizeCap)
     const auto scaled = HeadsetPictures::decodeForTile (good);
     EXPECT_EQ (scaled.getWidth(), 102);
     EXPECT_EQ (scaled.getHeight(), 102);
+
+    // Colours come through as drawn: a cup's inside, opaque and vivid.
+    const auto decoded = HeadsetPictures::decode (good);
+    const auto cup = decoded.getPixelAt (32, 90);
+    EXPECT_EQ (cup.getAlpha(), 255);
+    EXPECT_COLOUR_NEAR (cup, juce::Colour (0.1f, 0.55f, 0.85f, 1.0f).getARGB());
 
     // A PNG header that announces a picture far larger than the cap is refused before decoding.
     auto huge = good;
