@@ -343,11 +343,20 @@ void DirectionWheel::drawSpeakers (juce::Graphics& g)
 
 void DirectionWheel::postRepaint()
 {
+    // One post at a time: levels fed faster than the message thread repaints
+    // are drawn together by the repaint already on its way.
+    if (repaintPosted)
+        return;
+
+    repaintPosted = true;
     juce::MessageManager::callAsync (
         [safe = juce::Component::SafePointer<DirectionWheel> (this)]
         {
-            if (safe != nullptr)
-                safe->repaint();
+            if (safe == nullptr)
+                return;
+
+            safe->repaintPosted = false;
+            safe->repaint();
         });
 }
 

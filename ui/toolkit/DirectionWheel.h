@@ -117,6 +117,7 @@ private:
     std::array<float, 8> levels {};
     std::array<bool, 7> active {};
     std::vector<juce::Point<float>> positions;
+    bool repaintPosted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DirectionWheel)
 };
