@@ -196,7 +196,13 @@ bool HeadphoneSelectorComponent::isComplete (const HeadsetRecord& record)
 void HeadphoneSelectorComponent::addTile (const HeadsetRecord& record, int width, bool storesSelection)
 {
     const auto uid = text (record.uid.value);
-    auto tile = std::make_unique<HeadsetComponent> (record, pictures.get (uid, record.pictureData));
+    auto tile = std::make_unique<HeadsetComponent> (record, juce::Image(), promoIcon.get());
+    tile->pictureSource = [this, uid]
+    {
+        const std::scoped_lock guard (listMutex, tileMutex);
+        const auto* source = findRecord (uid);
+        return source != nullptr ? pictures.get (uid, source->pictureData) : juce::Image();
+    };
     tile->interactive = isComplete (record);
     tile->setBounds (0, contentHeight, width, 120);
     contentHeight += 120;

@@ -56,7 +56,13 @@ HeadsetComponent::HeadsetComponent (const HeadsetRecord& record)
 {
 }
 
-HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture)
+std::unique_ptr<juce::Drawable> HeadsetComponent::makePromoIcon()
+{
+    return drawableFromSvg (promoIconSvg);
+}
+
+HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture,
+                                    const juce::Drawable* promoIcon)
     : name (text (record.name.value))
     , detail (text (record.detail.value))
     , uid (text (record.uid.value))
@@ -70,8 +76,11 @@ HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image sca
     {
         promoButton
             = std::make_unique<juce::DrawableButton> ("promoButton", juce::DrawableButton::ImageOnButtonBackground);
-        if (auto icon = drawableFromSvg (promoIconSvg))
-            promoButton->setImages (icon.get());
+        std::unique_ptr<juce::Drawable> parsed;
+        if (promoIcon == nullptr)
+            promoIcon = (parsed = makePromoIcon()).get();
+        if (promoIcon != nullptr)
+            promoButton->setImages (promoIcon);
         promoButton->setTooltip (text (record.salesText.value));
         promoButton->setBounds (350, 12, 24, 24);
         // openExternalUrl hands only http and https addresses to the desktop.
@@ -105,6 +114,9 @@ void HeadsetComponent::paint (juce::Graphics& g)
     const auto hovered = state == TileState::hovered;
     g.setColour (colours.plate (hovered));
     g.fillEllipse (15.0f, 15.0f, 90.0f, 90.0f);
+
+    if (! picture.isValid() && pictureSource != nullptr)
+        picture = pictureSource();
 
     // Images are drawn at the current colour's opacity: full, whatever the plate's.
     g.setOpacity (1.0f);
