@@ -7,6 +7,7 @@
 #include "core/StateTree.h"
 #include "core/UserSettings.h"
 #include "core/ViewId.h"
+#include "ui/settings/QuenorAutoUpdateView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/QuenorSkin.h"
 #include "ui/toolkit/QuenorTitledView.h"
@@ -52,7 +53,10 @@ void MainComponent::buildSkinViews()
     views.clear();
     skin.reset(); // its drawables go before the new skin builds its own
 
-    skin = std::make_unique<QuenorSkin> (state);
+    QuenorSkin::Services screens;
+    screens.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+    skin = std::make_unique<QuenorSkin> (state, std::move (screens));
     skin->loadResources (getHeadsetDatabase(), state);
     skin->createViews (views, state);
     juce::LookAndFeel::setDefaultLookAndFeel (skin->getAlertWindowLookAndFeel (state));
