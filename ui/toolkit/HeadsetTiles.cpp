@@ -1,5 +1,6 @@
 #include "ui/toolkit/HeadsetTiles.h"
 
+#include "core/DatabaseFile.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/HeadsetPictures.h"
 
@@ -8,11 +9,6 @@ namespace ambiro
 
 namespace
 {
-juce::String text (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.c_str(), (int) utf8.size());
-}
-
 std::unique_ptr<juce::Drawable> drawableFromSvg (const char* svg)
 {
     if (auto xml = juce::parseXML (juce::String (svg)))
@@ -63,10 +59,10 @@ std::unique_ptr<juce::Drawable> HeadsetComponent::makePromoIcon()
 
 HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture,
                                     const juce::Drawable* promoIcon)
-    : name (text (record.name.value))
-    , detail (text (record.detail.value))
-    , uid (text (record.uid.value))
-    , promoUrl (text (record.salesLink.value))
+    : name (databaseTextToString (record.name.value))
+    , detail (databaseTextToString (record.detail.value))
+    , uid (databaseTextToString (record.uid.value))
+    , promoUrl (databaseTextToString (record.salesLink.value))
     , showsPromo (record.onSale.value)
     , picture (std::move (scaledPicture))
 {
@@ -81,7 +77,7 @@ HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image sca
             promoIcon = (parsed = makePromoIcon()).get();
         if (promoIcon != nullptr)
             promoButton->setImages (promoIcon);
-        promoButton->setTooltip (text (record.salesText.value));
+        promoButton->setTooltip (databaseTextToString (record.salesText.value));
         promoButton->setBounds (350, 12, 24, 24);
         // openExternalUrl hands only http and https addresses to the desktop.
         promoButton->onClick = [url = promoUrl] { openExternalUrl (url); };
