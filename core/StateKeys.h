@@ -251,6 +251,9 @@ namespace StateKeys
     inline const juce::Identifier WebServiceClientKey { "WebServiceClientKey" };
     inline const juce::Identifier AllowInsecureLoopback { "AllowInsecureLoopback" };
     inline const juce::Identifier InstallerPublicKey { "InstallerPublicKey" };
+    // Main window: the hot-key combinations the system refused (texts in the
+    // "alt + 3" form; empty when both were accepted).
+    inline const juce::Identifier TEMP_RefusedHotKeys { "TEMP_RefusedHotKeys" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */
