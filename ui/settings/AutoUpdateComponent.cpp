@@ -5,17 +5,10 @@
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/TextLNF.h"
+#include "ui/toolkit/ViewStyling.h"
 
 namespace ambiro
 {
-
-void applyQuenorPanelColours (juce::ProgressBar& bar)
-{
-    bar.setPercentageDisplay (false);
-    bar.setColour (juce::ProgressBar::backgroundColourId, QuenorPalette::grey1A);
-    bar.setColour (juce::ProgressBar::foregroundColourId, QuenorPalette::accent);
-    bar.repaint();
-}
 
 AutoUpdateComponent::AutoUpdateComponent (juce::ValueTree stateTree, const juce::String& componentName)
     : juce::Component (componentName)

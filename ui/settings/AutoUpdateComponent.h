@@ -52,9 +52,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutoUpdateComponent)
 };
 
-/** The skin's colours for a progress bar: no percentage text, a near-black
-    track and an accent bar. Message thread only.
-*/
-void applyQuenorPanelColours (juce::ProgressBar& bar);
-
 } // namespace ambiro
