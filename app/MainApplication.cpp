@@ -11,8 +11,10 @@
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/Version.h"
+#include "core/ViewId.h"
 #include "headtracking/HeadTrackingManager.h"
 #include "platform/EndpointBackend.h"
+#include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
@@ -153,6 +155,8 @@ void MainApplication::initialise (const juce::String&)
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
 
     MainWindow::Services windowServices;
+    windowServices.skin.screens[homeView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorHomeView> (std::move (tree)); };
     windowServices.onFirstPaint = [startMs]
     {
         const auto elapsed = juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startMs);
