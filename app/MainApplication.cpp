@@ -19,6 +19,10 @@
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
+#include "web/ServiceSettings.h"
+#include "web/StatusCheck.h"
+#include "web/WebAlerts.h"
+#include "web/WebWorkers.h"
 
 #include <iostream>
 
@@ -142,6 +146,12 @@ void MainApplication::initialise (const juce::String&)
     const auto& loaded = load.tree;
     applyStartValues (state, loaded, getMainDisplayUserArea());
 
+    // The web client learns where the service is before anything may ask it.
+    applyWebServiceSettings (state, loaded);
+    setWebAlertHandler (showLocalisedAlert);
+    setProfileUpdateStarter ([] (const juce::String& hrtfId, const juce::String& imageId)
+                             { HRTFManager::getInstance().beginBackgroundHRTFUpdate (hrtfId, imageId); });
+
     if (static_cast<bool> (loaded.getProperty (StateKeys::FirstRegistrationComplete, false)))
         ResourceManager::getInstance().requestStart();
 
@@ -180,17 +190,26 @@ void MainApplication::initialise (const juce::String&)
     reactToHeadTrackingDependencies();
 
     // A user whose HRTF cannot be loaded still gets a working program; say why
-    // nothing sounds personal instead of ending the program.
+    // nothing sounds personal instead of ending the program. A file that is
+    // being fetched in the background is waited for: only its failure counts.
     if (startView == StartViewOutcome::hrtfNotSelected)
     {
-        writeLogLine ("HRTF of the saved user could not be selected", {});
-        juce::MessageManager::callAsync (
-            [] { showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE"); });
+        HRTFManager::getInstance().whenSelectionSettles (
+            [] (bool selected)
+            {
+                if (selected)
+                    return;
+
+                writeLogLine ("HRTF of the saved user could not be selected", {});
+                showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE");
+            });
     }
 }
 
 void MainApplication::shutdown()
 {
+    // Transfers in flight end now, rather than holding the quit for a server.
+    abortWebWork();
     quitSignals.reset();
 
     if (mainWindow == nullptr)
@@ -221,6 +240,9 @@ void MainApplication::shutdown()
     LookAndFeelSingletons::destroyAll();
 
     HRTFManager::getInstance().shutdown();
+    joinWebWorkers();
+    setProfileUpdateStarter (nullptr);
+    setWebAlertHandler (nullptr);
 
     // The sound-server connection goes last: the engine, its capture and the
     // volume listeners used it until the window went.

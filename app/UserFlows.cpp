@@ -8,6 +8,7 @@
 #include "core/ViewId.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "web/StatusCheck.h"
+#include "web/WebWorkers.h"
 
 namespace ambiro
 {
@@ -58,9 +59,9 @@ UserHrtfInfo fetchUserHrtfInfo (const juce::String& userId)
     config.userHrtfInfoFetch = true;
 
     const auto reply = postStatusCheck (config);
-    const auto info = reply.isObject() ? reply.getProperty ("user_hrtf_info", {}) : juce::var();
+    const auto info = isJsonObject (reply) ? reply.getProperty ("user_hrtf_info", {}) : juce::var();
 
-    if (! info.isObject())
+    if (! isJsonObject (info))
         return {};
 
     return { readCounter (info, "hrtf_allowed"), readCounter (info, "hrtf_requested"),
@@ -69,19 +70,14 @@ UserHrtfInfo fetchUserHrtfInfo (const juce::String& userId)
 
 UserHrtfInfo fetchCurrentUserHrtfInfo (juce::ValueTree state)
 {
-    juce::String userId;
+    // The tree is written on the message thread; it is read there too.
+    const auto userId = callOnMessageThread<juce::String> (
+        [state] { return getCurrentUserProperty (state, StateKeys::user_id).toString(); });
 
-    {
-        // The tree is written on the message thread; read it while that thread waits.
-        const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    if (! userId.has_value())
+        return {};
 
-        if (! lock.lockWasGained())
-            return {};
-
-        userId = getCurrentUserProperty (state, StateKeys::user_id).toString();
-    }
-
-    return fetchUserHrtfInfo (userId);
+    return fetchUserHrtfInfo (*userId);
 }
 
 void retryOrReturnToWelcome (juce::ValueTree state, int attempt, std::function<void (const juce::String&)> callback,
@@ -99,20 +95,20 @@ void retryOrReturnToWelcome (juce::ValueTree state, int attempt, std::function<v
     }
 
     // The caller reads the component's state right after this returns, so the
-    // update happens now, under the lock, rather than being posted.
-    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+    // update runs on the message thread now (this thread waits for it) rather
+    // than later.
+    runOnMessageThreadAndWait (
+        [callback, text, component]
+        {
+            if (callback != nullptr)
+                callback (text);
 
-    if (! lock.lockWasGained())
-        return;
-
-    if (callback != nullptr)
-        callback (text);
-
-    if (component != nullptr)
-    {
-        component->setVisible (true);
-        component->setEnabled (true);
-    }
+            if (component != nullptr)
+            {
+                component->setVisible (true);
+                component->setEnabled (true);
+            }
+        });
 }
 
 } // namespace ambiro

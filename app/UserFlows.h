@@ -38,13 +38,13 @@ void postSaveApplyDefaultsAndChangeView (juce::ValueTree state);
 UserHrtfInfo fetchUserHrtfInfo (const juce::String& userId);
 
 /** fetchUserHrtfInfo for the current user. Worker threads only: the user id is
-    read under the message-thread lock.
+    read on the message thread, which this thread waits for.
 */
 UserHrtfInfo fetchCurrentUserHrtfInfo (juce::ValueTree state);
 
 /** Called by the first-time sign-in screens on their worker thread after a failed
     attempt. Below the third attempt it passes the text to the callback and
-    shows and enables the component, holding the message-thread lock; from the
+    shows and enables the component on the message thread (waiting for it); from the
     third attempt on it shows the "Max Tries Reached" alert and returns to the
     welcome page (posted to the message thread).
 */

@@ -38,8 +38,11 @@ function(ambiro_add_gtest name)
         set(ARG_TIMEOUT 300)
     endif()
 
+    # Without a display of its own a test must not reach another test's Xvfb:
+    # JUCE falls back to ":0.0", the first display a parallel Xvfb takes, and
+    # that server's exit would end the test. with-xvfb sets its own display.
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR};DISPLAY=:32767")
 endfunction()

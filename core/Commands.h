@@ -13,6 +13,7 @@ namespace CommandIds
 enum : juce::CommandID
 {
     PlayHeadTrackingSound = 3,
+    InitHeadphoneEQ = 5, // handled by the audio component
     ToggleAmbiro = 8,
     EnableAmbiro = 9,
     DisableAmbiro = 10,

@@ -228,6 +228,10 @@ const std::vector<SavedKeyRange>& getSavedKeyRanges()
         { EQHigh, equaliserGain },
         { HelpPageURL, R::serviceAddress() },
         { ReachabilityTestPageURL, R::serviceAddress() },
+        { WebServiceURL, R::serviceAddress() },
+        { WebServiceClientKey, R::text (128, false) },
+        { AllowInsecureLoopback, flag },
+        { InstallerPublicKey, R::text (64) },
     };
 
     return table;

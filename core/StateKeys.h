@@ -248,6 +248,12 @@ namespace StateKeys
     // Main window: the hot-key combinations the system refused (texts in the
     // "alt + 3" form; empty when both were accepted).
     inline const juce::Identifier TEMP_RefusedHotKeys { "TEMP_RefusedHotKeys" };
+    // Web services: the service's base address and client key, plain http to a
+    // loopback address (tests), and the key that installers must be signed with.
+    inline const juce::Identifier WebServiceURL { "WebServiceURL" };
+    inline const juce::Identifier WebServiceClientKey { "WebServiceClientKey" };
+    inline const juce::Identifier AllowInsecureLoopback { "AllowInsecureLoopback" };
+    inline const juce::Identifier InstallerPublicKey { "InstallerPublicKey" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */

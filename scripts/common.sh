@@ -21,6 +21,7 @@ ambiro_packages=(
     libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libmysofa-dev libmysofa1 libmatio-dev libsoxr-dev libpulse-dev libebur128-dev
     libdbus-1-dev
+    libsodium-dev ca-certificates openssl
     fonts-mplus fonts-roboto-unhinted fonts-fork-awesome
     python3 python3-h5py python3-numpy
     xvfb openbox xdotool x11-utils imagemagick

@@ -9,9 +9,10 @@ namespace ambiro
 
 /** The value record from which every web-API request is built.
 
-    A fresh record holds the fixed product, device and system fields and has
-    every request section switched off; callers fill in the user and switch on
-    the sections they want. It is copied freely.
+    A fresh record holds the service address and client key of the settings,
+    the fixed product, device and system fields, and has every request section
+    switched off; callers fill in the user and switch on the sections they
+    want. It is copied freely and may be built on any thread.
 */
 struct ApiClientConfig
 {

@@ -14,6 +14,14 @@ namespace ambiro
 */
 using ApiReply = juce::var;
 
+/** True for a JSON object. The framework's var counts an array as an object
+    too; a reply or section that is an array has none of an object's keys.
+*/
+inline bool isJsonObject (const juce::var& value) noexcept
+{
+    return value.getDynamicObject() != nullptr;
+}
+
 /** Result of the HRTF pull and download steps. The values are the service
     protocol's own and are compared by callers, so they never change.
 */
@@ -26,15 +34,33 @@ enum class ApiResultCode : std::uint32_t
     SaveFailed = 0x80000007,
 };
 
-/** Why an HRTF is pulled from the web service. */
+/** Why an HRTF is pulled from the web service. 0 to 3 ask for the personal
+    catalogue, 4 to 6 for the generic one.
+*/
 enum class PullReason : int
 {
-    NewUser = 0,
-    FirstTimeSetup = 1,
-    RefetchPersonal = 2,
-    RecoverPersonal = 3,
-    RefetchGeneric = 5,
-    RecoverGeneric = 6,
+    NewUser = 0,         // personal, for the address typed in the first-time setup
+    FirstTimeSetup = 1,  // personal, current user, after the ear photographs
+    RefetchPersonal = 2, // personal, current user, fetch again
+    RecoverPersonal = 3, // personal, current user, the entry of the recovery ids
+    NewUserGeneric = 4,  // generic, for the address typed in the first-time setup
+    RefetchGeneric = 5,  // generic, current user, fetch again
+    RecoverGeneric = 6,  // generic, current user, the entry of the recovery ids
+};
+
+/** True for the reasons that ask for the generic catalogue (4 to 6). */
+inline bool isGenericPull (PullReason reason) noexcept
+{
+    return static_cast<int> (reason) >= 4;
+}
+
+/** What a download into memory read. */
+struct DownloadResult
+{
+    juce::MemoryBlock bytes;
+    juce::int64 size = 0;
+    juce::int64 announcedLength = -1; // of the last reply; -1 when none came or it announced none
+    int status = 0;                   // HTTP status of the last reply; 0 when none came
 };
 
 /** Receives a status text to show while a request runs; may be empty. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 #include <vector>
@@ -8,32 +9,64 @@
 namespace ambiro
 {
 
-/** One in-app message waiting to be shown. */
+/** One in-app message of the web service, as the home screen's panel shows it.
+    Colours the message does not give are transparent black when their
+    enclosing object is missing, opaque black when only the key is.
+*/
 struct InAppMessage
 {
-    juce::String id;  // the message's `message_id`
-    int rank = 0;     // the message's `message_rank`; a lower rank is shown first
-    juce::var fields; // the whole message object as the service sent it
+    juce::String name;        // message_name
+    juce::String id;          // message_id
+    juce::String segmentName; // segment_name
+    juce::String segmentId;   // segment_id
+    int messageRank = 0;      // message_rank: the smallest is shown first
+    bool show = false;        // message_info.message_1.show
+
+    juce::String headerTextBefore; // the header text before its first "<"
+    juce::String headerTextAfter;  // the header text after its first ">"
+    juce::Colour headerTextColour;
+    juce::String discountCode; // shown between the two header parts
+    juce::Colour promoCodeColour;
+
+    juce::String ctaText;
+    juce::String ctaLink;
+    juce::Colour ctaBackgroundColour;
+    juce::Colour ctaTextColour;
+
+    juce::Colour backgroundColour;
+    juce::Colour borderColour;
 };
 
-/** The process-wide priority queue of in-app messages: its head is the message
-    with the lowest rank. The web client fills it on a worker thread while the
-    interface reads it on the message thread, so every access is locked.
+/** The process-wide queue of in-app messages: its top is the message with the
+    smallest rank; among equal ranks the one added first stays on top. The
+    interface reads it on the message thread and the status check fills it
+    there, so every operation belongs to the message thread (a lock makes a
+    stray read elsewhere safe).
 */
 class InAppMessageQueue
 {
 public:
     void push (InAppMessage message);
 
-    /** The head (lowest rank), or nothing when the queue is empty. */
+    /** The top message, or nothing when the queue is empty. */
     std::optional<InAppMessage> peek() const;
 
-    /** Removes and returns the head, or nothing when the queue is empty. */
+    /** Removes and returns the top message, or nothing when the queue is empty. */
     std::optional<InAppMessage> pop();
 
     int size() const;
     bool isEmpty() const { return size() == 0; }
+
+    /** Removes every message. */
     void clear();
+
+    /** Removes every message and sets `TEMP_inAppMessageQueued` to 0. */
+    void clear (juce::ValueTree state);
+
+    /** Removes the top message (if any), records it as dismissed by the
+        current user, and sets `TEMP_inAppMessageQueued` to the number left.
+    */
+    void takeNext (juce::ValueTree state);
 
 private:
     mutable juce::CriticalSection lock;
@@ -43,10 +76,27 @@ private:
 /** The one queue of the process. */
 InAppMessageQueue& getInAppMessageQueue();
 
-/** Removes the head of the in-app message queue (the lowest rank), records it
-    as dismissed by the current user, and writes the number of messages left
-    to TEMP_inAppMessageQueued (also when the queue was empty). Message thread.
-*/
+/** InAppMessageQueue::takeNext on the process-wide queue. Message thread. */
 void takeNextInAppMessage (juce::ValueTree state);
+
+/** Refills the queue from a status-check reply: its `in_app_messages_fetch_info`
+    section, when it succeeded (200 and 1), gives one message per object of
+    `in_app_messages`; then `TEMP_inAppMessageQueued` holds the count.
+    Message thread.
+*/
+void applyInAppMessagesInfo (juce::ValueTree state, const juce::var& reply);
+
+/** Reads one element of `in_app_messages`. */
+InAppMessage readInAppMessage (const juce::var& element);
+
+/** Reads one element and queues it when it is to be shown and the current
+    user has not dismissed it. Message thread.
+*/
+void parseInAppMessage (InAppMessageQueue& queue, const juce::ValueTree& state, const juce::var& element);
+
+/** True when the current user's `in_app_messages_dismissed` holds the id
+    (exact comparison); false without that list or without a current user.
+*/
+bool isInAppMessageDismissed (const juce::ValueTree& state, const juce::String& messageId);
 
 } // namespace ambiro

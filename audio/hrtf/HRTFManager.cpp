@@ -6,6 +6,7 @@
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
 #include "core/StateTree.h"
+#include "web/WebWorkers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -206,16 +207,81 @@ void HRTFManager::publishAdditionalSets (const HrtfSet& set) const
 //==============================================================================
 void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& imageId)
 {
+    if (const auto outcome = selectNow (hrtfId, imageId); outcome != Selection::deferred)
+        lastSelectionSucceeded.store (outcome == Selection::selected);
+}
+
+bool HRTFManager::isCurrent (const juce::String& hrtfId, const juce::String& imageId) const
+{
+    const std::scoped_lock lock (stateLock);
+
+    if (currentSet == nullptr)
+        return false;
+
+    return (hrtfId.isNotEmpty() && hrtfId == currentHrtfId) || (imageId.isNotEmpty() && imageId == currentImageId);
+}
+
+HRTFManager::Selection HRTFManager::deferSelection (const juce::String& hrtfId, const juce::String& imageId)
+{
+    ++pendingSelections;
+
+    startWorker (
+        [this, hrtfId, imageId]
+        {
+            // On a worker the selection runs to its end.
+            refreshHRTF (hrtfId, imageId);
+
+            if (--pendingSelections == 0)
+                settleSelections();
+        });
+
+    return Selection::deferred;
+}
+
+void HRTFManager::settleSelections()
+{
+    std::vector<std::function<void (bool)>> callbacks;
+
+    {
+        const std::scoped_lock lock (workerLock);
+        callbacks.swap (settleCallbacks);
+    }
+
+    if (callbacks.empty())
+        return;
+
+    runOnMessageThread (
+        [callbacks, selected = lastSelectionSucceeded.load()]
+        {
+            for (const auto& callback : callbacks)
+                callback (selected);
+        });
+}
+
+void HRTFManager::whenSelectionSettles (std::function<void (bool selected)> callback)
+{
+    {
+        const std::scoped_lock lock (workerLock);
+
+        if (pendingSelections.load() > 0)
+        {
+            settleCallbacks.push_back (std::move (callback));
+            return;
+        }
+    }
+
+    juce::MessageManager::callAsync ([callback, selected = lastSelectionSucceeded.load()] { callback (selected); });
+}
+
+HRTFManager::Selection HRTFManager::selectNow (const juce::String& hrtfId, const juce::String& imageId)
+{
     const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
     std::unique_lock refresh (refreshLock, std::defer_lock);
 
     // The message thread never waits for a load or a download running elsewhere:
     // the selection then runs on a worker.
     if (onMessageThread && ! refresh.try_lock())
-    {
-        startWorker ([this, hrtfId, imageId] { refreshHRTF (hrtfId, imageId); });
-        return;
-    }
+        return deferSelection (hrtfId, imageId);
 
     if (! refresh.owns_lock())
         refresh.lock();
@@ -230,7 +296,7 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
 
         if (hrtfId == currentHrtfId && currentSet != nullptr
             && currentOverride == (useOverride ? overridePath : juce::String()))
-            return;
+            return Selection::selected;
     }
 
     auto id = hrtfId;
@@ -238,16 +304,13 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
     if (id.isEmpty() && imageId.isNotEmpty())
     {
         if (onMessageThread)
-        {
-            startWorker ([this, hrtfId, imageId] { refreshHRTF (hrtfId, imageId); });
-            return;
-        }
+            return deferSelection (hrtfId, imageId);
 
         write (StateKeys::TEMP_RecoverHrtfImageId, imageId);
         write (StateKeys::TEMP_RecoverHrtfId, id);
 
         if (! downloadUserHRTF (tree, false))
-            return;
+            return Selection::failed;
 
         id = findCatalogueIdForImage (imageId);
     }
@@ -256,20 +319,19 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
     {
         // Only the local override key may name a file outside the data folder.
         if (const juce::File file (overridePath); file.existsAsFile())
-            loadFile (file, id, imageId, true);
-        else
-            tellUser ("the override file " + overridePath + " does not exist");
+            return loadFile (file, id, imageId, true) ? Selection::selected : Selection::failed;
 
-        return;
+        tellUser ("the override file " + overridePath + " does not exist");
+        return Selection::failed;
     }
 
     if (id.isEmpty())
-        return;
+        return Selection::failed;
 
     if (! AppPaths::isPlainFileName (id))
     {
         writeLogLine ("HRTF", "refused an HRTF id that is not a plain file name: " + id.quoted());
-        return;
+        return Selection::failed;
     }
 
     const auto file = AppPaths::getDataFolder().getChildFile (id);
@@ -278,10 +340,7 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
     {
         // Fetching blocks for the length of the web requests: never on the message thread.
         if (onMessageThread)
-        {
-            startWorker ([this, hrtfId, imageId] { refreshHRTF (hrtfId, imageId); });
-            return;
-        }
+            return deferSelection (hrtfId, imageId);
 
         write (StateKeys::TEMP_RecoverHrtfImageId, imageId);
         write (StateKeys::TEMP_RecoverHrtfId, id);
@@ -289,9 +348,10 @@ void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& i
     }
 
     if (file.existsAsFile())
-        loadFile (file, id, imageId, false);
-    else
-        tellUser ("the HRTF file " + id + " is missing and could not be fetched");
+        return loadFile (file, id, imageId, false) ? Selection::selected : Selection::failed;
+
+    tellUser ("the HRTF file " + id + " is missing and could not be fetched");
+    return Selection::failed;
 }
 
 bool HRTFManager::loadFile (const juce::File& file, const juce::String& hrtfId, const juce::String& imageId,
@@ -311,6 +371,7 @@ bool HRTFManager::loadFile (const juce::File& file, const juce::String& hrtfId, 
     {
         const std::scoped_lock lock (stateLock);
         currentHrtfId = hrtfId;
+        currentImageId = imageId;
         currentOverride = isOverride ? file.getFullPathName() : juce::String();
     }
 
@@ -321,20 +382,27 @@ bool HRTFManager::loadFile (const juce::File& file, const juce::String& hrtfId, 
 
 juce::String HRTFManager::findCatalogueIdForImage (const juce::String& imageId) const
 {
-    const auto* record = getCurrentUserRecord (getState());
+    // User records belong to the message thread: the lookup runs there.
+    const auto id = callOnMessageThread<juce::String> (
+        [tree = getState(), imageId]() -> juce::String
+        {
+            const auto* record = getCurrentUserRecord (tree);
 
-    if (record == nullptr)
-        return {};
+            if (record == nullptr)
+                return {};
 
-    const auto usingGeneric = (bool) record->getProperty (StateKeys::using_generic_hrtf);
-    const auto catalogue = record->getProperty (usingGeneric ? StateKeys::generic_hrtfs : StateKeys::hrtfs);
+            const auto usingGeneric = (bool) record->getProperty (StateKeys::using_generic_hrtf);
+            const auto catalogue = record->getProperty (usingGeneric ? StateKeys::generic_hrtfs : StateKeys::hrtfs);
 
-    if (const auto* entries = catalogue.getArray())
-        for (const auto& entry : *entries)
-            if (entry.getProperty (StateKeys::img_id, {}).toString() == imageId)
-                return entry.getProperty (StateKeys::hrtf_id, {}).toString();
+            if (const auto* entries = catalogue.getArray())
+                for (const auto& entry : *entries)
+                    if (entry.getProperty (StateKeys::img_id, {}).toString() == imageId)
+                        return entry.getProperty (StateKeys::hrtf_id, {}).toString();
 
-    return {};
+            return {};
+        });
+
+    return id.value_or (juce::String());
 }
 
 void HRTFManager::tellUser (const juce::String& reason, const juce::String& message) const
@@ -356,16 +424,19 @@ void HRTFManager::tellUser (const juce::String& reason, const juce::String& mess
 //==============================================================================
 void HRTFManager::noteBackgroundUpdateFailed()
 {
-    if (! timerRunning.load())
-    {
-        timerTicks.store (0);
-        timerRunning.store (true);
-        startTimer (1000);
-    }
-    else
-    {
-        stopTimer();
-    }
+    // A failure while the retry is armed keeps it armed: the hour runs on.
+    if (timerRunning.exchange (true))
+        return;
+
+    timerTicks.store (0);
+    startTimer (1000);
+    tellUser ("the background profile update failed", localise ("API_ERR_PC_500"));
+}
+
+void HRTFManager::noteBackgroundUpdateSucceeded()
+{
+    stopTimer();
+    timerRunning.store (false);
 }
 
 void HRTFManager::timerCallback()
@@ -388,6 +459,10 @@ void HRTFManager::timerCallback()
 
 void HRTFManager::beginBackgroundHRTFUpdate (const juce::String&, const juce::String&)
 {
+    // One update at a time; the status check that ends an update cannot start another.
+    if (backgroundUpdateRunning.exchange (true))
+        return;
+
     write (StateKeys::TEMP_internalRibbonLocked, true);
     write (StateKeys::TEMP_internalNotification, 3);
     write (StateKeys::TEMP_internalRibbonShow, true);
@@ -400,15 +475,54 @@ void HRTFManager::beginBackgroundHRTFUpdate (const juce::String&, const juce::St
     }
 
     if (! job)
-        job = runBackgroundUpdate;
+        job = runAmbiroHrtfUpdate;
 
-    startWorker ([this, job] { job (*this); });
+    startWorker (
+        [this, job]
+        {
+            job (*this);
+            backgroundUpdateRunning.store (false);
+        });
 }
 
 void HRTFManager::startWorker (std::function<void()> work)
 {
     const std::scoped_lock lock (workerLock);
-    workers.emplace_back (std::move (work));
+
+    // Threads that have ended are joined here, so the list stays short.
+    for (size_t i = 0; i < workers.size();)
+    {
+        if (workersDone[i]->load())
+        {
+            workers[i].join();
+            workers.erase (workers.begin() + (std::ptrdiff_t) i);
+            workersDone.erase (workersDone.begin() + (std::ptrdiff_t) i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+
+    auto done = std::make_shared<std::atomic<bool>> (false);
+    workersDone.push_back (done);
+    workers.emplace_back (
+        [work = std::move (work), done]
+        {
+            work();
+            done->store (true);
+        });
+}
+
+bool HRTFManager::hasRunningWorkers() const
+{
+    const std::scoped_lock lock (workerLock);
+
+    for (const auto& done : workersDone)
+        if (! done->load())
+            return true;
+
+    return false;
 }
 
 void HRTFManager::shutdown()
@@ -419,6 +533,7 @@ void HRTFManager::shutdown()
     {
         const std::scoped_lock lock (workerLock);
         finishing.swap (workers);
+        workersDone.clear();
     }
 
     for (auto& worker : finishing)

@@ -42,13 +42,33 @@ public:
     /** Keeps the application's state tree (a shared handle). */
     void setState (juce::ValueTree tree);
 
+    /** The state tree given to setState (a shared handle; write it on the message thread only). */
+    juce::ValueTree getStateTree() const { return getState(); }
+
     //==============================================================================
     /** Selects, if needed fetches, and loads the HRTF with this id (a plain
         file name in the data folder) or the file named by the local override
         key. A file that fails to load leaves the set, the current id and
-        CurrentHRTF as they were and tells the user.
+        CurrentHRTF as they were and tells the user. On the message thread a
+        selection that must download (or wait for another) moves to a worker
+        and this returns before it ends: see whenSelectionSettles.
     */
     void refreshHRTF (const juce::String& hrtfId, const juce::String& imageId);
+
+    /** True when the set loaded last was asked for with this id (not empty),
+        or else with this image id (not empty). Any thread.
+    */
+    bool isCurrent (const juce::String& hrtfId, const juce::String& imageId) const;
+
+    /** True while a selection runs on a worker. */
+    bool isSelectionPending() const noexcept { return pendingSelections.load() > 0; }
+
+    /** Calls back on the message thread once no selection runs on a worker,
+        telling whether the last selection made its HRTF current; posted at
+        once when none runs. The start-up uses it to tell the user only when
+        the background fetch of a missing file has failed.
+    */
+    void whenSelectionSettles (std::function<void (bool selected)> callback);
 
     /** Fetches the current user's HRTF again from the web service; true when
         the file was downloaded and stored. Blocks for the length of the requests.
@@ -56,9 +76,14 @@ public:
     bool downloadUserHRTF (juce::ValueTree tree, bool refetch);
 
     /** Shows the profile-update ribbon and starts the background update on a
-        worker thread. The two texts are accepted and ignored.
+        worker thread. The two texts are accepted and ignored. Only one update
+        runs at a time: a call while one runs (including the status check the
+        update itself ends with) does nothing.
     */
     void beginBackgroundHRTFUpdate (const juce::String& ignored1, const juce::String& ignored2);
+
+    /** True while the background update runs. */
+    bool isBackgroundUpdateRunning() const noexcept { return backgroundUpdateRunning.load(); }
 
     /** Loads a SOFA file and, when it is usable, makes it the set in use and
         publishes its flags; false (and nothing changed) otherwise.
@@ -105,10 +130,14 @@ public:
     const std::vector<SpeakerPosition>& getSpeakerDirections() const noexcept { return speakerDirections; }
 
     //==============================================================================
-    /** Called by the background update when its fetch failed: starts the
-        one-hour retry timer, or stops it when it was already running.
+    /** Called by the background update when its fetch failed: arms the
+        one-hour retry (timer restarted from zero) and tells the user; when the
+        retry is already armed it stays armed and the user is not told again.
     */
     void noteBackgroundUpdateFailed();
+
+    /** Called by the background update when it succeeded: the retry is disarmed. */
+    void noteBackgroundUpdateSucceeded();
 
     int getRetryTimerTicks() const noexcept { return timerTicks.load(); }
     bool isRetryTimerRunning() const noexcept { return timerRunning.load(); }
@@ -117,9 +146,14 @@ public:
     void timerCallback() override;
 
     /** Stops the retry timer and waits for the background workers. Called by the
-        application's shutdown, before the framework goes (and by tests).
+        application's shutdown, before the framework goes (and by tests). A
+        worker may be waiting for the message thread: the web work is aborted
+        before this is called on it, or the caller lets the workers end first.
     */
     void shutdown();
+
+    /** True while any worker of the manager has not ended. */
+    bool hasRunningWorkers() const;
 
     //==============================================================================
     /** How the user is told about a problem (title, message). The default
@@ -128,7 +162,9 @@ public:
     using AlertHandler = std::function<void (const juce::String& title, const juce::String& message)>;
     void setAlertHandler (AlertHandler handler);
 
-    /** The job that beginBackgroundHRTFUpdate runs on its worker (tests replace it). */
+    /** The job that beginBackgroundHRTFUpdate runs on its worker: the web
+        client's runAmbiroHrtfUpdate unless replaced (tests).
+    */
     using BackgroundJob = std::function<void (HRTFManager&)>;
     void setBackgroundJob (BackgroundJob job);
 
@@ -145,18 +181,32 @@ private:
     bool loadFile (const juce::File& file, const juce::String& hrtfId, const juce::String& imageId, bool isOverride);
     void tellUser (const juce::String& reason, const juce::String& message = {}) const;
     void startWorker (std::function<void()> work);
-    static void runBackgroundUpdate (HRTFManager& manager);
+
+    enum class Selection
+    {
+        selected,
+        failed,
+        deferred
+    };
+
+    Selection selectNow (const juce::String& hrtfId, const juce::String& imageId);
+    Selection deferSelection (const juce::String& hrtfId, const juce::String& imageId);
+    void settleSelections();
 
     std::atomic<bool> loading { false };
     mutable std::mutex stateLock; // guards the tree handle, the current id and the set pointer
     juce::ValueTree state;
     juce::String currentHrtfId;
+    juce::String currentImageId;
     juce::String currentOverride; // the override file the set came from, empty for the data folder
     juce::String overridePath;    // the override key, copied on the message thread for loads on workers
     std::shared_ptr<const HrtfSet> currentSet;
 
     std::atomic<int> timerTicks { 0 };
-    std::atomic<bool> timerRunning { false };
+    std::atomic<bool> timerRunning { false }; // the retry is armed
+    std::atomic<bool> backgroundUpdateRunning { false };
+    std::atomic<int> pendingSelections { 0 };
+    std::atomic<bool> lastSelectionSucceeded { false };
     std::atomic<int> updateAttempts { 0 };
     std::atomic<int> loadGeneration { 0 };
     std::atomic<float> filterRate { 0.0f };
@@ -164,12 +214,21 @@ private:
     const std::vector<SpeakerPosition> speakerDirections;
 
     std::mutex refreshLock; // one selection at a time
-    std::mutex workerLock;
+    mutable std::mutex workerLock;
     std::vector<std::thread> workers;
+    std::vector<std::shared_ptr<std::atomic<bool>>> workersDone;
+    std::vector<std::function<void (bool)>> settleCallbacks;
     AlertHandler alertHandler;
     BackgroundJob backgroundJob;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HRTFManager)
 };
+
+/** The background profile update, run on the manager's worker: pulls the
+    user's catalogue again, downloads the newest file, makes that entry
+    current, loads it and runs a status check; on failure arms the hourly
+    retry. The ribbon and TEMP_ambiroUpdateInProgress follow it.
+*/
+void runAmbiroHrtfUpdate (HRTFManager& manager);
 
 } // namespace ambiro

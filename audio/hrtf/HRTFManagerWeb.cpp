@@ -5,9 +5,10 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
-#include "core/StateTree.h"
+#include "web/HrtfDownload.h"
 #include "web/HrtfPull.h"
 #include "web/StatusCheck.h"
+#include "web/WebWorkers.h"
 
 // What the manager needs of the web services: fetching the user's HRTF again
 // and the background profile update.
@@ -17,25 +18,31 @@ namespace ambiro
 
 bool HRTFManager::downloadUserHRTF (juce::ValueTree tree, bool refetch)
 {
-    postStateChange (tree, StateKeys::TEMP_internalRibbonHeaderText, localise ("FTUI_UPDATING_PROFILE"));
+    write (StateKeys::TEMP_internalRibbonHeaderText, localise ("FTUI_UPDATING_PROFILE"));
     write (StateKeys::TEMP_internalRibbonLocked, true);
     write (StateKeys::TEMP_internalNotification, 3);
     write (StateKeys::TEMP_internalRibbonShow, true);
     write (StateKeys::TEMP_ambiroUpdateInProgress, true);
 
-    const auto generic = (bool) tree.getProperty (StateKeys::UsingGenericHRTF, false);
-    const auto reason = generic ? (refetch ? PullReason::RefetchGeneric : PullReason::RecoverGeneric)
-                                : (refetch ? PullReason::RefetchPersonal : PullReason::RecoverPersonal);
+    const auto generic
+        = callOnMessageThread<bool> ([tree] { return (bool) tree.getProperty (StateKeys::UsingGenericHRTF, false); });
 
-    const auto reply = requestHrtfPull (reason, tree, nullptr);
     auto stored = false;
 
-    if (reply.isObject() && checkPullReply (reason, tree, reply, nullptr) == ApiResultCode::Success
-        && applyPullReply (reason, tree, reply, nullptr) == ApiResultCode::Success
-        && downloadHrtfFile (reason, tree, nullptr, nullptr) == ApiResultCode::Success)
+    if (generic.has_value())
     {
-        invokeCommandAsync (CommandIds::SaveLocalUserData);
-        stored = true;
+        const auto reason = *generic ? (refetch ? PullReason::RefetchGeneric : PullReason::RecoverGeneric)
+                                     : (refetch ? PullReason::RefetchPersonal : PullReason::RecoverPersonal);
+
+        const auto reply = requestHrtfPull (reason, tree, nullptr);
+
+        if (isJsonObject (reply) && checkPullReply (reason, tree, reply, nullptr) == ApiResultCode::Success
+            && applyPullReply (reason, tree, reply, nullptr) == ApiResultCode::Success
+            && downloadHrtfFile (reason, tree, nullptr, nullptr) == ApiResultCode::Success)
+        {
+            runOnMessageThread ([] { invokeCommandAsync (CommandIds::SaveLocalUserData); });
+            stored = true;
+        }
     }
 
     write (StateKeys::TEMP_ResetAudioCheckTimer, true);
@@ -45,41 +52,39 @@ bool HRTFManager::downloadUserHRTF (juce::ValueTree tree, bool refetch)
     return stored;
 }
 
-void HRTFManager::runBackgroundUpdate (HRTFManager& manager)
+void runAmbiroHrtfUpdate (HRTFManager& manager)
 {
-    const auto tree = manager.getState();
-    manager.write (StateKeys::TEMP_ambiroUpdateInProgress, true);
+    auto tree = manager.getStateTree();
+    postStateChange (tree, StateKeys::TEMP_ambiroUpdateInProgress, true);
 
     if (manager.downloadUserHRTF (tree, true))
     {
-        // The newest entry of the refreshed catalogue becomes current. User
-        // records belong to the message thread, so the choice is made there.
-        juce::MessageManager::callAsync (
-            [tree]
+        // The newest entry becomes current, every id taken from that one entry;
+        // the user record is written on the message thread.
+        const auto choice = callOnMessageThread<std::optional<HrtfChoice>> (
+            [tree]() mutable
             {
-                if (auto* record = getCurrentUserRecord (tree))
-                {
-                    const auto generic = (bool) record->getProperty (StateKeys::using_generic_hrtf);
-                    const auto* list
-                        = record->getProperty (generic ? StateKeys::generic_hrtfs : StateKeys::hrtfs).getArray();
-
-                    if (list != nullptr && ! list->isEmpty())
-                        selectUserHrtf (tree, list->size() - 1);
-                }
+                tree.setProperty (StateKeys::AmbiroLevel, 0, nullptr);
+                return recordHrtfSelection (tree, getNewestHrtfIndex (tree));
             });
 
-        runStatusCheck (tree);
+        manager.noteBackgroundUpdateSucceeded();
+
+        if (choice.has_value() && choice->has_value())
+            manager.refreshHRTF ((*choice)->hrtfId, (*choice)->imageId);
+
+        // Still marked as running, so a newer profile it reports cannot start another update.
+        runStatusCheck (tree, false);
     }
-    else
+    else if (! isWebWorkAborted())
     {
         manager.noteBackgroundUpdateFailed();
-        manager.tellUser ("the background profile update failed", localise ("API_ERR_PC_500"));
     }
 
-    manager.write (StateKeys::TEMP_ResetAudioCheckTimer, true);
-    manager.write (StateKeys::TEMP_internalRibbonShow, false);
-    manager.write (StateKeys::TEMP_internalRibbonLocked, false);
-    manager.write (StateKeys::TEMP_ambiroUpdateInProgress, false);
+    postStateChange (tree, StateKeys::TEMP_ResetAudioCheckTimer, true);
+    postStateChange (tree, StateKeys::TEMP_internalRibbonShow, false);
+    postStateChange (tree, StateKeys::TEMP_internalRibbonLocked, false);
+    postStateChange (tree, StateKeys::TEMP_ambiroUpdateInProgress, false);
 }
 
 } // namespace ambiro

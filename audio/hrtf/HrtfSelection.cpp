@@ -3,6 +3,7 @@
 #include "audio/hrtf/HRTFManager.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "web/WebWorkers.h"
 
 namespace ambiro
 {
@@ -37,30 +38,53 @@ void requestHrtfLoad (const juce::String& hrtfId, const juce::String& imageId)
     HRTFManager::getInstance().refreshHRTF (hrtfId, imageId);
 }
 
-bool selectUserHrtf (juce::ValueTree state, int entryIndex)
+std::optional<HrtfChoice> recordHrtfSelection (juce::ValueTree state, int entryIndex)
 {
     auto* record = getCurrentUserRecord (state);
 
     if (record == nullptr)
-        return false;
+        return std::nullopt;
 
     const auto* entry = getCatalogueEntry (*record, entryIndex);
 
     if (entry == nullptr)
-        return false;
+        return std::nullopt;
 
-    const auto hrtfId = entry->getProperty (StateKeys::hrtf_id, {}).toString();
-    const auto imageId = entry->getProperty (StateKeys::img_id, {}).toString();
+    HrtfChoice choice { entry->getProperty (StateKeys::hrtf_id, {}).toString(),
+                        entry->getProperty (StateKeys::img_id, {}).toString(),
+                        entry->getProperty (StateKeys::ambiro_id, {}).toString() };
 
     record->setProperty (StateKeys::curr_hrtf, entryIndex);
-    record->setProperty (StateKeys::curr_hrtf_id, hrtfId);
-    record->setProperty (StateKeys::curr_img_id, imageId);
-    record->setProperty (StateKeys::curr_ambiro_id, entry->getProperty (StateKeys::ambiro_id, {}).toString());
+    record->setProperty (StateKeys::curr_hrtf_id, choice.hrtfId);
+    record->setProperty (StateKeys::curr_img_id, choice.imageId);
+    record->setProperty (StateKeys::curr_ambiro_id, choice.ambiroId);
+    return choice;
+}
 
-    requestHrtfLoad (hrtfId, imageId);
+int getNewestHrtfIndex (const juce::ValueTree& state)
+{
+    const auto* record = getCurrentUserRecord (state);
 
-    return hrtfId.isNotEmpty() && state.getProperty (StateKeys::CurrentHRTF).toString() == hrtfId
-           && state.getProperty (StateKeys::CurrentHRTFimageID).toString() == imageId;
+    if (record == nullptr)
+        return -1;
+
+    const bool generic = record->getProperty (StateKeys::using_generic_hrtf);
+    const auto* list = record->getProperty (generic ? StateKeys::generic_hrtfs : StateKeys::hrtfs).getArray();
+    return list != nullptr ? list->size() - 1 : -1;
+}
+
+bool selectUserHrtf (juce::ValueTree state, int entryIndex)
+{
+    // User records belong to the message thread; the load may run here.
+    const auto choice = callOnMessageThread<std::optional<HrtfChoice>> (
+        [state, entryIndex] { return recordHrtfSelection (state, entryIndex); });
+
+    if (! choice.has_value() || ! choice->has_value())
+        return false;
+
+    const auto& chosen = **choice;
+    requestHrtfLoad (chosen.hrtfId, chosen.imageId);
+    return HRTFManager::getInstance().isCurrent (chosen.hrtfId, chosen.imageId);
 }
 
 void switchCurrentUser (juce::ValueTree state, int index)

@@ -1,10 +1,12 @@
 #include "app/UserFlows.h"
+#include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
 #include "core/Commands.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/UserRecords.h"
 #include "tests/support/TestEnvironment.h"
+#include "web/ServiceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,16 @@ namespace ambiro
 {
 namespace
 {
+// No test here may reach a real service: requests go to a closed loopback port.
+const bool offline = []
+{
+    auto settings = getWebServiceSettings();
+    settings.baseUrl = "http://127.0.0.1:9/";
+    settings.allowInsecureLoopback = true;
+    setWebServiceSettings (settings);
+    return true;
+}();
+
 juce::var makeUser (const juce::String& id, int currHrtf = 0, bool generic = false)
 {
     auto makeEntry = [] (const juce::String& hrtfId)
@@ -167,6 +179,10 @@ TEST (UserRecords, RefreshedUserDataCountsAdditionsAndSaves)
 
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return target.calls.size() == 2; }, 2000));
     deleteCommandManager();
+
+    // The entry's file is not there: its fetch runs on a worker and fails.
+    EXPECT_TRUE (test::pumpMessagesUntil ([] { return ! HRTFManager::getInstance().hasRunningWorkers(); }, 20000));
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }
 
 TEST (UserRecords, PostedViewChangeComesBeforeTheSaveAndTheReset)

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/StateKeys.h"
 #include "tests/support/TestEnvironment.h"
+#include "web/ServiceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,12 @@ class HRTFManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A fetch must never reach a real service: requests go to a closed loopback port.
+        auto settings = previousSettings;
+        settings.baseUrl = "http://127.0.0.1:9/";
+        settings.allowInsecureLoopback = true;
+        setWebServiceSettings (settings);
+
         manager.setState (tree);
         manager.setAlertHandler ([this] (const juce::String&, const juce::String& message) { alerts.add (message); });
         dataFolder = AppPaths::getDataFolder();
@@ -34,6 +41,8 @@ protected:
 
     void TearDown() override
     {
+        setWebServiceSettings (previousSettings);
+
         for (const auto& name : installed)
             dataFolder.getChildFile (name).deleteFile();
     }
@@ -44,6 +53,7 @@ protected:
         installed.add (id);
     }
 
+    const WebServiceSettings previousSettings = getWebServiceSettings();
     juce::ValueTree tree = makeHrtfState (1, 2);
     HRTFManager manager;
     juce::StringArray alerts;
@@ -164,8 +174,9 @@ TEST_F (HRTFManagerTest, FailedLoadKeepsTheSetAndTheIdAndTellsTheUser)
 
 TEST_F (HRTFManagerTest, MissingFileThatCannotBeFetchedTellsTheUser)
 {
-    // The fetch runs on a worker; its state writes arrive on the message thread.
+    // The fetch runs on a worker, which reads and writes the tree through the message thread.
     manager.refreshHRTF ("never-downloaded", "img");
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return ! manager.hasRunningWorkers(); }, 20000));
     manager.shutdown();
     pumpMessages (50);
 
@@ -261,12 +272,23 @@ TEST_F (HRTFManagerTest, RetryTimerStartsAnUpdateAfterAnHourAtMostFifteenTimes)
     EXPECT_EQ (tree[StateKeys::TEMP_internalNotification], juce::var (3));
 }
 
-TEST_F (HRTFManagerTest, FailureWhileTheTimerRunsStopsIt)
+TEST_F (HRTFManagerTest, FailureWhileTheRetryIsArmedKeepsItArmedAndSaysNothingMore)
 {
     manager.noteBackgroundUpdateFailed();
     ASSERT_TRUE (manager.isRetryTimerRunning());
+    EXPECT_EQ (alerts.size(), 1);
+
+    for (int tick = 0; tick < 100; ++tick)
+        manager.timerCallback();
+
     manager.noteBackgroundUpdateFailed();
     EXPECT_TRUE (manager.isRetryTimerRunning());
+    EXPECT_TRUE (manager.isTimerRunning());
+    EXPECT_EQ (manager.getRetryTimerTicks(), 100);
+    EXPECT_EQ (alerts.size(), 1);
+
+    manager.noteBackgroundUpdateSucceeded();
+    EXPECT_FALSE (manager.isRetryTimerRunning());
     EXPECT_FALSE (manager.isTimerRunning());
 }
 } // namespace
