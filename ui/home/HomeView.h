@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/home/HomeWheelPlace.h"
 #include "ui/home/LevelReadout.h"
 #include "ui/toolkit/AnimatedTextButton.h"
+#include "ui/toolkit/DirectionWheel.h"
 #include "ui/toolkit/HazeOverlayComponent.h"
 #include "ui/toolkit/NotificationRibbons.h"
 #include "ui/toolkit/ViewBase.h"
@@ -59,7 +59,7 @@ public:
     juce::Label currentHeadsetLabel { "currentHeadsetLabel" };
     juce::ImageButton currentHeadsetImage { "currentHeadsetImage" };
     juce::TextButton headsetAlertIcon { "headsetAlertIcon" };
-    HomeWheelPlace directionWheel;
+    DirectionWheel directionWheel { "directionWheel" };
     juce::ShapeButton settingsButton { "settingsButton", juce::Colour (0xff808080), juce::Colour (0xffd3d3d3),
                                        juce::Colour (0xffffffff) };
     juce::TextButton settingsTextButton { "settingsTextButton" };

@@ -296,7 +296,7 @@ void HomeViewCon::valueTreePropertyChanged (juce::ValueTree& changed, const juce
             changeViewState (tree, autoUpdateView);
     }
     else if (key == K::TEMP_BypassVisualizerSensitivity)
-        directionWheel.bypassSensitivity = boolOf (tree, K::TEMP_BypassVisualizerSensitivity);
+        directionWheel.rawLevels = boolOf (tree, K::TEMP_BypassVisualizerSensitivity);
     else if (key == K::TEMP_ChannelLevels)
         reactToChannelLevels();
     else if (key == K::CurrentHeadset)
@@ -528,17 +528,20 @@ void HomeViewCon::reactToSurroundType()
     surroundConfigLabel.setText (text, juce::dontSendNotification);
     surroundConfigLabel.setTooltip (tooltip);
     surroundConfigButton.setTooltip (tooltip);
-    directionWheel.currentRing = intOf (tree, K::TEMP_MaxDistance) + intOf (tree, K::AmbiroLevel) + 1;
+    directionWheel.highlightedRing = intOf (tree, K::TEMP_MaxDistance) + intOf (tree, K::AmbiroLevel) + 1;
     directionWheel.setChannelLayout (channels, true);
     updateWheelRings();
 }
 
 void HomeViewCon::reactToMaxDistance()
 {
-    const auto steps = intOf (tree, K::TEMP_MaxDistance);
-    directionWheel.distanceStepCount = steps;
-    directionWheel.ringCount = 2 * steps;
-    directionWheel.resized();
+    // An HRTF without distance steps keeps the skin's rings.
+    if (const auto steps = intOf (tree, K::TEMP_MaxDistance); steps > 0)
+    {
+        directionWheel.ringCount = 2 * steps;
+        directionWheel.resized();
+    }
+
     updateWheelRings();
 }
 
@@ -549,8 +552,8 @@ void HomeViewCon::updateWheelRings()
     const auto mode = intOf (tree, K::GameMode);
 
     directionWheel.glowRingCount = mode == ListeningModes::ambiro ? 2 * level + 4 : 0;
-    directionWheel.listeningMode = mode;
-    directionWheel.setDistance (distance + juce::jmax (level, 0) + 1);
+    directionWheel.layoutSpeakers (distance + juce::jmax (level, 0) + 1);
+    directionWheel.repaint();
 }
 
 void HomeViewCon::reactToChannelLevels()
@@ -569,7 +572,7 @@ void HomeViewCon::reactToChannelLevels()
 
     std::array<float, 8> levels {};
     std::memcpy (levels.data(), block->getData(), sizeof (levels));
-    directionWheel.setChannelLevels (levels, intOf (tree, K::SurroundType));
+    directionWheel.setChannelLevels (levels.data(), intOf (tree, K::SurroundType));
 }
 
 //==============================================================================
@@ -1006,7 +1009,9 @@ void HomeViewCon::readoutTyped (Readout r, const juce::String& text)
     // Only a whole number is a level: anything else puts the readout back.
     const auto trimmed = text.trim();
 
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789"))
+    const auto digits = trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
     {
         updateReadout (r);
         return;

@@ -15,6 +15,7 @@
 #include "ui/toolkit/TextLNF.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ToggleSwitchLooks.h"
+#include "ui/toolkit/WheelStyling.h"
 
 namespace ambiro
 {
@@ -197,6 +198,7 @@ void QuenorHomeView::applyLooks()
     headsetLook->hoverLabel = &currentHeadsetLabel;
     headsetLook->followButtonState (currentHeadsetImage);
 
+    styleQuenorDirectionWheel (directionWheel);
     directionWheel.toBehind (footer.get());
     surroundConfigButton.setAlpha (0.0f);
 }
@@ -239,6 +241,7 @@ void QuenorHomeView::updateLocalisedTexts()
     for (auto* readout : { &volumeLevelLabel, &outputLevelLabel })
         readout->setFont (getQuenorMediumFont (25.0f, getFontLanguage (tree)));
 
+    styleQuenorDirectionWheel (directionWheel);
     valueTreePropertyChanged (tree, K::CurrentHeadset);
     applyThemeColours();
     resized();
@@ -354,7 +357,7 @@ void QuenorHomeView::resized()
     directionWheel.setBounds (90 - 26, remainingTop - 71, 440 + 52, wheelHeight + 52);
     surroundConfigButton.setBounds (90 + 50, remainingTop + 5, 440 - 100, wheelHeight - 100);
     {
-        const auto side = juce::roundToInt (directionWheel.centreCircleDiameter) + 20;
+        const auto side = juce::roundToInt (directionWheel.centreDiameter) + 20;
         headTrackingButton.setBounds (
             juce::Rectangle<int> (side, side).withCentre (directionWheel.getBounds().getCentre()));
     }
