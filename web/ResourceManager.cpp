@@ -171,6 +171,23 @@ void ResourceManager::setResourceVersion (const juce::String& group, const juce:
     resourceVersions[group] = version;
 }
 
+void ResourceManager::deliverAsset (const juce::String& name, const juce::MemoryBlock& bytes) const
+{
+    notifyListeners ([name, bytes] (ResourceManagerListener& l) { l.assetLoaded (name, bytes); });
+}
+
+void ResourceManager::deliverHeadphoneEq (const juce::String& uid, const juce::MemoryBlock& bytes, bool left) const
+{
+    notifyListeners ([uid, bytes, left, tree = getStateTree()] (ResourceManagerListener& l)
+                     { l.headphoneEqLoaded (tree, uid, bytes, left); });
+}
+
+void ResourceManager::deliverTutorialAsset (const juce::String& tutorialId, const juce::MemoryBlock& bytes) const
+{
+    notifyTutorialListeners ([tutorialId, bytes] (ResourceManagerTutorialListener& l)
+                             { l.tutorialAssetLoaded (tutorialId, bytes); });
+}
+
 //==============================================================================
 void ResourceManager::requestStart()
 {

@@ -116,6 +116,13 @@ public:
     void setStoredHeadsetDatabase (const HeadsetDatabase& database);
     void setResourceVersion (const juce::String& group, const juce::String& version);
 
+    /** Tell the listeners, on the message thread, of an asset read from the
+        stored files (the start-up readers' load jobs). Any thread.
+    */
+    void deliverAsset (const juce::String& name, const juce::MemoryBlock& bytes) const;
+    void deliverHeadphoneEq (const juce::String& uid, const juce::MemoryBlock& bytes, bool left) const;
+    void deliverTutorialAsset (const juce::String& tutorialId, const juce::MemoryBlock& bytes) const;
+
     WorkerPool pool;
 
     std::atomic<bool> headsetDataMissing { false };

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "ui/toolkit/HeadsetLists.h"
+#include "web/ResourceManager.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace ambiro
+{
+
+/** The headset chooser: a brand column, a search field, a grid of headset
+    tiles, a "Back" button and a button that leads to the generic profiles.
+    It keeps its own copy of the brand and headset rows, follows the resource
+    manager as the database, pictures and EQ responses arrive, and tells its
+    menu listeners (the home screen) which headset was chosen.
+
+    Message thread, except the resource-manager operations, which may come
+    from any thread: they hold modalMutex and change components only through
+    operations that take the message-manager lock, or by posting. No
+    message-thread code takes modalMutex.
+*/
+class HeadphoneSelectionModal
+    : public juce::Component
+    , public BrandSelectorComponent::BrandListener
+    , public HeadphoneSelectorComponent::HeadphoneSelectorListener
+    , public ResourceManager::ResourceManagerListener
+    , private juce::Timer
+{
+public:
+    class HeadphoneMenuListener
+    {
+    public:
+        virtual ~HeadphoneMenuListener() = default;
+        /** The user pressed "Back" (or double-clicked the selected headset). */
+        virtual void headphoneMenuClosed() = 0;
+        /** A headset was chosen; the listener applies it. */
+        virtual void headphoneChosen (const juce::String& uid) = 0;
+        /** A new headset database has been installed. */
+        virtual void headsetListChanged() = 0;
+    };
+
+    HeadphoneSelectionModal (const juce::String& componentName, HeadsetDatabase database);
+    ~HeadphoneSelectionModal() override;
+
+    /** Shows the brand and the headset of that uid selected and tells the menu listeners. */
+    void selectHeadset (const juce::String& uid);
+
+    /** Reloads the texts, sets the button captions, lays out and repaints. */
+    void updateLocalisedTexts();
+
+    void addMenuListener (HeadphoneMenuListener* listener);
+    void removeMenuListener (HeadphoneMenuListener* listener);
+
+    // Component
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // BrandSelectorComponent::BrandListener
+    void brandSelected (const juce::String& name, bool wasSelected) override;
+
+    // HeadphoneSelectorComponent::HeadphoneSelectorListener
+    void headphoneSelected (const juce::String& uid, bool doubleClick) override;
+
+    // ResourceManager::ResourceManagerListener
+    void assetLoaded (juce::String assetName, juce::MemoryBlock bytes) override;
+    void headsetDatabaseChanged (HeadsetDatabase database) override;
+    void headphoneEqLoaded (juce::ValueTree state, juce::String uid, juce::MemoryBlock bytes, bool left) override;
+
+    /** Groups the database's headsets under the brands that have any, in
+        database order (brands) and by brand name (headsets).
+    */
+    static void groupByBrand (const HeadsetDatabase& database, std::vector<BrandRecord>& brands,
+                              HeadsetsByBrand& headsets);
+
+    /** The brand "Click Here" leads to: the database's own name for it, not a
+        translation, so that it is found in every language.
+    */
+    static constexpr const char* genericProfilesBrand = "Other Headsets";
+
+    /** Ticks of the 1 ms timer after the last edit before the grid is filtered. */
+    static constexpr int searchDelayTicks = 10;
+
+    /** Runs the pending search now (the timer does this after the delay). */
+    void applySearch();
+
+    BrandSelectorComponent& getBrandSelector() noexcept { return *brandSelector; }
+    HeadphoneSelectorComponent& getHeadsetSelector() noexcept { return *headsetSelector; }
+
+    juce::Viewport brandViewport { "brandViewport" };
+    juce::Viewport headsetViewport { "headsetViewport" };
+    juce::TextEditor searchBarEditor { "searchBarEditor" };
+    juce::TextButton closeHeadphoneWindowButton { "closeHeadphoneWindowButton" };
+    juce::TextButton universalProfileButton { "universalProfileButton" };
+
+    juce::String chosenUid, currentBrand;
+    std::atomic<bool> noInternet { false }, reachabilityChecked { false };
+    juce::Font titleFont;
+
+    /** Skin drawables drawn first (not owned; none by default). */
+    juce::Drawable* background = nullptr;
+    juce::Drawable* sidePanel = nullptr;
+
+    /** The state tree whose reachability page the no-internet check reads (may stay invalid). */
+    juce::ValueTree stateTree;
+
+    /** Whether the internet can be reached; runs on a worker thread, never on
+        the message thread. Replaceable for tests.
+    */
+    std::function<bool (juce::URL)> reachabilityCheck;
+
+    struct Texts
+    {
+        juce::String noInternet { "No internet connection detected, please reconnect to download headset profiles." };
+        juce::String cantFind { "Can't find \nyour headset?" };
+        juce::String select { "Select your headset" };
+        juce::String loading { "Loading..." };
+        juce::String searchHeading { "Search" };
+        juce::String back { "Back" };
+        juce::String genericProfileButton { "Click Here" };
+        juce::String genericProfilesBrand { "Other Headsets" };
+    } texts;
+
+    juce::Colour headingColour { 0xffffffff };
+    juce::Colour lineColour { 0xff000000 };
+
+private:
+    void timerCallback() override;
+    void searchTextChanged();
+    void showMenuClosed();
+    void startReachabilityCheck();
+    std::vector<HeadphoneMenuListener*> menuListenersCopy() const;
+
+    std::unique_ptr<BrandSelectorComponent> brandSelector;
+    std::unique_ptr<HeadphoneSelectorComponent> headsetSelector;
+    std::unique_ptr<juce::Drawable> searchIcon;
+
+    std::mutex modalMutex;
+    std::vector<BrandRecord> brands;
+    HeadsetsByBrand headsets;
+    std::vector<HeadphoneMenuListener*> menuListeners;
+    int searchTicks = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeadphoneSelectionModal)
+};
+
+} // namespace ambiro

@@ -1,0 +1,269 @@
+#include "ui/toolkit/HeadsetTiles.h"
+
+#include "platform/ExternalUrl.h"
+#include "ui/toolkit/HeadsetPictures.h"
+
+namespace ambiro
+{
+
+namespace
+{
+juce::String text (const std::string& utf8)
+{
+    return juce::String::fromUTF8 (utf8.c_str(), (int) utf8.size());
+}
+
+std::unique_ptr<juce::Drawable> drawableFromSvg (const char* svg)
+{
+    if (auto xml = juce::parseXML (juce::String (svg)))
+        return juce::Drawable::createFromSVG (*xml);
+    return {};
+}
+
+// A price tag: the offer button's icon.
+const char* const promoIconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 208.6 208.6">
+<path fill="#ffffff" d="M104.3 8 L196 8 L196 99.7 L99.7 196 L12.6 108.9 Z M150 38 A20 20 0 1 0 150.01 38 Z"/>
+<path fill="#50f8f1" d="M70 118 L118 70 L128 80 L80 128 Z"/>
+</svg>)";
+
+const char* const chevronSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<polyline points="9 18 15 12 9 6" fill="none" stroke="#ffffff" stroke-width="2"/>
+</svg>)";
+
+/** Logos are SVG, or any picture format we read. */
+std::unique_ptr<juce::Drawable> parseLogoBytes (const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty() || bytes.getSize() > HeadsetPictures::maximumPictureBytes)
+        return {};
+
+    if (const auto picture = HeadsetPictures::decode (bytes); picture.isValid())
+    {
+        auto image = std::make_unique<juce::DrawableImage>();
+        image->setImage (picture);
+        return image;
+    }
+
+    if (auto xml = juce::parseXML (bytes.toString()); xml != nullptr && xml->hasTagName ("svg"))
+        return juce::Drawable::createFromSVG (*xml);
+
+    return {};
+}
+} // namespace
+
+//==============================================================================
+HeadsetComponent::HeadsetComponent (const HeadsetRecord& record)
+    : HeadsetComponent (record, HeadsetPictures::decodeForTile (record.pictureData))
+{
+}
+
+HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture)
+    : name (text (record.name.value))
+    , detail (text (record.detail.value))
+    , uid (text (record.uid.value))
+    , promoUrl (text (record.salesLink.value))
+    , showsPromo (record.onSale.value)
+    , picture (std::move (scaledPicture))
+{
+    setSize (420, 120);
+
+    if (showsPromo && ! record.salesText.value.empty() && promoUrl.isNotEmpty())
+    {
+        promoButton
+            = std::make_unique<juce::DrawableButton> ("promoButton", juce::DrawableButton::ImageOnButtonBackground);
+        if (auto icon = drawableFromSvg (promoIconSvg))
+            promoButton->setImages (icon.get());
+        promoButton->setTooltip (text (record.salesText.value));
+        promoButton->setBounds (350, 12, 24, 24);
+        // openExternalUrl hands only http and https addresses to the desktop.
+        promoButton->onClick = [url = promoUrl] { openExternalUrl (url); };
+        addAndMakeVisible (*promoButton);
+    }
+}
+
+HeadsetComponent::~HeadsetComponent() = default;
+
+void HeadsetComponent::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+
+    if (isLast)
+    {
+        g.setColour (colours.fill (state));
+        g.fillRect (0, 0, w, h);
+    }
+    else
+    {
+        g.setColour (colours.fill (state));
+        g.fillRect (0, 0, w, h - 1);
+        g.setColour (colours.line (state));
+        g.fillRect (0, h - 1, w, 1);
+    }
+
+    g.setColour (colours.line (state));
+    g.drawRect (0, 0, w, h, 1);
+
+    const auto hovered = state == TileState::hovered;
+    g.setColour (colours.plate (hovered));
+    g.fillEllipse (15.0f, 15.0f, 90.0f, 90.0f);
+
+    // Images are drawn at the current colour's opacity: full, whatever the plate's.
+    g.setOpacity (1.0f);
+
+    if (picture.isValid())
+        g.drawImage (picture, { 15.0f, 15.0f, 90.0f, 90.0f }, juce::RectanglePlacement::stretchToFit);
+
+    g.setColour (colours.name (state == TileState::selected));
+    g.setFont (nameFont);
+    g.drawText (name, 130, 15, w - 130, 25, juce::Justification::centredLeft, true);
+
+    g.setColour (colours.detail (hovered));
+    g.setFont (detailFont);
+    g.drawMultiLineText (detail, 130, 55, w - 155, juce::Justification::topLeft);
+}
+
+void HeadsetComponent::mouseEnter (const juce::MouseEvent&)
+{
+    if (interactive && state != TileState::selected)
+    {
+        state = TileState::hovered;
+        repaint();
+    }
+}
+
+void HeadsetComponent::mouseExit (const juce::MouseEvent&)
+{
+    if (interactive && state != TileState::selected)
+    {
+        state = TileState::normal;
+        repaint();
+    }
+}
+
+void HeadsetComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (state == TileState::selected)
+    {
+        if (e.getNumberOfClicks() >= 2 && onSelect != nullptr)
+        {
+            juce::Component::SafePointer<HeadsetComponent> self (this);
+            onSelect (uid, true);
+
+            if (self == nullptr)
+                return;
+        }
+
+        if (state == TileState::selected)
+            return;
+    }
+
+    if (! interactive)
+        return;
+
+    state = TileState::pressed;
+    repaint();
+}
+
+void HeadsetComponent::mouseUp (const juce::MouseEvent&)
+{
+    if (interactive && state != TileState::selected && onSelect != nullptr)
+        onSelect (uid, false);
+}
+
+//==============================================================================
+BrandComponent::BrandComponent (const juce::String& brandName, const juce::String& brandUid,
+                                const juce::MemoryBlock& logoBytes)
+    : name (brandName), uid (brandUid), chevron (drawableFromSvg (chevronSvg))
+{
+    setSize (200, 40);
+
+    if (! logoBytes.isEmpty())
+        parseLogo (logoBytes);
+}
+
+BrandComponent::~BrandComponent() = default;
+
+void BrandComponent::parseLogo (const juce::MemoryBlock& bytes)
+{
+    auto parsed = parseLogoBytes (bytes);
+
+    if (parsed == nullptr)
+        return;
+
+    const std::scoped_lock guard (logoLock);
+    logo = std::move (parsed);
+}
+
+void BrandComponent::setLogoData (const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+
+    const juce::MessageManagerLock messageLock;
+    parseLogo (bytes);
+}
+
+bool BrandComponent::hasLogo() const
+{
+    const std::scoped_lock guard (logoLock);
+    return logo != nullptr;
+}
+
+void BrandComponent::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+
+    g.setColour (fillColours[(size_t) juce::jlimit (0, 3, state)]);
+    g.fillRect (0, 0, w, isLast ? h : h - 1);
+
+    const juce::Rectangle<float> logoArea (30.0f, 5.0f, logoSize, logoSize);
+    g.setColour (juce::Colour (logoPlateColour));
+    g.fillEllipse (logoArea);
+
+    {
+        const std::scoped_lock guard (logoLock);
+        if (logo != nullptr)
+            logo->drawWithin (g, logoArea, juce::RectanglePlacement::centred, 1.0f);
+    }
+
+    g.setColour (state == TileState::selected ? nameSelectedColour : nameColour);
+    g.setFont (font);
+    g.drawText (name, 70, 8, 173, 25, juce::Justification::centredLeft, true);
+
+    if (chevron != nullptr)
+        chevron->drawWithin (g, { (float) w - 15.0f, 15.0f, 10.0f, 10.0f }, juce::RectanglePlacement::centred, 1.0f);
+}
+
+void BrandComponent::mouseEnter (const juce::MouseEvent&)
+{
+    if (state != TileState::selected)
+    {
+        state = TileState::hovered;
+        repaint();
+    }
+}
+
+void BrandComponent::mouseExit (const juce::MouseEvent&)
+{
+    if (state != TileState::selected)
+    {
+        state = TileState::normal;
+        repaint();
+    }
+}
+
+void BrandComponent::mouseDown (const juce::MouseEvent&)
+{
+    if (state != TileState::selected)
+    {
+        state = TileState::pressed;
+        repaint();
+    }
+}
+
+void BrandComponent::mouseUp (const juce::MouseEvent&)
+{
+    if (onClick != nullptr)
+        onClick (name, state == TileState::selected);
+}
+
+} // namespace ambiro
