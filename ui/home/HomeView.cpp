@@ -25,12 +25,21 @@ HomeView::HomeView (juce::ValueTree stateTree) : ViewBase (std::move (stateTree)
 
     updateLocalisedTexts();
     fillHeadsetSelector();
+
+    headsetMenu = std::make_unique<HeadphoneSelectionModal> ("headsetMenu", getHeadsetDatabase());
+    headsetMenu->setComponentID ("headsetMenu");
+    headsetMenu->stateTree = tree;
+    headsetMenu->addMenuListener (this);
+    addChildComponent (*headsetMenu);
+
     addChildren();
 }
 
 HomeView::~HomeView()
 {
     tree.removeListener (&notificationRibbon);
+    headsetMenu->removeMenuListener (this);
+    headsetMenu.reset();
 }
 
 juce::TextButton& HomeView::getModeButton (int mode) noexcept
@@ -198,6 +207,9 @@ void HomeView::updateLocalisedTexts()
     toggleHPEQButton.setButtonText ("Enable HPEQ");
     limiterButton.setButtonText ("Disable Limiter");
     lfeButton.setButtonText ("Disable LFE low-pass");
+
+    if (headsetMenu != nullptr)
+        headsetMenu->updateLocalisedTexts();
 }
 
 } // namespace ambiro

@@ -4,6 +4,7 @@
 #include "ui/toolkit/AnimatedTextButton.h"
 #include "ui/toolkit/DirectionWheel.h"
 #include "ui/toolkit/HazeOverlayComponent.h"
+#include "ui/toolkit/HeadphoneSelectionModal.h"
 #include "ui/toolkit/NotificationRibbons.h"
 #include "ui/toolkit/ViewBase.h"
 
@@ -18,7 +19,9 @@ namespace ambiro
 
     Message thread only.
 */
-class HomeView : public ViewBase
+class HomeView
+    : public ViewBase
+    , public HeadphoneSelectionModal::HeadphoneMenuListener
 {
 public:
     explicit HomeView (juce::ValueTree tree);
@@ -83,6 +86,9 @@ public:
     AnimatedTextButton limiterButton { "limiterButton" };
     AnimatedTextButton lfeButton { "lfeButton" };
     juce::Label htYawLabel { "htYawLabel" };
+
+    /** The headset chooser, over the whole screen while it shows. */
+    std::unique_ptr<HeadphoneSelectionModal> headsetMenu;
 
     /** The three mode buttons by listening mode (0, 1, 2). */
     juce::TextButton& getModeButton (int mode) noexcept;

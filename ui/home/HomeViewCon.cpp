@@ -197,6 +197,7 @@ void HomeViewCon::wireControls()
         tree.setProperty (K::CurrentOutput, currentOutputSelector.getText(), nullptr);
     };
     currentHeadsetSelector.onChange = [this] { applyHeadsetSelection(); };
+    headsetAlertIcon.onClick = [this] { openHeadsetMenu(); };
 
     testSoundButton.onClick = [this]
     {
@@ -738,6 +739,7 @@ void HomeViewCon::reactToCurrentHeadset()
     if (getHeadsetDatabase().profiles.empty())
     {
         const auto key = tree.getProperty (K::CurrentHeadset).toString();
+        headsetMenu->selectHeadset (key);
         applyChosenHeadset (key);
         headsetAlertIcon.setVisible (key.length() < 3);
         return;
@@ -753,7 +755,10 @@ void HomeViewCon::applyHeadsetForOutput (const juce::String& deviceName)
     {
         // Detection finds the headset's uid, which is what CurrentHeadset holds.
         if (const auto uid = findHeadsetNameForDevice (deviceName); uid.isNotEmpty())
+        {
             tree.setProperty (K::CurrentHeadset, uid, nullptr);
+            headsetMenu->selectHeadset (uid);
+        }
 
         juce::MessageManager::callAsync (
             [safe = self]
@@ -855,6 +860,37 @@ void HomeViewCon::onUserChosen()
     services.invokeCommand (CommandIds::ApplyCurrentUserSettings);
     valueTreePropertyChanged (tree, K::GameModeSonar);
     visibilityChanged();
+}
+
+void HomeViewCon::openHeadsetMenu()
+{
+    headsetMenu->setVisible (true);
+    headsetMenu->toFront (true);
+    headsetMenu->searchBarEditor.clear();
+    headsetMenu->selectHeadset (tree.getProperty (K::CurrentHeadset).toString());
+}
+
+void HomeViewCon::headphoneMenuClosed()
+{
+    headsetMenu->setVisible (false);
+}
+
+void HomeViewCon::headphoneChosen (const juce::String& uid)
+{
+    applyChosenHeadset (uid);
+}
+
+void HomeViewCon::headsetListChanged()
+{
+    juce::MessageManager::callAsync (
+        [safe = self]
+        {
+            if (auto* view = safe.getComponent())
+            {
+                view->valueTreePropertyChanged (view->tree, K::OutputDevices);
+                view->updateLocalisedTexts();
+            }
+        });
 }
 
 //==============================================================================

@@ -69,6 +69,14 @@ public:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    // The headset chooser's reports.
+    void headphoneMenuClosed() override;
+    void headphoneChosen (const juce::String& uid) override;
+    void headsetListChanged() override;
+
+    /** Opens the headset chooser on the headset in use. */
+    void openHeadsetMenu();
+
     // The handlers, public so that the tables of their cases can drive them.
     void onModeClicked (int mode);
     void updateModeButtons();

@@ -3,6 +3,7 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "ui/toolkit/AlertLNF.h"
+#include "ui/toolkit/EditorLNF.h"
 #include "ui/toolkit/IconButtonLNF.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/ModeButtonLNF.h"
@@ -104,6 +105,10 @@ QuenorHomeView::~QuenorHomeView()
 
     for (int i = 0; i < getNumChildComponents(); ++i)
         getChildComponent (i)->setLookAndFeel (nullptr);
+
+    headsetMenu->closeHeadphoneWindowButton.setLookAndFeel (nullptr);
+    headsetMenu->universalProfileButton.setLookAndFeel (nullptr);
+    headsetMenu->searchBarEditor.setLookAndFeel (nullptr);
 }
 
 int QuenorHomeView::getTheme() const
@@ -200,6 +205,12 @@ void QuenorHomeView::applyLooks()
 
     styleQuenorDirectionWheel (directionWheel);
     directionWheel.toBehind (footer.get());
+
+    headsetMenu->background = getQuenorSkinDrawable (QuenorSkinDrawable::skinViewBackground);
+    headsetMenu->sidePanel = getQuenorSkinDrawable (QuenorSkinDrawable::skinHomeSidePanel);
+    headsetMenu->closeHeadphoneWindowButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
+    headsetMenu->universalProfileButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
+    headsetMenu->searchBarEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
     surroundConfigButton.setAlpha (0.0f);
 }
 
@@ -238,8 +249,14 @@ void QuenorHomeView::updateLocalisedTexts()
 
     userLabel.setText (localise (LocalisationKeys::HV_USER_LABEL_QUENOR), juce::dontSendNotification);
 
+    const auto language = getFontLanguage (tree);
+
     for (auto* readout : { &volumeLevelLabel, &outputLevelLabel })
-        readout->setFont (getQuenorMediumFont (25.0f, getFontLanguage (tree)));
+        readout->setFont (getQuenorMediumFont (25.0f, language));
+
+    headsetMenu->titleFont = getQuenorBoldFont (28.0f, language);
+    headsetMenu->getBrandSelector().setFont (getQuenorRegularFont (19.0f, language));
+    headsetMenu->getHeadsetSelector().nameFont = getQuenorRegularFont (14.0f, language);
 
     styleQuenorDirectionWheel (directionWheel);
     valueTreePropertyChanged (tree, K::CurrentHeadset);
@@ -366,6 +383,7 @@ void QuenorHomeView::resized()
     notificationRibbonInternal.setBounds (0, h - 25, w, 25);
     notificationRibbon.setBounds (0, h - 25, w, 25);
     hazeOverlay.setBounds (0, 0, 1240, 1234);
+    headsetMenu->setBounds (0, 0, 620, 617);
 
     using Item = juce::FlexItem;
     using Dir = juce::FlexBox::Direction;

@@ -17,6 +17,7 @@ HeadsetRecord makeHeadset (const char* name, const char* uid, const char* detect
     record.name.value = name;
     record.uid.value = uid;
     record.detectionName.value = detection;
+    record.brand.value = "Tessel";
     return record;
 }
 
@@ -24,6 +25,8 @@ HeadsetRecord makeHeadset (const char* name, const char* uid, const char* detect
 void fillHeadsets()
 {
     auto& database = getHeadsetDatabase();
+    database.brands.resize (1);
+    database.brands[0].name.value = "Tessel";
     database.headsets = { makeHeadset ("Arc", "arc-7", "Tessel Arc"), makeHeadset ("", "ghost-2", "Ghost"),
                           makeHeadset ("Vale", "vale-3", "Vale Wireless") };
 }
@@ -72,6 +75,32 @@ TEST_F (HomeScreen, ChosenHeadsetShowsItsRecordOrTheDefault)
         EXPECT_TRUE (home.currentHeadsetImage.getNormalImage().isValid()) << "a picture in every case";
         EXPECT_EQ (user()->getProperty (K::headphone_eq).toString(), c.key);
     }
+}
+
+TEST_F (HomeScreen, HeadsetChooserOpensOnTheAlertAndAppliesTheChoice)
+{
+    fillHeadsets();
+    tree.setProperty (K::DoConvolution, true, nullptr);
+    tree.setProperty (K::CurrentHeadset, "0", nullptr);
+    auto& home = show();
+    ASSERT_NE (home.headsetMenu, nullptr);
+    EXPECT_FALSE (home.headsetMenu->isVisible());
+    EXPECT_EQ (home.headsetMenu->getBounds(), home.getLocalBounds());
+
+    home.headsetAlertIcon.triggerClick();
+    test::pumpMessages (30);
+    EXPECT_TRUE (home.headsetMenu->isVisible());
+
+    // The chooser reports the headset; the screen applies it by its uid.
+    home.headsetMenu->selectHeadset ("vale-3");
+    EXPECT_EQ (tree[K::CurrentHeadset].toString(), "vale-3");
+    EXPECT_EQ (user()->getProperty (K::headphone_eq).toString(), "vale-3");
+    EXPECT_EQ (home.currentHeadsetLabel.getText(), "Vale");
+    EXPECT_FALSE (home.headsetAlertIcon.isVisible());
+
+    home.headsetMenu->closeHeadphoneWindowButton.triggerClick();
+    test::pumpMessages (30);
+    EXPECT_FALSE (home.headsetMenu->isVisible());
 }
 
 TEST_F (HomeScreen, OutputDeviceDetectionPicksTheFirstHeadsetAndWritesItsUid)

@@ -7,6 +7,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "ui/home/QuenorHomeView.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
+#include "web/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ protected:
     {
         view.reset();
         pumpMessages (20);
+        ResourceManager::destroyInstance();
         getHeadsetDatabase() = {};
     }
 
