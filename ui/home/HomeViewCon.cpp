@@ -354,8 +354,9 @@ void HomeViewCon::onActivateClicked()
     if (auto* record = getCurrentUserRecord (tree))
         record->setProperty (K::do_convolution, activateButton.getToggleState());
 
-    // The command flips DoConvolution: the switch itself never writes it.
-    services.invokeCommand (CommandIds::ToggleAmbiro);
+    // The command sets DoConvolution to what the switch now shows (a toggle
+    // could diverge from it); the switch itself never writes the key.
+    services.invokeCommand (activateButton.getToggleState() ? CommandIds::EnableAmbiro : CommandIds::DisableAmbiro);
 }
 
 void HomeViewCon::reactToSpatialAudio()

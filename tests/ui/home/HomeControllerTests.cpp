@@ -112,10 +112,16 @@ TEST_F (HomeScreen, SpatialAudioSwitchAsksTheCommandAndFollowsTheKey)
     home.activateButton.triggerClick();
     test::pumpMessages (30);
 
-    // The command flips the key; the switch only writes the user's wish.
-    EXPECT_EQ (commands, juce::Array<int> { CommandIds::ToggleAmbiro });
+    // The command sets the key to the switch's state; the switch only writes the user's wish.
+    EXPECT_EQ (commands, juce::Array<int> { CommandIds::EnableAmbiro });
     EXPECT_TRUE ((bool) user()->getProperty (K::do_convolution));
     EXPECT_FALSE ((bool) tree[K::DoConvolution]);
+
+    // A second click asks for off, even if the key never followed the first.
+    home.activateButton.triggerClick();
+    test::pumpMessages (30);
+    EXPECT_EQ (commands[1], (int) CommandIds::DisableAmbiro);
+    EXPECT_FALSE ((bool) user()->getProperty (K::do_convolution));
 
     // The key decides what the switch shows.
     user()->setProperty (K::do_head_tracking, true);
