@@ -27,13 +27,18 @@ MainComponent::MainComponent (juce::ValueTree stateTree, QuenorSkin::Services se
     // A starting size only: the shown view sets the real one.
     setSize (100, 100);
 
-    for (const auto* key : { &StateKeys::ViewState, &StateKeys::UseDefaultSonarLocation,
-                             &StateKeys::TEMP_internalNotification })
+    for (const auto* key :
+         { &StateKeys::ViewState, &StateKeys::UseDefaultSonarLocation, &StateKeys::TEMP_internalNotification })
         valueTreePropertyChanged (tree, *key);
+
+    // Wherever it is hosted (the main window, a test's window), it follows the tree.
+    tree.addListener (this);
 }
 
 MainComponent::~MainComponent()
 {
+    tree.removeListener (this);
+
     // The views go before the skin whose drawables they show.
     removeAllChildren();
     views.clear();

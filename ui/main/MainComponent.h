@@ -16,7 +16,7 @@ namespace ambiro
     It keeps the window on its display, owns the skin and the tooltip
     window, and is the command target of the interface commands (ids 8 to 36).
 
-    The main window registers it as a listener of the state tree.
+    It listens to the state tree from construction to destruction.
 
     Message thread, except where a function says otherwise: tree changes and
     command invocations that arrive on another thread are handed over to the

@@ -76,7 +76,6 @@ MainWindow::MainWindow (const juce::String& name, juce::ValueTree stateTree, Ser
     };
 
     tree.addListener (this);
-    tree.addListener (content.get());
     setContentOwned (content.release(), true);
 
     // The output device type goes in before the manager picks its devices.
@@ -148,9 +147,6 @@ MainWindow::~MainWindow()
     tree.removeListener (audioComponent.get());
     audioComponent->setNextCommandTarget (nullptr);
     audioComponent.reset();
-
-    if (auto* content = getMainComponent())
-        tree.removeListener (content);
 
     clearContentComponent();
 }

@@ -2,6 +2,7 @@
 // press made with xdotool reaches the window's handlers, which invoke the
 // Sonar and game-mode commands, and GlobalHotkeys switches that off and on.
 #include "core/Commands.h"
+#include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/ViewId.h"
 #include "tests/support/Screenshot.h"
@@ -135,6 +136,7 @@ TEST (MainWindowHotKeys, CombinationAnotherProgramHoldsIsReportedAndTheOtherStil
 
 TEST (MainWindowHotKeys, AltThreeTurnsTheWindowIntoTheSonarSquareAndBack)
 {
+    installLocalisationTable (UILanguages::english);
     juce::ValueTree state (StateKeys::root);
     state.setProperty (StateKeys::Visible, true, nullptr);
     state.setProperty (StateKeys::ViewState, homeView, nullptr);
