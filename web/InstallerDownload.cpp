@@ -318,17 +318,25 @@ bool launchInstaller (const juce::String& path)
     return started;
 }
 
-InstallerUpdateOutcome downloadAndLaunchInstaller (juce::String address, std::atomic<double>& progress,
-                                                   const std::atomic<bool>& cancel,
-                                                   std::function<void (int percent)> percentCallback,
-                                                   std::function<bool (const juce::String& url)> openBrowser)
+juce::String normaliseInstallerAddress (juce::String address)
 {
     if (! address.substring (0, 4).equalsIgnoreCase ("http"))
         address = "https://" + address;
 
+    return upgradeToHttps (address, false, getWebServiceSettings().allowInsecureLoopback);
+}
+
+InstallerUpdateOutcome downloadAndLaunchInstaller (juce::String address, std::atomic<double>& progress,
+                                                   const std::atomic<bool>& cancel,
+                                                   std::function<void (int percent)> percentCallback,
+                                                   std::function<bool (const juce::String& url)> openBrowser,
+                                                   const std::atomic<bool>* abort)
+{
+    const auto aborted = [abort] { return abort != nullptr && abort->load(); };
+
     // An installer comes only from the service itself.
     const auto settings = getWebServiceSettings();
-    address = upgradeToHttps (address, false, settings.allowInsecureLoopback);
+    address = normaliseInstallerAddress (address);
     const auto fromService = getWebOrigin (address) == getWebOrigin (settings.baseUrl);
 
     if (! fromService)
@@ -337,12 +345,12 @@ InstallerUpdateOutcome downloadAndLaunchInstaller (juce::String address, std::at
     const auto path = fromService ? downloadInstaller (address, progress, cancel, ".run", std::move (percentCallback))
                                   : juce::String();
 
-    if (! cancel.load() && path.isNotEmpty() && launchInstaller (path))
+    if (! cancel.load() && ! aborted() && path.isNotEmpty() && launchInstaller (path))
         return InstallerUpdateOutcome::launched;
 
     removeDownload (path);
 
-    if (cancel.load())
+    if (cancel.load() || aborted())
         return InstallerUpdateOutcome::cancelled;
 
     // The user can still fetch the installer by hand.

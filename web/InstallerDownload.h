@@ -72,6 +72,12 @@ bool verifyInstallerSignature (const juce::File& file, const juce::MemoryBlock& 
 */
 bool launchInstaller (const juce::String& path);
 
+/** The address an installer update fetches: "https://" in front when it does
+    not begin with "http", and https in place of plain http (loopback aside,
+    where the settings allow it).
+*/
+juce::String normaliseInstallerAddress (juce::String address);
+
 /** How an installer update ended. */
 enum class InstallerUpdateOutcome
 {
@@ -84,11 +90,15 @@ enum class InstallerUpdateOutcome
     it does not begin with "http"), which must be on the service's own scheme,
     host and port, downloadInstaller, launchInstaller, and on failure the
     download page in the browser (openExternalUrl unless another opener is
-    given). Blocks; worker threads only.
+    given). The abort flag (when given) means the user left: once it is
+    raised nothing is started or opened and the download is removed,
+    whatever it gave (raise the cancel flag as well to end the transfer).
+    Blocks; worker threads only.
 */
 InstallerUpdateOutcome downloadAndLaunchInstaller (juce::String address, std::atomic<double>& progress,
                                                    const std::atomic<bool>& cancel,
                                                    std::function<void (int percent)> percentCallback,
-                                                   std::function<bool (const juce::String& url)> openBrowser = nullptr);
+                                                   std::function<bool (const juce::String& url)> openBrowser = nullptr,
+                                                   const std::atomic<bool>* abort = nullptr);
 
 } // namespace ambiro

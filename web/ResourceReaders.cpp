@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/DataLogger.h"
+#include "core/DatabaseFile.h"
 #include "core/TutorialDatabase.h"
 
 namespace ambiro
@@ -9,11 +10,6 @@ namespace ambiro
 
 namespace
 {
-juce::String text (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.c_str(), (int) utf8.size());
-}
-
 enum class AssetKind
 {
     asset,
@@ -87,17 +83,17 @@ void readHeadsetDatabase (ResourceManager& manager, HeadsetDatabase& database)
             manager.setStoredHeadsetDatabase (database);
 
             for (const auto& brand : database.brands)
-                queueLoadJob (manager, assets, AssetKind::asset, text (brand.uid.value), ".dat");
+                queueLoadJob (manager, assets, AssetKind::asset, databaseTextToString (brand.uid.value), ".dat");
 
             for (const auto& headset : database.headsets)
             {
-                const auto uid = text (headset.uid.value);
+                const auto uid = databaseTextToString (headset.uid.value);
                 queueLoadJob (manager, assets, AssetKind::leftEq, uid, "_left.dat");
                 queueLoadJob (manager, assets, AssetKind::rightEq, uid, "_right.dat");
                 queueLoadJob (manager, assets, AssetKind::asset, uid, "_1x.dat");
             }
 
-            manager.setResourceVersion ("headphones", text (database.version.value));
+            manager.setResourceVersion ("headphones", databaseTextToString (database.version.value));
 
             // The stored pictures and responses load whether or not an update may run.
             manager.pool.start();
@@ -134,9 +130,10 @@ void readTutorialDatabase (ResourceManager& manager)
         if (assets.isDirectory())
         {
             for (const auto& tutorial : database.tutorials)
-                queueLoadJob (manager, assets, AssetKind::tutorialMedia, text (tutorial.id.value), ".dat");
+                queueLoadJob (manager, assets, AssetKind::tutorialMedia, databaseTextToString (tutorial.id.value),
+                              ".dat");
 
-            manager.setResourceVersion ("tutorials", text (database.version.value));
+            manager.setResourceVersion ("tutorials", databaseTextToString (database.version.value));
             manager.pool.start();
         }
         else

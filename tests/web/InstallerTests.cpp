@@ -5,35 +5,12 @@
 #include "tests/web/WebTestSupport.h"
 #include "web/InstallerDownload.h"
 
-#include <sodium.h>
 #include <sys/stat.h>
 
 namespace ambiro::test
 {
 namespace
 {
-struct KeyPair
-{
-    KeyPair()
-    {
-        EXPECT_GE (sodium_init(), 0);
-        crypto_sign_keypair (publicKey, secretKey);
-    }
-
-    juce::String publicHex() const { return juce::String::toHexString (publicKey, (int) sizeof (publicKey), 0); }
-
-    juce::MemoryBlock sign (const juce::String& text) const
-    {
-        unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached (signature, nullptr, reinterpret_cast<const unsigned char*> (text.toRawUTF8()),
-                              text.getNumBytesAsUTF8(), secretKey);
-        return juce::MemoryBlock (signature, sizeof (signature));
-    }
-
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
-};
-
 juce::StringArray tempFilesIn (const juce::File& folder)
 {
     juce::StringArray names;

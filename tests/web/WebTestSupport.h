@@ -8,6 +8,7 @@
 #include "web/WebWorkers.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <future>
 
@@ -103,6 +104,29 @@ auto runOnWorker (Fn&& fn, int timeoutMs = 60000) -> decltype (fn())
     worker.join();
     return future.get();
 }
+
+/** A fresh Ed25519 key pair that signs installers the way the service does. */
+struct KeyPair
+{
+    KeyPair()
+    {
+        EXPECT_GE (sodium_init(), 0);
+        crypto_sign_keypair (publicKey, secretKey);
+    }
+
+    juce::String publicHex() const { return juce::String::toHexString (publicKey, (int) sizeof (publicKey), 0); }
+
+    juce::MemoryBlock sign (const juce::String& text) const
+    {
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached (signature, nullptr, reinterpret_cast<const unsigned char*> (text.toRawUTF8()),
+                              text.getNumBytesAsUTF8(), secretKey);
+        return juce::MemoryBlock (signature, sizeof (signature));
+    }
+
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+};
 
 /** Stands in for the main component: records the alert commands 19 and 32
     that the web client invokes, for the lifetime of the object.

@@ -5,6 +5,7 @@
 #include "core/StatePost.h"
 #include "core/StateTree.h"
 #include "core/ViewId.h"
+#include "ui/settings/QuenorAutoUpdateView.h"
 
 namespace ambiro
 {
@@ -55,7 +56,12 @@ void MainComponent::buildSkinViews()
     views.clear();
     skin.reset(); // its tray component and drawables go before the new skin makes its own
 
-    auto quenor = std::make_unique<QuenorSkin> (tree, skinServices);
+    auto services = skinServices;
+    if (services.screens.count (autoUpdateView) == 0)
+        services.screens[autoUpdateView] = [] (juce::ValueTree viewTree) -> std::unique_ptr<ViewBase>
+        { return std::make_unique<QuenorAutoUpdateView> (std::move (viewTree)); };
+
+    auto quenor = std::make_unique<QuenorSkin> (tree, std::move (services));
     skin = std::move (quenor);
     skin->loadResources (getHeadsetDatabase(), tree);
     skin->createViews (views, tree);

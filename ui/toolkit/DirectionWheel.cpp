@@ -216,6 +216,38 @@ void DirectionWheel::drawCentre (juce::Graphics& g)
 
 void DirectionWheel::drawRings (juce::Graphics& g)
 {
+    // The rings change only with the size, the layout and the colours, while
+    // the dots move with every feed: they are drawn once into a picture at the
+    // context's pixel scale and copied from it on each frame.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const RingPictureKey key {
+        getWidth(), getHeight(),     scale, ringSpacing,          centreDiameter,           lineThickness,
+        ringCount,  highlightedRing, style, ringColour.getARGB(), highlightColour.getARGB()
+    };
+
+    if (! ringPicture.isValid() || ! (key == ringPictureKey))
+    {
+        const auto w = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));
+        const auto h = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
+        ringPicture = juce::Image (juce::Image::ARGB, w, h, true);
+        juce::Graphics picture (ringPicture);
+        picture.addTransform (juce::AffineTransform::scale ((float) w / (float) juce::jmax (1, getWidth()),
+                                                            (float) h / (float) juce::jmax (1, getHeight())));
+        strokeRings (picture);
+        ringPictureKey = key;
+    }
+
+    g.setOpacity (1.0f);
+
+    // At one pixel per unit the picture is copied as it is, the cheapest draw there is.
+    if (ringPicture.getWidth() == getWidth() && ringPicture.getHeight() == getHeight())
+        g.drawImageAt (ringPicture, 0, 0);
+    else
+        g.drawImage (ringPicture, getLocalBounds().toFloat());
+}
+
+void DirectionWheel::strokeRings (juce::Graphics& g) const
+{
     const auto middle = getDrawingSquare().getCentre();
     const auto c = juce::jmax (0.0f, centreDiameter);
 
@@ -343,11 +375,20 @@ void DirectionWheel::drawSpeakers (juce::Graphics& g)
 
 void DirectionWheel::postRepaint()
 {
+    // One post at a time: levels fed faster than the message thread repaints
+    // are drawn together by the repaint already on its way.
+    if (repaintPosted)
+        return;
+
+    repaintPosted = true;
     juce::MessageManager::callAsync (
         [safe = juce::Component::SafePointer<DirectionWheel> (this)]
         {
-            if (safe != nullptr)
-                safe->repaint();
+            if (safe == nullptr)
+                return;
+
+            safe->repaintPosted = false;
+            safe->repaint();
         });
 }
 

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 namespace ambiro
@@ -110,6 +111,23 @@ public:
     juce::Colour inactiveColour { 0xff808080 };
 
 private:
+    struct RingPictureKey
+    {
+        int width = 0, height = 0;
+        float scale = 0, spacing = 0, centre = 0, thickness = 0;
+        int count = 0, highlighted = 0, style = 0;
+        juce::uint32 ring = 0, highlight = 0;
+
+        bool operator== (const RingPictureKey& o) const
+        {
+            return std::tie (width, height, scale, spacing, centre, thickness, count, highlighted, style, ring,
+                             highlight)
+                   == std::tie (o.width, o.height, o.scale, o.spacing, o.centre, o.thickness, o.count, o.highlighted,
+                                o.style, o.ring, o.highlight);
+        }
+    };
+
+    void strokeRings (juce::Graphics&) const;
     float levelOf (size_t position) const;
     bool summedLevelInRange() const;
     void postRepaint();
@@ -117,6 +135,9 @@ private:
     std::array<float, 8> levels {};
     std::array<bool, 7> active {};
     std::vector<juce::Point<float>> positions;
+    bool repaintPosted = false;
+    juce::Image ringPicture;
+    RingPictureKey ringPictureKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DirectionWheel)
 };

@@ -2,6 +2,7 @@
 
 #include "core/Commands.h"
 #include "core/CoreHelpers.h"
+#include "core/DatabaseFile.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
@@ -12,11 +13,6 @@ namespace ambiro
 
 namespace
 {
-juce::String text (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.c_str(), (int) utf8.size());
-}
-
 // A white magnifier on a 640 x 480 canvas.
 const char* const searchIconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480">
 <circle cx="270" cy="200" r="150" fill="none" stroke="#ffffff" stroke-width="50"/>
@@ -33,7 +29,7 @@ void HeadphoneSelectionModal::groupByBrand (const HeadsetDatabase& database, std
 
     for (const auto& brand : database.brands)
     {
-        const auto brandName = text (brand.name.value);
+        const auto brandName = databaseTextToString (brand.name.value);
         auto any = false;
 
         for (const auto& headset : database.headsets)
@@ -64,7 +60,7 @@ HeadphoneSelectionModal::HeadphoneSelectionModal (const juce::String& componentN
     brandSelector->addListener (this);
 
     if (! brands.empty())
-        currentBrand = text (brands.front().name.value);
+        currentBrand = databaseTextToString (brands.front().name.value);
 
     headsetSelector = std::make_unique<HeadphoneSelectorComponent> (currentBrand, headsets);
     headsetSelector->addListener (this);
@@ -337,7 +333,7 @@ void HeadphoneSelectionModal::selectHeadset (const juce::String& uid)
             if (record.uid.value != wanted)
                 continue;
 
-            const auto brand = text (record.brand.value);
+            const auto brand = databaseTextToString (record.brand.value);
 
             for (const auto& tile : brandSelector->getTiles())
             {
@@ -494,8 +490,9 @@ void HeadphoneSelectionModal::headsetDatabaseChanged (HeadsetDatabase database)
     groupByBrand (*installed, brands, headsets);
     brandSelector->setBrands (brands);
 
-    const auto brand = brandSelector->selectedBrand.isNotEmpty() || brands.empty() ? brandSelector->selectedBrand
-                                                                                   : text (brands.front().name.value);
+    const auto brand = brandSelector->selectedBrand.isNotEmpty() || brands.empty()
+                           ? brandSelector->selectedBrand
+                           : databaseTextToString (brands.front().name.value);
     headsetSelector->setHeadsets (headsets, brand);
 
     if (auto* resources = ResourceManager::getInstanceIfExists())

@@ -1,5 +1,7 @@
 #include "ui/toolkit/HeadsetLists.h"
 
+#include "core/DatabaseFile.h"
+
 #include <algorithm>
 
 namespace ambiro
@@ -7,11 +9,6 @@ namespace ambiro
 
 namespace
 {
-juce::String text (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.c_str(), (int) utf8.size());
-}
-
 template <typename Listener>
 void addOnce (std::vector<Listener*>& list, Listener* listener)
 {
@@ -47,12 +44,13 @@ void BrandSelectorComponent::setBrands (const std::vector<BrandRecord>& brands)
 
     for (const auto& record : brands)
     {
-        const auto uid = text (record.uid.value);
+        const auto uid = databaseTextToString (record.uid.value);
 
         if (hiddenBrandUids.contains (uid))
             continue;
 
-        auto tile = std::make_unique<BrandComponent> (text (record.name.value), uid, record.pictureData);
+        auto tile
+            = std::make_unique<BrandComponent> (databaseTextToString (record.name.value), uid, record.pictureData);
         tile->setBounds (0, contentHeight, 200, 40);
         tile->font = font;
 
@@ -172,16 +170,16 @@ bool HeadphoneSelectorComponent::containsIgnoringCase (const juce::String& textT
 bool HeadphoneSelectorComponent::matchesSearch (const HeadsetRecord& record, const juce::String& search,
                                                 const juce::String& brandFilter)
 {
-    if (brandFilter.isNotEmpty() && ! containsIgnoringCase (text (record.brand.value), brandFilter))
+    if (brandFilter.isNotEmpty() && ! containsIgnoringCase (databaseTextToString (record.brand.value), brandFilter))
         return false;
 
-    if (containsIgnoringCase (text (record.name.value), search)
-        || containsIgnoringCase (text (record.brand.value), search)
-        || containsIgnoringCase (text (record.type.value), search))
+    if (containsIgnoringCase (databaseTextToString (record.name.value), search)
+        || containsIgnoringCase (databaseTextToString (record.brand.value), search)
+        || containsIgnoringCase (databaseTextToString (record.type.value), search))
         return true;
 
     for (const auto& tag : record.metadata.value)
-        if (containsIgnoringCase (text (tag), search))
+        if (containsIgnoringCase (databaseTextToString (tag), search))
             return true;
 
     return false;
@@ -195,8 +193,14 @@ bool HeadphoneSelectorComponent::isComplete (const HeadsetRecord& record)
 
 void HeadphoneSelectorComponent::addTile (const HeadsetRecord& record, int width, bool storesSelection)
 {
-    const auto uid = text (record.uid.value);
-    auto tile = std::make_unique<HeadsetComponent> (record, pictures.get (uid, record.pictureData));
+    const auto uid = databaseTextToString (record.uid.value);
+    auto tile = std::make_unique<HeadsetComponent> (record, juce::Image(), promoIcon.get());
+    tile->pictureSource = [this, uid]
+    {
+        const std::scoped_lock guard (listMutex, tileMutex);
+        const auto* source = findRecord (uid);
+        return source != nullptr ? pictures.get (uid, source->pictureData) : juce::Image();
+    };
     tile->interactive = isComplete (record);
     tile->setBounds (0, contentHeight, width, 120);
     contentHeight += 120;

@@ -144,6 +144,7 @@ private:
     std::vector<std::unique_ptr<HeadsetComponent>> tiles;
     std::vector<HeadphoneSelectorListener*> listeners;
     HeadsetPictureCache pictures;
+    std::unique_ptr<juce::Drawable> promoIcon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeadphoneSelectorComponent)
 };

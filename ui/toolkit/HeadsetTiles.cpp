@@ -1,5 +1,6 @@
 #include "ui/toolkit/HeadsetTiles.h"
 
+#include "core/DatabaseFile.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/HeadsetPictures.h"
 
@@ -8,11 +9,6 @@ namespace ambiro
 
 namespace
 {
-juce::String text (const std::string& utf8)
-{
-    return juce::String::fromUTF8 (utf8.c_str(), (int) utf8.size());
-}
-
 std::unique_ptr<juce::Drawable> drawableFromSvg (const char* svg)
 {
     if (auto xml = juce::parseXML (juce::String (svg)))
@@ -56,11 +52,17 @@ HeadsetComponent::HeadsetComponent (const HeadsetRecord& record)
 {
 }
 
-HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture)
-    : name (text (record.name.value))
-    , detail (text (record.detail.value))
-    , uid (text (record.uid.value))
-    , promoUrl (text (record.salesLink.value))
+std::unique_ptr<juce::Drawable> HeadsetComponent::makePromoIcon()
+{
+    return drawableFromSvg (promoIconSvg);
+}
+
+HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture,
+                                    const juce::Drawable* promoIcon)
+    : name (databaseTextToString (record.name.value))
+    , detail (databaseTextToString (record.detail.value))
+    , uid (databaseTextToString (record.uid.value))
+    , promoUrl (databaseTextToString (record.salesLink.value))
     , showsPromo (record.onSale.value)
     , picture (std::move (scaledPicture))
 {
@@ -70,9 +72,12 @@ HeadsetComponent::HeadsetComponent (const HeadsetRecord& record, juce::Image sca
     {
         promoButton
             = std::make_unique<juce::DrawableButton> ("promoButton", juce::DrawableButton::ImageOnButtonBackground);
-        if (auto icon = drawableFromSvg (promoIconSvg))
-            promoButton->setImages (icon.get());
-        promoButton->setTooltip (text (record.salesText.value));
+        std::unique_ptr<juce::Drawable> parsed;
+        if (promoIcon == nullptr)
+            promoIcon = (parsed = makePromoIcon()).get();
+        if (promoIcon != nullptr)
+            promoButton->setImages (promoIcon);
+        promoButton->setTooltip (databaseTextToString (record.salesText.value));
         promoButton->setBounds (350, 12, 24, 24);
         // openExternalUrl hands only http and https addresses to the desktop.
         promoButton->onClick = [url = promoUrl] { openExternalUrl (url); };
@@ -105,6 +110,9 @@ void HeadsetComponent::paint (juce::Graphics& g)
     const auto hovered = state == TileState::hovered;
     g.setColour (colours.plate (hovered));
     g.fillEllipse (15.0f, 15.0f, 90.0f, 90.0f);
+
+    if (! picture.isValid() && pictureSource != nullptr)
+        picture = pictureSource();
 
     // Images are drawn at the current colour's opacity: full, whatever the plate's.
     g.setOpacity (1.0f);

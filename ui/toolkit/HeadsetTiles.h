@@ -54,8 +54,15 @@ public:
     */
     explicit HeadsetComponent (const HeadsetRecord& record);
 
-    /** The same with a picture already scaled (the grid's cache supplies it). */
-    HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture);
+    /** The same with a picture already scaled (or none yet) and, optionally,
+        the offer icon already parsed (the grid builds hundreds of tiles while
+        the user types).
+    */
+    HeadsetComponent (const HeadsetRecord& record, juce::Image scaledPicture,
+                      const juce::Drawable* promoIcon = nullptr);
+
+    /** The offer button's icon. */
+    static std::unique_ptr<juce::Drawable> makePromoIcon();
 
     ~HeadsetComponent() override;
 
@@ -71,6 +78,10 @@ public:
     juce::String name, detail, uid, promoUrl;
     bool showsPromo = false;
     juce::Image picture;
+    /** Supplies the scaled picture when the tile is first painted without
+        one (the grid's cache), so that only tiles that are seen cost a decode.
+    */
+    std::function<juce::Image()> pictureSource;
     std::function<void (const juce::String& uid, bool doubleClick)> onSelect;
     int state = TileState::normal;
     bool interactive = false;

@@ -4,6 +4,7 @@
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
 #include "core/ViewId.h"
+#include "ui/toolkit/IconButtonLNF.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/QuenorTheme.h"
 #include "ui/toolkit/QuenorTitledView.h"
@@ -23,6 +24,9 @@ constexpr const char* noticeTextColour = "#FFFFFF";
 QuenorSkin::QuenorSkin (juce::ValueTree, Services servicesToUse) : services (std::move (servicesToUse))
 {
     buildQuenorSkinDrawables();
+
+    // The logo look draws the skin's logo, whichever theme is current.
+    getQuenorLogoButtonLNF()->logoSource = [] { return getQuenorSkinDrawable (QuenorSkinDrawable::skinLogo); };
 }
 
 QuenorSkin::~QuenorSkin()

@@ -291,6 +291,27 @@ TEST (DirectionWheel, PaintsLitAndSilentDotsWhereTheyBelong)
     EXPECT_COLOUR_NEAR (image.getPixelAt (200, 200), 0xff000066);
 }
 
+TEST (DirectionWheel, RingsFollowColourSizeAndLayoutChanges)
+{
+    ShownWheel shown (2, 300, 300);
+    auto& wheel = shown.wheel;
+    const auto ringPixel = [&wheel]
+    {
+        const auto image = paintComponent (wheel);
+        // The outermost ring, straight below the centre (no speaker there).
+        const auto radius = (wheel.centreDiameter + 2.0f * wheel.ringSpacing * (float) wheel.ringCount) * 0.5f;
+        return image.getPixelAt (wheel.getWidth() / 2, (int) std::round ((float) wheel.getHeight() / 2 + radius));
+    };
+
+    // Anti-aliasing leaves the stroke's middle row a little short of opaque.
+    EXPECT_TRUE (near (ringPixel(), juce::Colour (0xffffa500), 8));
+    wheel.ringColour = juce::Colour (0xff0000ff);
+    EXPECT_TRUE (near (ringPixel(), juce::Colour (0xff0000ff), 8));
+    wheel.setSize (200, 200);
+    EXPECT_TRUE (near (ringPixel(), juce::Colour (0xff0000ff), 8));
+    EXPECT_EQ (paintComponent (wheel).getWidth(), 200);
+}
+
 TEST (SurroundConfigButton, DressedButtonsShowEveryLayoutsSpeakers)
 {
     for (const auto channels : { 2, 6, 8 })

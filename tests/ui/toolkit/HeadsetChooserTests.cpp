@@ -1,6 +1,7 @@
 // The headset chooser: its search, brand column, headset grid and window,
 // fed from a generated database.
 
+#include "core/Commands.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "tests/support/TestEnvironment.h"
@@ -458,6 +459,48 @@ TEST_F (ChooserTest, NewDatabaseKeepsTheBrandAndDropsTheSelection)
     EXPECT_FALSE (getHeadsetDatabase().headsets[5].pictureData.isEmpty());
     EXPECT_TRUE (getHeadsetDatabase().headsets[70].pictureData.isEmpty());
     EXPECT_TRUE (log.events.contains ("list changed"));
+}
+
+TEST_F (ChooserTest, ResponseOfTheCurrentHeadsetReloadsTheHeadphoneEq)
+{
+    struct CommandLog : juce::ApplicationCommandTarget
+    {
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& commands) override
+        {
+            commands.add (CommandIds::InitHeadphoneEQ);
+        }
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+        {
+            info.setInfo ("InitHeadphoneEQ", {}, {}, 0);
+            info.commandID = id;
+        }
+        bool perform (const InvocationInfo& info) override
+        {
+            performed += info.commandID == CommandIds::InitHeadphoneEQ ? 1 : 0;
+            return true;
+        }
+        int performed = 0;
+    } log;
+
+    auto* commands = getCommandManager();
+    commands->registerAllCommandsForTarget (&log);
+    commands->setFirstCommandTarget (&log);
+
+    HeadphoneSelectionModal modal ("headsetMenu", makeFixtureDatabase (30, false));
+    juce::ValueTree tree (StateKeys::root);
+    tree.setProperty (StateKeys::CurrentHeadset, "hs-0003", nullptr);
+
+    modal.headphoneEqLoaded (tree, "hs-0003", makeEqBytes (1), true);
+    modal.headphoneEqLoaded (tree, "hs-0003", makeEqBytes (2), false);
+    modal.headphoneEqLoaded (tree, "hs-0004", makeEqBytes (3), true);
+    modal.headphoneEqLoaded ({}, "hs-0003", makeEqBytes (4), true);
+    pumpMessagesUntil ([&] { return log.performed >= 2; });
+    pumpMessages (20);
+    EXPECT_EQ (log.performed, 2) << "once per arriving half of the current headset's response";
+
+    commands->setFirstCommandTarget (nullptr);
+    deleteCommandManager();
 }
 
 TEST_F (ChooserTest, EmptyChooserShowsLoadingThenNoInternet)

@@ -4,6 +4,7 @@ ambiro_add_gtest(ui_toolkit_wheel_tests LABELS chooser
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/DirectionRingTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DirectionWheelTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ViewStylingTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WheelSnapshots.cpp
     LIBS ambiro_ui_toolkit)
 set_property(TEST ui_toolkit_wheel_tests APPEND PROPERTY ENVIRONMENT "DISPLAY=:65000")
