@@ -14,6 +14,7 @@
 #include "core/ViewId.h"
 #include "headtracking/HeadTrackingManager.h"
 #include "platform/EndpointBackend.h"
+#include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
 #include "ui/toolkit/AlertWindows.h"
@@ -160,6 +161,8 @@ void MainApplication::initialise (const juce::String&)
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
 
     MainWindow::Services windowServices;
+    windowServices.skin.screens[homeView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorHomeView> (std::move (tree)); };
     windowServices.onFirstPaint = [startMs]
     {
         const auto elapsed = juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startMs);

@@ -245,16 +245,15 @@ namespace StateKeys
     inline const juce::Identifier StoreHost { "StoreHost" };
     inline const juce::Identifier WebHost { "WebHost" };
 
+    // Main window: the hot-key combinations the system refused (texts in the
+    // "alt + 3" form; empty when both were accepted).
+    inline const juce::Identifier TEMP_RefusedHotKeys { "TEMP_RefusedHotKeys" };
     // Web services: the service's base address and client key, plain http to a
     // loopback address (tests), and the key that installers must be signed with.
     inline const juce::Identifier WebServiceURL { "WebServiceURL" };
     inline const juce::Identifier WebServiceClientKey { "WebServiceClientKey" };
     inline const juce::Identifier AllowInsecureLoopback { "AllowInsecureLoopback" };
     inline const juce::Identifier InstallerPublicKey { "InstallerPublicKey" };
-
-    // Main window: the hot-key combinations the system refused (texts in the
-    // "alt + 3" form; empty when both were accepted).
-    inline const juce::Identifier TEMP_RefusedHotKeys { "TEMP_RefusedHotKeys" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */

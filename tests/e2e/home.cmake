@@ -1,0 +1,9 @@
+# The program as a registered user starts it, against a private sound server.
+ambiro_add_gtest(e2e_home_startup_tests LABELS home e2e PULSE XVFB TIMEOUT 150
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/HomeStartupTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
+        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
+    LIBS ambiro_core)
+target_compile_definitions(e2e_home_startup_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
+add_dependencies(e2e_home_startup_tests ambiro)

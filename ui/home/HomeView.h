@@ -1,0 +1,116 @@
+#pragma once
+
+#include "ui/home/LevelReadout.h"
+#include "ui/toolkit/AnimatedTextButton.h"
+#include "ui/toolkit/DirectionWheel.h"
+#include "ui/toolkit/HazeOverlayComponent.h"
+#include "ui/toolkit/HeadphoneSelectionModal.h"
+#include "ui/toolkit/NotificationRibbons.h"
+#include "ui/toolkit/ViewBase.h"
+
+namespace ambiro
+{
+
+/** The home screen's components: it builds every child, names it (the
+    component ID is the member's name), adds it, and fills the texts and
+    tooltips from the translation table. It has no behaviour of its own: the
+    controller (HomeViewCon) wires it and the skin view (QuenorHomeView)
+    gives it its look and bounds.
+
+    Message thread only.
+*/
+class HomeView
+    : public ViewBase
+    , public HeadphoneSelectionModal::HeadphoneMenuListener
+{
+public:
+    explicit HomeView (juce::ValueTree tree);
+    ~HomeView() override;
+
+    /** Reads every text and tooltip again; any number of times, never adding
+        or removing a component.
+    */
+    void updateLocalisedTexts() override;
+
+    /** Empty here; the controller reads its keys. */
+    virtual void refreshFromStateTree() { }
+
+    /** Shows or hides the alert dot on the settings button. */
+    virtual void setAlertBadgeVisible (bool visible) = 0;
+
+    AnimatedTextButton activateButton { "activateButton" };
+    juce::TextButton personalizeButton { "personalizeButton" };
+    juce::TextButton headTrackingButton { "headTrackingButton" };
+    juce::Label headTrackingLabel { "headTrackingLabel" };
+    juce::Label headTrackingStatusLabel { "headTrackingStatusLabel" };
+    juce::TextButton surroundConfigButton { "surroundConfigButton" };
+    juce::Label surroundConfigLabel { "surroundConfigLabel" };
+    juce::TextButton testSoundButton { "testSoundButton" };
+    juce::Slider volumeSlider { "volumeSlider" };
+    juce::Label volumeLabel { "volumeLabel" };
+    LevelReadout volumeLevelLabel { "volumeLevelLabel" };
+    juce::ComboBox currentOutputSelector { "currentOutputSelector" };
+    juce::Label outputLabel { "outputLabel" };
+    juce::Slider outputSlider { "outputSlider" };
+    juce::Label outputVolumeLabel { "outputVolumeLabel" };
+    LevelReadout outputLevelLabel { "outputLevelLabel" };
+    juce::Label userLabel { "userLabel" };
+    juce::Label currentUserLabel { "currentUserLabel" };
+    juce::ComboBox currentUserSelector { "currentUserSelector" };
+    juce::Label headsetLabel { "headsetLabel" };
+    juce::ComboBox currentHeadsetSelector { "currentHeadsetSelector" };
+    juce::Label currentHeadsetLabel { "currentHeadsetLabel" };
+    juce::ImageButton currentHeadsetImage { "currentHeadsetImage" };
+    juce::TextButton headsetAlertIcon { "headsetAlertIcon" };
+    DirectionWheel directionWheel { "directionWheel" };
+    juce::ShapeButton settingsButton { "settingsButton", juce::Colour (0xff808080), juce::Colour (0xffd3d3d3),
+                                       juce::Colour (0xffffffff) };
+    juce::TextButton settingsTextButton { "settingsTextButton" };
+    juce::TextButton alertButton { "alertButton" };
+    juce::TextButton modeAmbiroButton { "modeAmbiroButton" };
+    juce::TextButton modeCloseCombatButton { "modeCloseCombatButton" };
+    juce::TextButton modeAwakenButton { "modeAwakenButton" };
+    NotificationRibbon notificationRibbon { "notificationRibbon" };
+    juce::TextButton discordButton { "discordButton" };
+    juce::TextButton twitterButton { "twitterButton" };
+    juce::TextButton instagramButton { "instagramButton" };
+    juce::TextButton facebookButton { "facebookButton" };
+    juce::TextButton twitchButton { "twitchButton" };
+    HazeOverlayComponent hazeOverlay { "hazeOverlay" };
+
+    // Developers' controls: literal texts, no bounds in the skin.
+    juce::FilenameComponent hrtfFileChooser { {}, {}, false, false, false, "*.*", {}, "Select a SOFA File" };
+    juce::TextButton loadOverrideHRTFbutton { "loadOverrideHRTFbutton" };
+    AnimatedTextButton loadUserHRTFbutton { "loadUserHRTFbutton" };
+    AnimatedTextButton toggleHPEQButton { "toggleHPEQButton" };
+    AnimatedTextButton limiterButton { "limiterButton" };
+    AnimatedTextButton lfeButton { "lfeButton" };
+    juce::Label htYawLabel { "htYawLabel" };
+
+    /** The headset chooser, over the whole screen while it shows. */
+    std::unique_ptr<HeadphoneSelectionModal> headsetMenu;
+
+    /** The three mode buttons by listening mode (0, 1, 2). */
+    juce::TextButton& getModeButton (int mode) noexcept;
+
+    /** The mode buttons' tooltip while spatial audio is off. */
+    const juce::String modeButtonHint { "Activate Personalized Spatial Audio to enable this feature" };
+
+    /** The radio group of the three mode buttons. */
+    static constexpr int modeRadioGroup = 2020914;
+
+protected:
+    /** Fills the headset selector from the headset database: its records by
+        name (item ID the record's 1-based position, nameless records skipped),
+        or its built-in profiles when it has any.
+    */
+    void fillHeadsetSelector();
+
+private:
+    void addChildren();
+    void loadSettingsIcon();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeView)
+};
+
+} // namespace ambiro

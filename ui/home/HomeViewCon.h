@@ -1,0 +1,161 @@
+#pragma once
+
+#include "ui/home/HomeView.h"
+
+#include <functional>
+#include <optional>
+
+namespace ambiro
+{
+
+/** The home screen's controller: wires every control of HomeView, keeps the
+    controls in step with the state tree and turns clicks into tree writes
+    and commands. It is also what starts the audio: the first time the home
+    screen is shown with the engine set up, it asks the main window to enable
+    the virtual device.
+
+    Tree changes arrive on the writer's thread; reactions that touch
+    components hold the message-manager lock or are posted. Everything else
+    runs on the message thread.
+*/
+class HomeViewCon
+    : public HomeView
+    , public juce::ValueTree::Listener
+    , public juce::ChangeListener
+{
+public:
+    /** One sound endpoint's volume, gain 0..1. */
+    struct Endpoint
+    {
+        std::function<std::optional<float> (const juce::ValueTree&)> getGain;
+        std::function<bool (const juce::ValueTree&, float)> setGain;
+        std::function<bool (const juce::ValueTree&)> isMuted;
+        std::function<bool (const juce::ValueTree&, bool)> setMuted;
+    };
+
+    /** What the screen uses of the services beneath it; tests replace them. */
+    struct Services
+    {
+        /** The virtual device games play into (`TEMP_VACoutputID`). */
+        Endpoint virtualDevice;
+
+        /** The headphones (`TEMP_currOutputID`). */
+        Endpoint output;
+
+        /** A change broadcaster for an endpoint's volume and mute. */
+        std::function<std::unique_ptr<juce::ChangeBroadcaster> (const juce::String& endpointId)> watchEndpoint;
+
+        /** Invokes a command asynchronously on the program's command manager. */
+        std::function<void (int commandId)> invokeCommand;
+
+        /** Asks the HRTF manager to load an HRTF by id (a path while the override key is set). */
+        std::function<void (const juce::String& hrtfId, const juce::String& imageId)> refreshHrtf;
+
+        /** Today's day of the year, 0..365, local time (0 when unknown). */
+        std::function<int()> getDayOfYear;
+
+        /** Opens a page in the default browser. */
+        std::function<void (const juce::URL&)> openUrl;
+
+        /** The engine's endpoints, commands and HRTF manager. */
+        static Services makeDefault();
+    };
+
+    explicit HomeViewCon (juce::ValueTree tree, Services services = Services::makeDefault());
+    ~HomeViewCon() override;
+
+    void visibilityChanged() override;
+    void refreshFromStateTree() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // The headset chooser's reports.
+    void headphoneMenuClosed() override;
+    void headphoneChosen (const juce::String& uid) override;
+    void headsetListChanged() override;
+
+    /** Opens the headset chooser on the headset in use. */
+    void openHeadsetMenu();
+
+    // The handlers, public so that the tables of their cases can drive them.
+    void onModeClicked (int mode);
+    void updateModeButtons();
+    void updateWheelRings();
+    void updateGenericHrtfDayCounter();
+
+    /** Decides what a click on the head-tracking switch does (message thread). */
+    void runHeadTrackingToggle();
+
+    void applyHeadsetSelection();
+    void applyChosenHeadset (const juce::String& key);
+    void applyHeadsetForOutput (const juce::String& deviceName);
+    void loadOverrideHrtf();
+    void loadUserHrtf();
+
+    /** The volume gestures of a readout: 0 the virtual device's, 1 the headphones'. */
+    enum class Readout
+    {
+        volume,
+        output
+    };
+
+    void readoutMouseDown (Readout);
+    void readoutDrag (Readout, int dragDistanceY, const juce::ModifierKeys&);
+    void readoutMouseUp (Readout, const juce::ModifierKeys&);
+    void readoutDoubleClick (Readout, const juce::ModifierKeys&);
+    void readoutWheel (Readout, float deltaY);
+    void readoutTyped (Readout, const juce::String& text);
+
+    int getVolumePercent() const noexcept { return volumePercent; }
+    int getOutputPercent() const noexcept { return outputPercent; }
+    bool hasEnabledVirtualDevice() const noexcept { return virtualDeviceEnabledOnce; }
+
+    /** The headset picture shown when a headset has none of its own. */
+    static juce::Image getDefaultHeadsetImage();
+
+protected:
+    Services services;
+
+private:
+    void wireControls();
+    void reactToSpatialAudio();
+    void reactToGameModeSonar();
+    void reactToHeadTracking();
+    void reactToSurroundType();
+    void reactToMaxDistance();
+    void reactToChannelLevels();
+    void reactToGenericHrtf();
+    void reactToUpdateAlert();
+    void reactToAudioComponentSetUp();
+    void reactToOutputDevices();
+    void reactToCurrentOutput();
+    void reactToCurrentHeadset();
+    void reactToUsers();
+    void onUserChosen();
+    void onActivateClicked();
+    void setUpModeRadioGroup();
+    void showModeButton (int mode);
+    void watchVolume (Readout);
+    void updateReadout (Readout);
+    void showHeadsetPicture (const juce::Image& picture, const juce::String& name);
+
+    Endpoint& endpointOf (Readout r) noexcept
+    {
+        return r == Readout::volume ? services.virtualDevice : services.output;
+    }
+    int& percentOf (Readout r) noexcept { return r == Readout::volume ? volumePercent : outputPercent; }
+    juce::Slider& sliderOf (Readout r) noexcept { return r == Readout::volume ? volumeSlider : outputSlider; }
+    LevelReadout& labelOf (Readout r) noexcept { return r == Readout::volume ? volumeLevelLabel : outputLevelLabel; }
+    void setEndpointLevel (Readout, int percent);
+
+    std::unique_ptr<juce::ChangeBroadcaster> virtualDeviceWatcher, outputWatcher;
+    bool virtualDeviceEnabledOnce = false;
+    int volumePercent = 0;
+    int outputPercent = 0;
+
+    const juce::Component::SafePointer<HomeViewCon> self { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeViewCon)
+};
+
+} // namespace ambiro

@@ -1,0 +1,448 @@
+#include "ui/home/QuenorHomeView.h"
+
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
+#include "ui/toolkit/AlertLNF.h"
+#include "ui/toolkit/EditorLNF.h"
+#include "ui/toolkit/IconButtonLNF.h"
+#include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/ModeButtonLNF.h"
+#include "ui/toolkit/PushButtonLNF.h"
+#include "ui/toolkit/QuenorFonts.h"
+#include "ui/toolkit/QuenorSkinDrawables.h"
+#include "ui/toolkit/QuenorTheme.h"
+#include "ui/toolkit/RadioButtonLNF.h"
+#include "ui/toolkit/SocialMediaButtonLNF.h"
+#include "ui/toolkit/TextLNF.h"
+#include "ui/toolkit/TitlebarButtonLooks.h"
+#include "ui/toolkit/ToggleSwitchLooks.h"
+#include "ui/toolkit/WheelStyling.h"
+
+namespace ambiro
+{
+
+namespace K = StateKeys;
+
+namespace
+{
+int textWidth (juce::Label& label)
+{
+    return (int) std::ceil (label.getLookAndFeel().getLabelFont (label).getStringWidthFloat (label.getText()));
+}
+
+int textWidth (juce::ComboBox& box)
+{
+    return (int) std::ceil (box.getLookAndFeel().getComboBoxFont (box).getStringWidthFloat (box.getText()));
+}
+
+int fontHeight (juce::Label& label)
+{
+    return (int) std::ceil (label.getLookAndFeel().getLabelFont (label).getHeight());
+}
+
+/** The settings button's alert: an 8 x 8 red dot. */
+std::unique_ptr<juce::Drawable> makeAlertDot()
+{
+    auto dot = std::make_unique<juce::DrawablePath>();
+    juce::Path circle;
+    circle.addEllipse (0.0f, 0.0f, 8.0f, 8.0f);
+    dot->setPath (circle);
+    dot->setFill (juce::Colour (0xffff3b30));
+    return dot;
+}
+
+void layOut (juce::FlexBox::Direction direction, juce::Rectangle<int> area, juce::Array<juce::FlexItem> items)
+{
+    juce::FlexBox box;
+    box.flexDirection = direction;
+    box.items = std::move (items);
+    box.performLayout (area);
+}
+} // namespace
+
+/** Paints the skin's home background picture. */
+class QuenorHomeView::MainBackground final : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        if (auto* picture = getQuenorSkinDrawable (QuenorSkinDrawable::skinHomeBackground))
+            picture->drawAt (g, 0.0f, 0.0f, 1.0f);
+    }
+};
+
+/** Paints the badge behind the three mode buttons, in the light theme only. */
+class QuenorHomeView::Footer final : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        if (currentUITheme.load() != UIThemes::light)
+            return;
+
+        if (auto* picture = getQuenorSkinDrawable (QuenorSkinDrawable::skinFooterBadge))
+            picture->drawAt (g, 0.0f, 0.0f, 1.0f);
+    }
+};
+
+QuenorHomeView::QuenorHomeView (juce::ValueTree stateTree, Services servicesToUse)
+    : HomeViewCon (std::move (stateTree), std::move (servicesToUse))
+    , mainBackground (std::make_unique<MainBackground>())
+    , footer (std::make_unique<Footer>())
+{
+    applyLooks();
+    refreshFromStateTree();
+    updateLocalisedTexts();
+}
+
+QuenorHomeView::~QuenorHomeView()
+{
+    for (auto* slider : { &volumeSlider, &outputSlider })
+        slider->setLookAndFeel (nullptr);
+
+    for (auto* box : { &currentUserSelector, &currentOutputSelector })
+        box->setLookAndFeel (nullptr);
+
+    for (int i = 0; i < getNumChildComponents(); ++i)
+        getChildComponent (i)->setLookAndFeel (nullptr);
+
+    headsetMenu->closeHeadphoneWindowButton.setLookAndFeel (nullptr);
+    headsetMenu->universalProfileButton.setLookAndFeel (nullptr);
+    headsetMenu->searchBarEditor.setLookAndFeel (nullptr);
+}
+
+int QuenorHomeView::getTheme() const
+{
+    return tree.getProperty (K::UITheme, UIThemes::light);
+}
+
+void QuenorHomeView::applyLooks()
+{
+    sonarTextButton.setLookAndFeel (getQuenorSonarButtonLNF());
+    discordButton.setLookAndFeel (getQuenorDiscordButtonLNF());
+    twitchButton.setLookAndFeel (getQuenorTwitchButtonLNF());
+    twitterButton.setLookAndFeel (getQuenorTwitterButtonLNF());
+    instagramButton.setLookAndFeel (getQuenorInstagramButtonLNF());
+    facebookButton.setLookAndFeel (getQuenorFacebookButtonLNF());
+
+    addAndMakeVisible (*mainBackground);
+    mainBackground->setBufferedToImage (true);
+    mainBackground->toBack();
+    mainBackground->setInterceptsMouseClicks (false, false);
+
+    auto* logo = getQuenorLogoButtonLNF();
+    logo->logoSource = [] { return getQuenorSkinDrawable (QuenorSkinDrawable::skinLogo); };
+    logoButton.setLookAndFeel (logo);
+
+    closeWindowButton.setLookAndFeel (getQuenorCloseWindowButtonLNF());
+    minimizeWindowButton.setLookAndFeel (getQuenorMinimizeWindowButtonLNF());
+
+    settingsButton.setVisible (false);
+    settingsTextButton.setLookAndFeel (getQuenorSettingsButtonLNF());
+    alertButton.setLookAndFeel (&LookAndFeelSingletons::get<QuenorAlertButtonLNF> (makeAlertDot()));
+
+    auto* headTrackingLook = getQuenorHeadTrackingButtonLNF (tree);
+    headTrackingLook->lowerCaptionLabel = &headTrackingStatusLabel;
+    headTrackingLook->upperCaptionLabel = &headTrackingLabel;
+    headTrackingButton.setLookAndFeel (headTrackingLook);
+    headTrackingLabel.setVisible (false);
+    headTrackingStatusLabel.setVisible (false);
+
+    activateButton.setLookAndFeel (getQuenorToggleSwitchMainLNF (tree));
+    personalizeButton.setLookAndFeel (getQuenorPersonalizeButtonLNF (tree));
+
+    for (auto* label : { &volumeLabel, &outputVolumeLabel, &userLabel, &outputLabel })
+    {
+        label->setBorderSize ({});
+        label->setLookAndFeel (getQuenorTextLNFReg14 (tree));
+        label->setJustificationType (juce::Justification::centred);
+    }
+
+    userLabel.setJustificationType (juce::Justification::centredLeft);
+    outputLabel.setJustificationType (juce::Justification::centredRight);
+
+    volumeLevelLook.valueLabel = &volumeLevelLabel;
+    outputLevelLook.valueLabel = &outputLevelLabel;
+    volumeSlider.setLookAndFeel (&volumeLevelLook);
+    outputSlider.setLookAndFeel (&outputLevelLook);
+
+    for (auto* readout : { &volumeLevelLabel, &outputLevelLabel })
+    {
+        readout->setJustificationType (juce::Justification::centred);
+        readout->setFont (getQuenorMediumFont (25.0f, getFontLanguage (tree)));
+        readout->setEditable (false, true, false);
+        readout->setBorderSize ({});
+    }
+
+    currentUserSelector.setLookAndFeel (&userSelectorLook);
+    currentOutputSelector.setLookAndFeel (&outputSelectorLook);
+
+    addAndMakeVisible (*footer);
+    footer->setBufferedToImage (true);
+    footer->setInterceptsMouseClicks (false, false);
+    footer->toBehind (&modeAwakenButton);
+    footer->toBehind (&modeCloseCombatButton);
+    footer->toBehind (&modeAmbiroButton);
+
+    modeCloseCombatButton.setLookAndFeel (getQuenorModeCloseCombatButtonRoundLNF());
+    modeAmbiroButton.setLookAndFeel (getQuenorModeAmbiroButtonRoundLNF());
+    modeAwakenButton.setLookAndFeel (getQuenorModeAwakenButtonRoundLNF());
+
+    headsetAlertIcon.setLookAndFeel (getQuenorAlertIconLargeLNF (tree));
+
+    auto* headsetLook = getQuenorHeadsetImageButtonLNF (tree);
+    currentHeadsetImage.setLookAndFeel (headsetLook);
+    currentHeadsetImage.setBufferedToImage (true);
+    currentHeadsetImage.toBehind (&currentHeadsetLabel);
+
+    currentHeadsetLabel.setVisible (false);
+    currentHeadsetLabel.setBorderSize ({});
+    currentHeadsetLabel.setJustificationType (juce::Justification::centredBottom);
+    currentHeadsetLabel.setLookAndFeel (getQuenorTextLNFReg9 (tree));
+    currentHeadsetLabel.setInterceptsMouseClicks (false, true);
+    headsetLook->hoverLabel = &currentHeadsetLabel;
+    headsetLook->followButtonState (currentHeadsetImage);
+
+    styleQuenorDirectionWheel (directionWheel);
+    directionWheel.toBehind (footer.get());
+
+    headsetMenu->background = getQuenorSkinDrawable (QuenorSkinDrawable::skinViewBackground);
+    headsetMenu->sidePanel = getQuenorSkinDrawable (QuenorSkinDrawable::skinHomeSidePanel);
+    headsetMenu->closeHeadphoneWindowButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
+    headsetMenu->universalProfileButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
+    headsetMenu->searchBarEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
+    surroundConfigButton.setAlpha (0.0f);
+}
+
+void QuenorHomeView::applyThemeColours()
+{
+    const auto theme = getTheme();
+
+    applyQuenorLevelSliderThemeColours (volumeLevelLook, tree);
+    applyQuenorLevelSliderThemeColours (outputLevelLook, tree);
+    userSelectorLook.applyTheme (theme);
+    outputSelectorLook.applyTheme (theme);
+
+    if (auto* headsetLook = LookAndFeelSingletons::find<QuenorHeadsetImageButtonLNF>())
+    {
+        headsetLook->frameOutline = juce::Colours::transparentBlack;
+        headsetLook->frameFill = juce::Colour (0xff000000).withAlpha ((juce::uint8) (theme == 1 ? 0xff : 0x3f));
+    }
+
+    if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
+        personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
+}
+
+void QuenorHomeView::visibilityChanged()
+{
+    updateLocalisedTexts();
+    HomeViewCon::visibilityChanged();
+}
+
+void QuenorHomeView::updateLocalisedTexts()
+{
+    HomeViewCon::updateLocalisedTexts();
+
+    // Called by the base class's constructor before this class exists.
+    if (footer == nullptr)
+        return;
+
+    userLabel.setText (localise (LocalisationKeys::HV_USER_LABEL_QUENOR), juce::dontSendNotification);
+
+    const auto language = getFontLanguage (tree);
+
+    for (auto* readout : { &volumeLevelLabel, &outputLevelLabel })
+        readout->setFont (getQuenorMediumFont (25.0f, language));
+
+    headsetMenu->titleFont = getQuenorBoldFont (28.0f, language);
+    headsetMenu->getBrandSelector().setFont (getQuenorRegularFont (19.0f, language));
+    headsetMenu->getHeadsetSelector().nameFont = getQuenorRegularFont (14.0f, language);
+
+    styleQuenorDirectionWheel (directionWheel);
+    valueTreePropertyChanged (tree, K::CurrentHeadset);
+    applyThemeColours();
+    resized();
+    repaint();
+}
+
+void QuenorHomeView::setAlertBadgeVisible (bool visible)
+{
+    alertButton.setVisible (visible);
+    resized();
+    repaint();
+}
+
+void QuenorHomeView::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& key)
+{
+    HomeViewCon::valueTreePropertyChanged (changed, key);
+
+    if (changed != tree || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    if (key == K::CurrentUser || key == K::UITheme)
+    {
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<QuenorHomeView> (this)]
+            {
+                if (auto* view = safe.getComponent())
+                    for (auto* child : view->getChildren())
+                        child->repaint();
+            });
+        updateLocalisedTexts();
+    }
+    else if (key == K::ShowHomeViewTutorial)
+    {
+        const bool tutorial = tree.getProperty (K::ShowHomeViewTutorial, false);
+
+        if (tutorial)
+            currentHeadsetImage.toFront (false);
+
+        headsetAlertIcon.setVisible (! tutorial && tree.getProperty (K::CurrentHeadset).toString().length() <= 2);
+    }
+    else if (key == K::GenericHRTFdayCounter)
+    {
+        if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
+        {
+            personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
+            personalizeButton.repaint();
+        }
+    }
+    else if (key == K::TEMP_ribbonShow || key == K::TEMP_internalRibbonShow)
+    {
+        const bool ribbon = static_cast<bool> (tree.getProperty (K::TEMP_ribbonShow, false))
+                            || static_cast<bool> (tree.getProperty (K::TEMP_internalRibbonShow, false));
+        ribbonOffset = ribbon ? 20 : 0;
+        resized();
+        repaint();
+    }
+}
+
+void QuenorHomeView::resized()
+{
+    ViewBase::resized();
+
+    // Called by the base classes' constructors before this class exists.
+    if (footer == nullptr)
+        return;
+
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    mainBackground->setBounds (0, 1, w, h - 2);
+
+    // Title row: from the right edge, each slot followed by a 16 px gap.
+    {
+        auto row = juce::Rectangle<int> (0, 12, w, 25).withTrimmedRight (16);
+        closeWindowButton.setBounds (row.removeFromRight (20));
+        row.removeFromRight (16);
+        minimizeWindowButton.setBounds (row.removeFromRight (20));
+        row.removeFromRight (16);
+        sonarTextButton.setBounds (row.removeFromRight (20));
+        row.removeFromRight (16);
+        settingsTextButton.setBounds (row.removeFromRight (18));
+        row.removeFromRight (16);
+        personalizeButton.setBounds (row.removeFromRight (80).withHeight (22));
+        alertButton.setBounds (settingsTextButton.getX() + 4, settingsTextButton.getY(),
+                               settingsTextButton.getWidth() + 6, settingsTextButton.getHeight() + 6);
+    }
+
+    logoButton.setBounds (20, 2, 245, 64);
+    activateButton.setBounds (135, 66, 350, 44);
+
+    // Below the title row: the 80 px band, then the remaining area whose bottom
+    // 49 px are the selector band and the 68 px above them the level band.
+    const auto bandTop = 12 + 25 + 24;
+    const auto remainingTop = bandTop + 80;
+    const auto remainingHeight = juce::jmax (0, h - remainingTop);
+    const auto selectorTop = remainingTop + juce::jmax (0, remainingHeight - 49);
+    const auto levelTop = juce::jmax (remainingTop, selectorTop - 68);
+    const auto wheelHeight = selectorTop - remainingTop;
+
+    // The headset picture at the right of the band, 15 below its top plus
+    // as much of the band as 45 px.
+    currentHeadsetImage.setBounds (w - 23 - 106, bandTop + 15 + juce::jmin (80, 45), 106, 106);
+    headsetAlertIcon.setBounds (currentHeadsetImage.getX() + 46, currentHeadsetImage.getY() + 40, 15,
+                                currentHeadsetImage.getHeight());
+    {
+        const auto labelWidth = textWidth (currentHeadsetLabel);
+        const auto labelHeight = fontHeight (currentHeadsetLabel);
+        currentHeadsetLabel.setBounds (
+            juce::Rectangle<int> (labelWidth, labelHeight)
+                .withCentre (currentHeadsetImage.getBounds().getCentre().translated (0, 42)));
+    }
+
+    directionWheel.setBounds (90 - 26, remainingTop - 71, 440 + 52, wheelHeight + 52);
+    surroundConfigButton.setBounds (90 + 50, remainingTop + 5, 440 - 100, wheelHeight - 100);
+    {
+        const auto side = juce::roundToInt (directionWheel.centreDiameter) + 20;
+        headTrackingButton.setBounds (
+            juce::Rectangle<int> (side, side).withCentre (directionWheel.getBounds().getCentre()));
+    }
+
+    footer->setBounds (168, 491, 286, 90);
+    notificationRibbonInternal.setBounds (0, h - 25, w, 25);
+    notificationRibbon.setBounds (0, h - 25, w, 25);
+    hazeOverlay.setBounds (0, 0, 1240, 1234);
+    headsetMenu->setBounds (0, 0, 620, 617);
+
+    using Item = juce::FlexItem;
+    using Dir = juce::FlexBox::Direction;
+
+    {
+        juce::Array<Item> social;
+
+        for (auto* b : { &discordButton, &twitchButton, &twitterButton, &instagramButton, &facebookButton })
+            social.add (Item (*b).withWidth (22.0f).withHeight (22.0f).withMargin ({ 0, 9, 0, 0 }));
+
+        layOut (Dir::row, { 20, bandTop, 94, 80 }, social);
+    }
+
+    const auto selectorWidth = [] (juce::ComboBox& box)
+    { return juce::jmin ((float) textWidth (box) + box.getHeight() / 2.5f + 15.0f, 170.0f); };
+
+    currentUserSelector.setSize (currentUserSelector.getWidth(), 24);
+    currentOutputSelector.setSize (currentOutputSelector.getWidth(), 24);
+
+    layOut (
+        Dir::column, { 7, selectorTop - ribbonOffset, 100, 49 },
+        { Item (userLabel).withMinWidth ((float) textWidth (userLabel)).withHeight (20.0f).withMargin ({ 0, 0, 0, 12 }),
+          Item (currentUserSelector).withWidth (selectorWidth (currentUserSelector) + 13.0f).withHeight (24.0f) });
+
+    layOut (Dir::column, { 0, levelTop, 90, 68 },
+            { Item (volumeLabel)
+                  .withWidth ((float) textWidth (volumeLabel))
+                  .withMinHeight ((float) fontHeight (volumeLabel))
+                  .withMargin ({ 0, 0, 5, 0 }),
+              Item (volumeSlider).withWidth (144.0f).withMinHeight (120.0f) });
+
+    layOut (Dir::column, { 100, selectorTop - ribbonOffset, 500, 49 },
+            { Item (outputLabel)
+                  .withMinWidth ((float) textWidth (outputLabel))
+                  .withHeight (20.0f)
+                  .withAlignSelf (Item::AlignSelf::flexEnd),
+              Item (currentOutputSelector)
+                  .withWidth (selectorWidth (currentOutputSelector))
+                  .withHeight (24.0f)
+                  .withAlignSelf (Item::AlignSelf::flexEnd) });
+
+    layOut (Dir::column, { 530, levelTop, 90, 68 },
+            { Item (outputVolumeLabel)
+                  .withWidth ((float) textWidth (outputVolumeLabel))
+                  .withMinHeight ((float) fontHeight (outputVolumeLabel))
+                  .withMargin ({ 0, 0, 5, 0 }),
+              Item (outputSlider).withWidth (146.0f).withMinHeight (120.0f) });
+
+    layOut (Dir::row, { 204, 492, 286, 90 },
+            { Item (modeCloseCombatButton).withMinWidth (60.0f).withMinHeight (60.0f),
+              Item (modeAmbiroButton).withMinWidth (60.0f).withMinHeight (60.0f).withMargin ({ 0, 16, 0, 16 }),
+              Item (modeAwakenButton).withMinWidth (60.0f).withMinHeight (60.0f) });
+
+    volumeLabel.setTopLeftPosition (userLabel.getX(), volumeLabel.getY());
+    volumeSlider.setBounds (userLabel.getX() - 2, volumeSlider.getY(), volumeSlider.getWidth(),
+                            volumeSlider.getHeight() - 90);
+    outputVolumeLabel.setTopLeftPosition (outputLabel.getRight() - outputVolumeLabel.getWidth(),
+                                          outputVolumeLabel.getY());
+    outputSlider.setBounds (456, outputSlider.getY(), outputSlider.getWidth(), outputSlider.getHeight() - 90);
+}
+
+} // namespace ambiro
