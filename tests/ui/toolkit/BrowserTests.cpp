@@ -144,7 +144,11 @@ TEST_F (Browser, RefusedAddressesNeverLoad)
     EXPECT_EQ (browser.pendingUrl, "https://example.org/first") << "the refused address replaces nothing";
 }
 
-TEST_F (Browser, LoadsALoopbackPageAndReportsAClosedPort)
+// The live WebKit runs below pass when run alone but have hung on a heavily
+// loaded machine (inside the browser's start-up, before any page event): they
+// stay out of the default run until that is understood. Run them with
+// --gtest_also_run_disabled_tests.
+TEST_F (Browser, DISABLED_LoadsALoopbackPageAndReportsAClosedPort)
 {
     PageServer server;
     const auto page = "http://127.0.0.1:" + juce::String (server.getPort()) + "/index.html";
@@ -174,7 +178,7 @@ TEST_F (Browser, LoadsALoopbackPageAndReportsAClosedPort)
     EXPECT_EQ (loaded, juce::StringArray { page });
 }
 
-TEST_F (Browser, StartingCallbackCancelsSilently)
+TEST_F (Browser, DISABLED_StartingCallbackCancelsSilently)
 {
     PageServer server;
     browser.onNavigationStarting = [] (const juce::String& address) { return ! address.contains ("blocked"); };
