@@ -114,6 +114,7 @@ void MainApplication::initialise (const juce::String&)
 
     auto& logger = getDataLoggerOwner();
     logger.reset();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
     logger = std::make_unique<DataLogger> (state);
 
     const auto dataFolder = AppPaths::getDataFolder();
@@ -151,7 +152,13 @@ void MainApplication::initialise (const juce::String&)
     HRTFManager::getInstance().setState (state);
     const auto startView = resolveStartView (state, loaded, selectUserHrtf);
 
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state);
+    MainWindow::Services windowServices;
+    windowServices.onFirstPaint = [startMs]
+    {
+        const auto elapsed = juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startMs);
+        writeLogLine ("First paint", juce::String (elapsed) + " ms after start");
+    };
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);
     channelDetector.setState (state);

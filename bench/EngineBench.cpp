@@ -1,12 +1,14 @@
 // The engine's whole processing path for one device block at 48 kHz 7.1:
 // capture hand-over, binaural rendering, equaliser, both limiters and the
 // output callback. "core_share_percent" is the share of one
-// core that this takes in real time (the target is under 8).
+// core that this takes in real time (the target is under 8). The rendering
+// case runs once more with JUCE's FFT in the convolution, for comparison.
 
 #include "audio/engine/BlockProcessor.h"
 #include "audio/engine/CaptureInput.h"
 #include "audio/engine/EngineStages.h"
 #include "audio/hrtf/HRTFManager.h"
+#include "audio/hrtf/SofaChecker.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -16,15 +18,19 @@
 namespace
 {
 
-void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate)
+void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate,
+                      ambiro::BinauralConvolutionEngine::FftBackend fft
+                      = ambiro::BinauralConvolutionEngine::FftBackend::fftw)
 {
     using namespace ambiro;
 
     EngineFlags flags;
     EngineStages stages;
+    stages.getRenderer().setFftBackend (fft);
     BlockProcessor processor (flags, stages);
     CaptureInput capture (flags, processor.getInputFifo());
 
+    SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
     static const bool loaded = HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa");
 
     if (! loaded)
@@ -88,12 +94,17 @@ void BM_EngineDownmix48k (benchmark::State& state)
 {
     runEngineBlocks (state, false, 48000.0);
 }
+void BM_EngineRendering48kJuceFft (benchmark::State& state)
+{
+    runEngineBlocks (state, true, 48000.0, ambiro::BinauralConvolutionEngine::FftBackend::juce);
+}
 void BM_EngineRendering96k (benchmark::State& state)
 {
     runEngineBlocks (state, true, 96000.0);
 }
 
 BENCHMARK (BM_EngineRendering48k)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_EngineRendering48kJuceFft)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EngineDownmix48k)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EngineRendering96k)->Unit (benchmark::kMicrosecond);
 

@@ -12,6 +12,11 @@ target_link_libraries(ambiro_test_support PUBLIC ambiro_platform GTest::gtest GT
 set(AMBIRO_TEST_SUPPORT_DIR ${PROJECT_SOURCE_DIR}/tests/support)
 set(AMBIRO_ARTIFACT_DIR ${PROJECT_BINARY_DIR}/test-artifacts)
 
+# Every program links the sound-server client library, whose internals are not
+# instrumented: ThreadSanitizer reads its suppressions in every test.
+set(AMBIRO_TSAN_ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/tsan-libpulse.supp:halt_on_error=1:second_deadlock_stack=1")
+
 # ambiro_add_gtest(<name> LABELS <label>... SOURCES <file>...
 #                  [LIBS <lib>...] [XVFB] [PULSE] [TIMEOUT <s>])
 # Builds one GoogleTest executable on the shared test main and registers it
@@ -41,5 +46,5 @@ function(ambiro_add_gtest name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${AMBIRO_TSAN_ENVIRONMENT}")
 endfunction()

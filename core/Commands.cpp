@@ -37,6 +37,14 @@ void deleteCommandManager()
 
 void invokeCommandAsync (juce::CommandID commandId)
 {
+    // The manager and every command target live on the message thread: an
+    // invocation from anywhere else is handed over to it first.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([commandId] { invokeCommandAsync (commandId); });
+        return;
+    }
+
     getCommandManager()->invokeDirectly (commandId, true);
 }
 

@@ -13,13 +13,24 @@ namespace CommandIds
 enum : juce::CommandID
 {
     PlayHeadTrackingSound = 3,
+    ToggleAmbiro = 8,
+    EnableAmbiro = 9,
+    DisableAmbiro = 10,
     ToggleSonar = 11,
+    ToggleSurround = 12,
     IterateGameMode = 14,
     SaveLocalUserData = 16,
+    AlertNoNetwork = 17,
+    AlertPullsExhausted = 19, // handled by the main component
+    AlertPushExhausted = 20,
+    AlertDeprecatedProduct = 27,
+    AlertUpdateAvailable = 30,
     AlertNoHTDependencies = 31,
+    AlertNeedPullAndPullsExhausted = 32, // handled by the main component
     InitUserSettings = 33,
     ApplyCurrentUserSettings = 34,
     ApplyDefaultSettings = 35,
+    ExitFTUI = 36,
     ClearTempFiles = 37,
 };
 }
@@ -33,7 +44,9 @@ juce::ApplicationCommandManager* getCommandManagerIfExists();
 /** Deletes the command manager; a later getCommandManager makes a new one. */
 void deleteCommandManager();
 
-/** Invokes a command through the global manager; it runs later from the message loop. */
+/** Invokes a command through the global manager; it runs later from the
+    message loop. Any thread: from another thread the invocation is posted.
+*/
 void invokeCommandAsync (juce::CommandID commandId);
 
 /** Deletes every file (never a folder) directly inside the folder whose name

@@ -135,6 +135,25 @@ void setLoadedOrDefault (juce::ValueTree state, const juce::ValueTree& loaded, c
         state.setProperty (key, defaultValue, nullptr);
 }
 
+int getSonarWindowSide (int sonarWindowSize)
+{
+    switch (sonarWindowSize)
+    {
+        case 0:
+            return 125;
+        case 2:
+            return 225;
+        default:
+            return 175;
+    }
+}
+
+juce::Point<int> getDefaultSonarWindowPosition (juce::Rectangle<int> userArea, int sonarWindowSize)
+{
+    const int cx = userArea.getX() + userArea.getWidth() / 2;
+    return { cx - (getSonarWindowSide (sonarWindowSize) + 20) / 2, userArea.getY() + 20 };
+}
+
 void applyDisplayPositions (juce::ValueTree state, const juce::ValueTree& loaded, juce::Rectangle<int> area)
 {
     using namespace StateKeys;
@@ -142,8 +161,9 @@ void applyDisplayPositions (juce::ValueTree state, const juce::ValueTree& loaded
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const int cx = x + w / 2;
 
-    setLoadedOrDefault (state, loaded, SonarWindowX, cx - 97);
-    setLoadedOrDefault (state, loaded, SonarWindowY, y + 20);
+    const auto sonar = getDefaultSonarWindowPosition (area, state.getProperty (SonarWindowSize, 1));
+    setLoadedOrDefault (state, loaded, SonarWindowX, sonar.x);
+    setLoadedOrDefault (state, loaded, SonarWindowY, sonar.y);
     setLoadedOrDefault (state, loaded, EdgePanelTopX, cx - 125);
     setLoadedOrDefault (state, loaded, EdgePanelTopY, y);
     setLoadedOrDefault (state, loaded, EdgePanelBottomX, cx - 125);

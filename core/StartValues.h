@@ -27,7 +27,21 @@ juce::var getDefaultStartValue (const juce::Identifier& key);
 */
 void applyStartValues (juce::ValueTree state, const juce::ValueTree& loaded, juce::Rectangle<int> mainUserArea);
 
-/** The Sonar window and edge-panel positions for a display's user area. A saved value still wins. */
+/** The side of the Sonar window for a `SonarWindowSize`: 125 for 0, 175 for
+    1, 225 for 2; the medium 175 for any other value.
+*/
+int getSonarWindowSide (int sonarWindowSize);
+
+/** Where the Sonar window goes when the user has not moved it: centred
+    horizontally on the display's user area (with its 20-pixel margin) and 20
+    pixels below its top. Start-up, the default settings and the Sonar toggle
+    all place it by this one rule.
+*/
+juce::Point<int> getDefaultSonarWindowPosition (juce::Rectangle<int> userArea, int sonarWindowSize);
+
+/** The Sonar window and edge-panel positions for a display's user area (the
+    Sonar window's for the tree's `SonarWindowSize`). A saved value still wins.
+*/
 void applyDisplayPositions (juce::ValueTree state, const juce::ValueTree& loaded, juce::Rectangle<int> userArea);
 
 /** How resolveStartView ended. */

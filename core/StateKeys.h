@@ -244,6 +244,10 @@ namespace StateKeys
     // maker's web pages (settings; built-in defaults when absent).
     inline const juce::Identifier StoreHost { "StoreHost" };
     inline const juce::Identifier WebHost { "WebHost" };
+
+    // Main window: the hot-key combinations the system refused (texts in the
+    // "alt + 3" form; empty when both were accepted).
+    inline const juce::Identifier TEMP_RefusedHotKeys { "TEMP_RefusedHotKeys" };
 } // namespace StateKeys
 
 /** Constants that belong with the key set. */

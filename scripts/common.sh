@@ -20,6 +20,7 @@ ambiro_packages=(
     libgtk-3-dev libwebkit2gtk-4.0-dev libgif-dev
     libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libmysofa-dev libmysofa1 libmatio-dev libsoxr-dev libpulse-dev libebur128-dev
+    libfftw3-dev
     libdbus-1-dev
     fonts-mplus fonts-roboto-unhinted fonts-fork-awesome
     python3 python3-h5py python3-numpy

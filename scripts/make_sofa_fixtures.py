@@ -82,7 +82,7 @@ def add_variable(f, name, values, attrs=None):
 def write(path, conventions="SOFA", dims=None, skip_dims=(), source_type="spherical",
           near=True, extra=True, near_values=None, level_lengths=LEVEL_LENGTHS,
           ir=None, rate=RATE, extra_dims_as_variables=True, empty_units=False,
-          n_main=N_MAIN, n_near=N_NEAR, n_extra=N_EXTRA):
+          n_main=N_MAIN, n_near=N_NEAR, n_extra=N_EXTRA, delay=((0.0, 0.0),)):
     m = len(AZIMUTHS)
     dims = dict({"I": 1, "C": 3, "R": 2, "E": 1, "N": n_main, "M": m}, **(dims or {}))
 
@@ -127,7 +127,7 @@ def write(path, conventions="SOFA", dims=None, skip_dims=(), source_type="spheri
             ir = responses(0, 1, m, n_main)[0]
         add_variable(f, "Data.IR", ir)
         add_variable(f, "Data.SamplingRate", [rate], {"Units": "hertz"})
-        add_variable(f, "Data.Delay", [[0.0, 0.0]])
+        add_variable(f, "Data.Delay", delay)
 
         if near:
             add_variable(f, "Data.NFlist", NEAR_DISTANCES)
@@ -171,6 +171,14 @@ def main():
     write(p("short_ir.sofa"), ir=responses(0, 1, len(AZIMUTHS), 32)[0][:, :, :20], **small)
     write(p("near_count_mismatch.sofa"), near_values=responses(1, 2, len(AZIMUTHS), 16), extra=False, **small)
     write(p("near_flagged_empty.sofa"), near_values=np.zeros((0,)), extra=False, **small)
+    # Interaural delays in Data.Delay: whole samples per measurement and ear
+    # (M x R) at 48 kHz, a fractional one per ear (I x R), and absurd ones.
+    write(p("delays_48k.sofa"), rate=48000.0, near=False, extra=False, level_lengths=None,
+          delay=[(m, m + 10.0) for m in range(len(AZIMUTHS))], **small)
+    write(p("fractional_delay.sofa"), near=False, extra=False, level_lengths=None, delay=[(0.0, 2.5)], **small)
+    write(p("negative_delay.sofa"), near=False, extra=False, delay=[(0.0, -3.0)], **small)
+    write(p("long_delay.sofa"), near=False, extra=False, delay=[(0.0, 2 * RATE)], **small)
+    write(p("delay_count_mismatch.sofa"), near=False, extra=False, delay=[(0.0, 1.0, 2.0)], **small)
     with open(p("not_hdf5.sofa"), "wb") as f:
         f.write(b"This is not an HDF5 file.\n" * 4)
 

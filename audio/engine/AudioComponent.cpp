@@ -119,8 +119,9 @@ AudioComponent::AudioComponent (juce::AudioDeviceManager& manager, juce::ValueTr
     // A fresh start has no pending fade: the first block is not dropped.
     flags.convolutionTogglePending = false;
 
+    // The reports start with the road (enableVirtualDevice): until then
+    // nothing flows, and an idle program wakes up for nothing.
     startTimer (watchdogPeriodMs);
-    reportPump.startTimer (reportPeriodMs);
 }
 
 AudioComponent::~AudioComponent()
@@ -819,6 +820,9 @@ void AudioComponent::runEnableSequence()
     }
 
     flags.virtualDeviceEnabled = true;
+
+    if (! reportPump.isTimerRunning())
+        reportPump.startTimer (reportPeriodMs);
 }
 
 void AudioComponent::reloadFilters (bool resetFifos)

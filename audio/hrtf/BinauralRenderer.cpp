@@ -9,10 +9,6 @@ namespace
 {
 constexpr int numConvolvers = 7;
 
-// Filters longer than this (at the processing rate) are cut: HRTF sets
-// are far shorter, and it bounds the spectral history per slot.
-constexpr int maxFilterLength = 32768;
-
 HRTFFilterPair resamplePair (const HRTFFilterPair& pair, double fromRate, double toRate)
 {
     const auto length = Resampler::getResampledLength (pair.getNumSamples(), fromRate, toRate);
@@ -61,9 +57,10 @@ void BinauralRenderer::prepare (int blockSize, double sampleRate, int mode, int 
         if (scratch.getNumChannels() != 2 || scratch.getNumSamples() != blockSize)
             scratch.setSize (2, blockSize);
 
-        if (engine.getBlockSize() != juce::nextPowerOfTwo (blockSize))
+        if (engine.getBlockSize() != blockSize || engine.getFftBackend() != fftBackend)
         {
-            engine.prepare (juce::nextPowerOfTwo (blockSize), maxFilterLength);
+            engine.setFftBackend (fftBackend);
+            engine.prepare (blockSize, SofaLimits::maxRenderedFilterLength, numConvolvers);
             loadedBlockSize = -1; // the engine dropped its filters
         }
     }

@@ -68,6 +68,11 @@ public:
     */
     void loadFilters (int mode, int level, int blockSize, float sampleRate);
 
+    /** The transform of the convolution, from the next prepare() on: FFTW,
+        or JUCE's FFT for comparison. Not while process() may run.
+    */
+    void setFftBackend (BinauralConvolutionEngine::FftBackend backend) noexcept { fftBackend = backend; }
+
     /** The gain for the low-passed LFE at the prepared rate. */
     float getLfeGain() const noexcept { return lfeGain.load(); }
 
@@ -83,6 +88,7 @@ private:
     HRTFManager& manager;
     std::unique_ptr<HeadTracker> tracker;
     BinauralConvolutionEngine engine;
+    BinauralConvolutionEngine::FftBackend fftBackend = BinauralConvolutionEngine::FftBackend::fftw;
     HeadRotationPanner panner;
     juce::AudioBuffer<float> scratch;
     float headYaw = 0.0f;

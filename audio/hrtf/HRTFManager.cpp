@@ -16,13 +16,6 @@ namespace
 constexpr int retryAfterTicks = 3600;
 constexpr int maxTimerStartedUpdates = 15;
 
-std::vector<SpeakerPosition> makeSpeakerDirections()
-{
-    // Azimuth counter-clockwise from the front; the order is the renderer's convolver index.
-    return { { 30.0f, 0.0f, 1.0f },  { 330.0f, 0.0f, 1.0f }, { 0.0f, 0.0f, 1.0f },  { 90.0f, 0.0f, 1.0f },
-             { 270.0f, 0.0f, 1.0f }, { 150.0f, 0.0f, 1.0f }, { 210.0f, 0.0f, 1.0f } };
-}
-
 void showAlert (const juce::String& title, const juce::String& message)
 {
     juce::MessageManager::callAsync (
@@ -33,7 +26,7 @@ void showAlert (const juce::String& title, const juce::String& message)
 } // namespace
 
 //==============================================================================
-HRTFManager::HRTFManager() : speakerDirections (makeSpeakerDirections()), alertHandler (showAlert) { }
+HRTFManager::HRTFManager() : speakerDirections (getStandardSpeakerDirections()), alertHandler (showAlert) { }
 
 HRTFManager::~HRTFManager()
 {
@@ -145,17 +138,27 @@ HRTFFilterPair HRTFManager::getMainSetFilter (int measurementIndex, int level) c
 //==============================================================================
 bool HRTFManager::loadSofa (const juce::String& path)
 {
+    bool malformed = false;
+    return loadSofaFile (path, malformed);
+}
+
+bool HRTFManager::loadSofaFile (const juce::String& path, bool& malformed)
+{
+    malformed = false;
+
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
         return false;
 
-    juce::String reason;
-    std::shared_ptr<const HrtfSet> set = loadHrtfSetFromFile (juce::File (path), speakerDirections, reason);
+    auto loaded = loadCheckedHrtfSet (juce::File (path), speakerDirections);
+    malformed = loaded.malformed;
 
-    if (set == nullptr)
+    if (loaded.set == nullptr)
     {
-        writeLogLine ("HRTF", "cannot use " + path + ": " + reason);
+        writeLogLine ("HRTF", "cannot use " + path + ": " + loaded.reason);
         return false;
     }
+
+    std::shared_ptr<const HrtfSet> set = std::move (loaded.set);
 
     {
         const std::scoped_lock lock (stateLock);
@@ -298,11 +301,24 @@ bool HRTFManager::loadFile (const juce::File& file, const juce::String& hrtfId, 
                             bool isOverride)
 {
     loading.store (true);
-    const auto loaded = loadSofa (file.getFullPathName());
+    bool malformed = false;
+    const auto loaded = loadSofaFile (file.getFullPathName(), malformed);
     loading.store (false);
 
     if (! loaded)
     {
+        // A downloaded file that cannot be used is moved aside, so that the
+        // next selection fetches it again rather than failing on it at every
+        // start. A file the override names is the user's own: it stays.
+        if (malformed && ! isOverride)
+        {
+            const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName(), ".bad", false);
+
+            if (file.moveFileTo (aside))
+                writeLogLine ("HRTF",
+                              "moved the unusable file " + file.getFileName() + " aside to " + aside.getFileName());
+        }
+
         // The set, the id and CurrentHRTF stay as they were.
         tellUser ("the HRTF file " + file.getFileName() + " could not be loaded");
         return false;

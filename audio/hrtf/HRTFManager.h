@@ -61,7 +61,8 @@ public:
     void beginBackgroundHRTFUpdate (const juce::String& ignored1, const juce::String& ignored2);
 
     /** Loads a SOFA file and, when it is usable, makes it the set in use and
-        publishes its flags; false (and nothing changed) otherwise.
+        publishes its flags; false (and nothing changed) otherwise. The file
+        is opened by the checker process first (SofaChecker).
     */
     bool loadSofa (const juce::String& path);
 
@@ -142,6 +143,7 @@ private:
     void write (const juce::Identifier& key, const juce::var& value) const;
     void publishAdditionalSets (const HrtfSet& set) const;
     juce::String findCatalogueIdForImage (const juce::String& imageId) const;
+    bool loadSofaFile (const juce::String& path, bool& malformed);
     bool loadFile (const juce::File& file, const juce::String& hrtfId, const juce::String& imageId, bool isOverride);
     void tellUser (const juce::String& reason, const juce::String& message = {}) const;
     void startWorker (std::function<void()> work);

@@ -46,6 +46,9 @@ HeadRotationPanner::HeadRotationPanner()
 HeadRotationPanner::HeadRotationPanner (GainTable five, GainTable seven)
     : table5p1 (std::move (five)), table7p1 (std::move (seven))
 {
+    // The tables never change: they are checked once, not every block.
+    valid5p1 = checkTable (6);
+    valid7p1 = checkTable (8);
 }
 
 HeadRotationPanner::GainTable HeadRotationPanner::parseGainTable (const char* text, size_t numBytes)
@@ -67,9 +70,11 @@ HeadRotationPanner::GainTable HeadRotationPanner::parseGainTable (const char* te
 
 bool HeadRotationPanner::isTableValid (int numChannels) const noexcept
 {
-    if (numChannels != 6 && numChannels != 8)
-        return false;
+    return numChannels == 6 ? valid5p1 : (numChannels == 8 && valid7p1);
+}
 
+bool HeadRotationPanner::checkTable (int numChannels) const noexcept
+{
     const auto& table = numChannels == 6 ? table5p1 : table7p1;
     const auto width = getLayout (numChannels).size();
     return table.size() == (size_t) numRows
@@ -82,10 +87,16 @@ void HeadRotationPanner::prepare (int blockSize)
     panningAngle.setCurrentAndTargetValue (panningAngle.getTargetValue());
 
     if (inputCopy.getNumSamples() != blockSize || inputCopy.getNumChannels() != numBufferChannels)
-    {
-        inputCopy.setSize (numBufferChannels, blockSize);
-        mix.setSize (numBufferChannels, blockSize);
-    }
+        sizeBuffers (blockSize, false);
+}
+
+void HeadRotationPanner::sizeBuffers (int numSamples, bool keepExisting)
+{
+    inputCopy.setSize (numBufferChannels, numSamples, keepExisting, false, keepExisting);
+    mix.setSize (numBufferChannels, numSamples, keepExisting, false, keepExisting);
+    oldMix.setSize (numBufferChannels, numSamples, keepExisting, false, keepExisting);
+    ramp.setSize (1, numSamples, keepExisting, false, keepExisting);
+    rampLength = 0;
 }
 
 void HeadRotationPanner::rotate (juce::AudioBuffer<float>& buffer, float yaw)
@@ -95,10 +106,7 @@ void HeadRotationPanner::rotate (juce::AudioBuffer<float>& buffer, float yaw)
 
     // Only a block longer than the prepared size allocates.
     if (inputCopy.getNumSamples() < numSamples)
-    {
-        inputCopy.setSize (numBufferChannels, numSamples, false, false, true);
-        mix.setSize (numBufferChannels, numSamples, false, false, true);
-    }
+        sizeBuffers (numSamples, true);
 
     if (! isTableValid (channelCount))
         return;
@@ -121,34 +129,50 @@ void HeadRotationPanner::render (juce::AudioBuffer<float>& buffer, int numSample
 {
     if (yawChanged)
     {
-        // Fade from the old angle's panning to the new one's across the block.
+        // Fade from the old angle's panning to the new one's across the
+        // block: sample k is old + k/n (new - old).
         mix.clear();
-        panAtAngle (numSamples);
-
-        for (int channel = 0; channel < channelCount; ++channel)
-            buffer.addFromWithRamp (channel, 0, mix.getReadPointer (channel), numSamples, 0.0f, 1.0f);
-
+        panAtAngle (mix, numSamples);
         panningAngle.setTargetValue (lastYaw);
-        mix.clear();
-        panAtAngle (numSamples);
+        oldMix.clear();
+        panAtAngle (oldMix, numSamples);
+
+        const auto* gains = getRamp (numSamples);
 
         for (int channel = 0; channel < channelCount; ++channel)
-            buffer.addFromWithRamp (channel, 0, mix.getReadPointer (channel), numSamples, 1.0f, 0.0f);
+        {
+            auto* out = buffer.getWritePointer (channel);
+            const auto* older = oldMix.getReadPointer (channel);
+            juce::FloatVectorOperations::subtract (out, mix.getReadPointer (channel), older, numSamples);
+            juce::FloatVectorOperations::multiply (out, gains, numSamples);
+            juce::FloatVectorOperations::add (out, older, numSamples);
+        }
     }
     else
     {
-        mix.clear();
-        panAtAngle (numSamples);
-
-        for (int channel = 0; channel < channelCount; ++channel)
-            buffer.addFrom (channel, 0, mix, channel, 0, numSamples);
+        panAtAngle (buffer, numSamples);
     }
 
     if (channelCount > lfeChannel)
         buffer.copyFrom (lfeChannel, 0, inputCopy, lfeChannel, 0, numSamples);
 }
 
-void HeadRotationPanner::panAtAngle (int numSamples)
+const float* HeadRotationPanner::getRamp (int numSamples) noexcept
+{
+    auto* gains = ramp.getWritePointer (0);
+
+    if (rampLength != numSamples)
+    {
+        for (int k = 0; k < numSamples; ++k)
+            gains[k] = (float) k / (float) numSamples;
+
+        rampLength = numSamples;
+    }
+
+    return gains;
+}
+
+void HeadRotationPanner::panAtAngle (juce::AudioBuffer<float>& destination, int numSamples)
 {
     const auto& layout = getLayout (channelCount);
     const auto& table = getTable();
@@ -168,7 +192,7 @@ void HeadRotationPanner::panAtAngle (int numSamples)
             const auto target = layout[e].channel;
 
             if (gains[e] != 0.0f && target < channelCount)
-                mix.addFrom (target, 0, inputCopy, input, 0, numSamples, gains[e]);
+                destination.addFrom (target, 0, inputCopy, input, 0, numSamples, gains[e]);
         }
     }
 }

@@ -59,15 +59,20 @@ public:
 
 private:
     void render (juce::AudioBuffer<float>& buffer, int numSamples);
-    void panAtAngle (int numSamples);
+    void panAtAngle (juce::AudioBuffer<float>& destination, int numSamples);
+    bool checkTable (int numChannels) const noexcept;
+    void sizeBuffers (int numSamples, bool keepExisting);
+    const float* getRamp (int numSamples) noexcept;
     const GainTable& getTable() const noexcept { return channelCount == 6 ? table5p1 : table7p1; }
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> panningAngle;
-    juce::AudioBuffer<float> inputCopy, mix;
+    juce::AudioBuffer<float> inputCopy, mix, oldMix, ramp;
+    int rampLength = 0;
     float lastYaw = 0.0f;
     bool yawChanged = false;
     int channelCount = 8;
     GainTable table5p1, table7p1;
+    bool valid5p1 = false, valid7p1 = false;
 
     JUCE_LEAK_DETECTOR (HeadRotationPanner)
 };

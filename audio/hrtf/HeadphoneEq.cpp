@@ -45,7 +45,8 @@ HeadphoneEqStage::HeadphoneEqStage() = default;
 
 void HeadphoneEqStage::prepare()
 {
-    engine.prepare (processingBlockSize, (int) maxResponseLength);
+    // Two slots: each output channel through its own ear's correction.
+    engine.prepare (processingBlockSize, (int) maxResponseLength, 2);
     scratch.setSize (2, processingBlockSize);
 }
 

@@ -24,6 +24,11 @@ public:
 
     HeadphoneEqStage();
 
+    /** The transform of the convolution from the next prepare() on (FFTW,
+        or JUCE's FFT for comparison).
+    */
+    void setFftBackend (BinauralConvolutionEngine::FftBackend backend) noexcept { engine.setFftBackend (backend); }
+
     /** Sizes the stage for processing blocks; not while process() may run. */
     void prepare();
     bool isPrepared() const noexcept { return engine.getBlockSize() > 0; }

@@ -1,5 +1,7 @@
 #include "audio/hrtf/HrtfSet.h"
 
+#include "audio/hrtf/SofaValidation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +40,83 @@ HRTFFilterPair makePair (const std::vector<float>& left, const std::vector<float
     pair.copyFrom (0, 0, left.data(), length);
     pair.copyFrom (1, 0, right.data(), length);
     return pair;
+}
+
+/** How a delay is applied: whole samples by a shift, a fraction by a short
+    filter. bulkDelay samples are added to every response of a set whose
+    delays have fractions, so that the filter's taps before its centre fall
+    after time zero for every ear alike: the delays between responses stay
+    exact.
+*/
+struct DelayFilter
+{
+    DelayFilter (double delay, int bulkDelay)
+    {
+        const auto whole = std::floor (delay);
+        const auto fraction = delay - whole;
+
+        if (fraction < fractionTolerance || fraction > 1.0 - fractionTolerance)
+        {
+            shift = (int) std::lround (delay) + bulkDelay;
+            taps = { 1.0f };
+            return;
+        }
+
+        // A Blackman-windowed sinc centred on the fraction, its taps summing to one.
+        constexpr int half = SofaLimits::fractionalDelayHalfLength;
+        shift = (int) whole - (half - 1) + bulkDelay;
+        double sum = 0.0;
+
+        for (int n = -(half - 1); n <= half; ++n)
+        {
+            const auto u = (double) n - fraction;
+            const auto sinc = std::sin (juce::MathConstants<double>::pi * u) / (juce::MathConstants<double>::pi * u);
+            const auto phase = juce::MathConstants<double>::pi * u / half;
+            const auto window = 0.42 + 0.5 * std::cos (phase) + 0.08 * std::cos (2.0 * phase);
+            taps.push_back ((float) (sinc * window));
+            sum += sinc * window;
+        }
+
+        for (auto& tap : taps)
+            tap = (float) (tap / sum);
+    }
+
+    static bool hasFraction (double delay) noexcept
+    {
+        const auto fraction = delay - std::floor (delay);
+        return fraction >= fractionTolerance && fraction <= 1.0 - fractionTolerance;
+    }
+
+    /** Samples the delayed response has beyond the input's length. */
+    int getExtraLength() const noexcept { return std::max (0, shift + (int) taps.size() - 1); }
+
+    void apply (const float* input, int length, float* output, int outputLength) const noexcept
+    {
+        for (int k = 0; k < length; ++k)
+            for (size_t n = 0; n < taps.size(); ++n)
+                if (const auto t = k + shift + (int) n; t >= 0 && t < outputLength)
+                    output[t] += input[k] * taps[n];
+    }
+
+    static constexpr double fractionTolerance = 1.0e-6;
+    int shift = 0;
+    std::vector<float> taps;
+};
+
+/** The pair with each ear delayed by its own delay (in samples); it grows to hold the later ear. */
+HRTFFilterPair delayPair (const HRTFFilterPair& pair, double leftDelay, double rightDelay, int bulkDelay)
+{
+    const DelayFilter filters[] = { DelayFilter (leftDelay, bulkDelay), DelayFilter (rightDelay, bulkDelay) };
+    const auto length = pair.getNumSamples();
+    const auto delayedLength = length + std::max (filters[0].getExtraLength(), filters[1].getExtraLength());
+
+    HRTFFilterPair delayed (2, delayedLength);
+    delayed.clear();
+
+    for (int ear = 0; ear < 2; ++ear)
+        filters[ear].apply (pair.getReadPointer (ear), length, delayed.getWritePointer (ear), delayedLength);
+
+    return delayed;
 }
 
 bool isValidMeasurement (const HrtfResponses& responses, int measurement) noexcept
@@ -129,7 +208,18 @@ HRTFFilterPair HrtfSet::getMainSetFilter (int measurement, int level, double fil
         for (int channel = 0; channel < pair.getNumChannels(); ++channel)
             pair.applyGainRamp (channel, length - fadeLength, fadeLength, 1.0f, 0.0f);
 
-    return pair;
+    if (delays.empty() || pair.getNumSamples() == 0)
+        return pair;
+
+    // Data.Delay counts samples at the file's rate; the copies run at their own.
+    const auto responseRate
+        = &responses == &main.at44100 ? 44100.0 : (&responses == &main.at48000 ? 48000.0 : fileRate);
+    const auto scale = fileRate > 0.0 ? responseRate / fileRate : 1.0;
+    const auto hasFractions = std::any_of (delays.begin(), delays.end(),
+                                           [scale] (float d) { return DelayFilter::hasFraction (d * scale); });
+    const auto bulkDelay = hasFractions ? SofaLimits::fractionalDelayHalfLength - 1 : 0;
+    const auto index = (size_t) measurement * 2;
+    return delayPair (pair, delays[index] * scale, delays[index + 1] * scale, bulkDelay);
 }
 
 } // namespace ambiro

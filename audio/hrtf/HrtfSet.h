@@ -61,6 +61,10 @@ struct HrtfSet
 
     std::vector<float> levelLengths; // main-set length per level, in samples at 44100 Hz
 
+    // Data.Delay of the main set per measurement and ear (left, right), in
+    // samples at the file's rate; empty when every delay is zero.
+    std::vector<float> delays;
+
     /** The number of levels offered: the length table's size, or 3 when it has fewer than two entries. */
     int getMaxDistance() const noexcept;
 
@@ -75,7 +79,12 @@ struct HrtfSet
     */
     HRTFFilterPair getExtraSetFilter (int measurement, int level, int mode, double filterRate) const;
 
-    /** The main set's pair, cut to the level's length. */
+    /** The main set's pair, cut to the level's length, then delayed by the
+        measurement's Data.Delay (whole samples by a shift, a fraction by a
+        short windowed-sinc filter; a set with fractions is delayed by the
+        filter's first half besides, every response alike). The additional
+        sets carry no delays.
+    */
     HRTFFilterPair getMainSetFilter (int measurement, int level, double filterRate) const;
 
     /** A usable main set: responses for both ears, of one length. */

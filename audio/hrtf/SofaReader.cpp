@@ -1,6 +1,7 @@
 #include "audio/hrtf/SofaReader.h"
 
 #include "audio/hrtf/Resampler.h"
+#include "audio/hrtf/SofaChecker.h"
 
 #include <mysofa.h>
 
@@ -13,19 +14,6 @@ namespace ambiro
 {
 namespace
 {
-// Bounds on what a file may ask us to allocate.
-constexpr unsigned maxResponseLength = 16384;
-constexpr unsigned maxMeasurements = 100000;
-constexpr uint64_t maxValuesPerSet = uint64_t { 1 } << 24;
-constexpr unsigned maxDistanceSets = 64;
-constexpr size_t maxLevelCount = 64;
-constexpr int64_t maxFileBytes = int64_t { 512 } << 20;
-
-struct LookupDeleter
-{
-    void operator() (MYSOFA_LOOKUP* lookup) const noexcept { mysofa_lookup_free (lookup); }
-};
-
 const char* findAttribute (const MYSOFA_ATTRIBUTE* attribute, const char* name) noexcept
 {
     for (; attribute != nullptr; attribute = attribute->next)
@@ -58,38 +46,6 @@ unsigned readDimensionVariable (const MYSOFA_ARRAY* array) noexcept
     return array->elements;
 }
 
-bool allFinite (const MYSOFA_ARRAY& array) noexcept
-{
-    for (unsigned i = 0; i < array.elements; ++i)
-        if (! std::isfinite (array.values[i]))
-            return false;
-
-    return true;
-}
-
-void fillMissing (MYSOFA_ATTRIBUTE* attribute, const char* name, const char* value) noexcept
-{
-    if (value == nullptr)
-        return;
-
-    for (; attribute != nullptr; attribute = attribute->next)
-    {
-        if (attribute->name == nullptr || std::strcmp (attribute->name, name) != 0)
-            continue;
-
-        if (attribute->value != nullptr && attribute->value[0] != 0)
-            continue;
-
-        // The library frees attribute values with free().
-        if (auto* copy = static_cast<char*> (std::malloc (std::strlen (value) + 1)))
-        {
-            std::strcpy (copy, value);
-            std::free (attribute->value);
-            attribute->value = copy;
-        }
-    }
-}
-
 struct AdditionalSetNames
 {
     const char* list;
@@ -118,9 +74,10 @@ void buildDistanceSet (const SofaHrtfRecord& record, AdditionalSetNames names, u
                              ? (uint64_t) samplesDim
                              : (perDistance * numDistances == 0 ? 0 : data->elements / (perDistance * numDistances));
 
-    if (numDistances == 0 || numDistances > maxDistanceSets || list->elements != numDistances || samples == 0
-        || samples > maxResponseLength || samples * perDistance > maxValuesPerSet
-        || samples * perDistance * numDistances != data->elements || ! allFinite (*data))
+    if (numDistances == 0 || numDistances > SofaLimits::maxDistanceSets || list->elements != numDistances
+        || samples == 0 || samples > SofaLimits::maxResponseLength
+        || samples * perDistance > SofaLimits::maxValuesPerSet || samples * perDistance * numDistances != data->elements
+        || ! isAllFinite (*data))
         return;
 
     const auto valuesPerDistance = (size_t) (samples * perDistance);
@@ -135,54 +92,17 @@ void buildDistanceSet (const SofaHrtfRecord& record, AdditionalSetNames names, u
         set = {};
 }
 
-bool readLevelLengths (const SofaHrtfRecord& record, std::vector<float>& lengths)
+/** Delays per measurement and ear, or none when every delay is zero. */
+std::vector<float> readDelays (const MYSOFA_HRTF& hrtf)
 {
-    const auto* table = record.findVariable ("Data.IRlengths");
+    std::vector<float> delays ((size_t) hrtf.M * 2);
+    auto any = false;
 
-    if (table == nullptr || table->elements == 0 || table->values == nullptr)
-        return true;
+    for (unsigned m = 0; m < hrtf.M; ++m)
+        for (unsigned ear = 0; ear < 2; ++ear)
+            any |= (delays[(size_t) m * 2 + ear] = getSofaDelay (hrtf, m, ear)) != 0.0f;
 
-    if (table->elements > maxLevelCount)
-        return false;
-
-    for (unsigned i = 0; i < table->elements; ++i)
-        if (! std::isfinite (table->values[i]) || table->values[i] < 1.0f)
-            return false;
-
-    lengths.assign (table->values, table->values + table->elements);
-    return true;
-}
-
-juce::String checkStandardContent (const MYSOFA_HRTF& hrtf)
-{
-    if (hrtf.R != 2)
-        return "the file has " + juce::String (hrtf.R) + " receivers, not 2";
-
-    if (hrtf.N == 0 || hrtf.N > maxResponseLength)
-        return "unusable response length " + juce::String (hrtf.N);
-
-    if (hrtf.M == 0 || hrtf.M > maxMeasurements || (uint64_t) hrtf.N * hrtf.R * hrtf.M > maxValuesPerSet)
-        return "unusable number of measurements " + juce::String (hrtf.M);
-
-    if (hrtf.DataIR.values == nullptr || (uint64_t) hrtf.DataIR.elements != (uint64_t) hrtf.N * hrtf.R * hrtf.M)
-        return "Data.IR does not hold N x R x M values";
-
-    if (! allFinite (hrtf.DataIR))
-        return "Data.IR holds values that are not finite";
-
-    if (hrtf.DataSamplingRate.values == nullptr || hrtf.DataSamplingRate.elements == 0)
-        return "Data.SamplingRate is missing";
-
-    const auto rate = hrtf.DataSamplingRate.values[0];
-
-    if (! std::isfinite (rate) || rate < 8000.0f || rate > 384000.0f)
-        return "unusable sampling rate " + juce::String (rate);
-
-    if (hrtf.SourcePosition.values == nullptr || (uint64_t) hrtf.SourcePosition.elements != (uint64_t) hrtf.C * hrtf.M
-        || ! allFinite (hrtf.SourcePosition))
-        return "SourcePosition does not hold M positions";
-
-    return {};
+    return any ? delays : std::vector<float> {};
 }
 } // namespace
 
@@ -204,11 +124,7 @@ SofaHrtfRecord::~SofaHrtfRecord()
 
 const MYSOFA_ARRAY* SofaHrtfRecord::findVariable (const char* name) const noexcept
 {
-    for (auto* variable = hrtf->variables; variable != nullptr; variable = variable->next)
-        if (variable->name != nullptr && std::strcmp (variable->name, name) == 0)
-            return variable->value;
-
-    return nullptr;
+    return findSofaVariable (*hrtf, name);
 }
 
 //==============================================================================
@@ -242,30 +158,7 @@ std::unique_ptr<SofaHrtfRecord> readSofaHrtf (const juce::MemoryBlock& fileData,
 
 void patchSofaAttributes (SofaHrtfRecord& record)
 {
-    struct Row
-    {
-        MYSOFA_ARRAY* array;
-        const char* units;
-        const char* type;
-        const char* dimensionList;
-    };
-
-    auto& hrtf = record.get();
-    const Row rows[] = {
-        { &hrtf.ListenerView, "metre", "cartesian", "I,C" },
-        { &hrtf.ListenerUp, nullptr, nullptr, "I,C" },
-        { &hrtf.ListenerPosition, "metre", "cartesian", "I,C" },
-        { &hrtf.EmitterPosition, "metre", "cartesian", "E,C,I" },
-        { &hrtf.ReceiverPosition, "metre", "cartesian", "R,C,I" },
-        { &hrtf.SourcePosition, "degree, degree, metre", "spherical", "M,C" },
-    };
-
-    for (const auto& row : rows)
-    {
-        fillMissing (row.array->attributes, "Units", row.units);
-        fillMissing (row.array->attributes, "Type", row.type);
-        fillMissing (row.array->attributes, "DIMENSION_LIST", row.dimensionList);
-    }
+    patchPositionAttributes (record.get());
 }
 
 void splitAndResampleIRs (const float* interleaved, int samplesPerResponse, int numMeasurements, double fileRate,
@@ -315,49 +208,30 @@ std::unique_ptr<HrtfSet> buildHrtfSet (SofaHrtfRecord& record, const std::vector
                                        juce::String& reason)
 {
     auto& hrtf = record.get();
-    reason = checkStandardContent (hrtf);
+    reason = checkSofaContent (hrtf);
+
+    if (reason.isEmpty())
+        reason = checkLevelLengths (hrtf);
 
     if (reason.isNotEmpty())
         return {};
 
     auto set = std::make_unique<HrtfSet>();
 
-    if (! readLevelLengths (record, set->levelLengths))
-    {
-        reason = "Data.IRlengths holds unusable lengths";
-        return {};
-    }
+    if (const auto* table = record.findVariable ("Data.IRlengths"); table != nullptr && table->elements > 0)
+        set->levelLengths.assign (table->values, table->values + table->elements);
 
     patchSofaAttributes (record);
-    mysofa_tocartesian (&hrtf);
+    reason = findNearestMeasurements (hrtf, directions, set->directionMeasurements);
 
-    const std::unique_ptr<MYSOFA_LOOKUP, LookupDeleter> lookup { mysofa_lookup_init (&hrtf) };
-
-    if (lookup == nullptr)
-    {
-        reason = "no nearest-measurement lookup could be built over the source positions";
+    if (reason.isNotEmpty())
         return {};
-    }
-
-    for (const auto& direction : directions)
-    {
-        float point[3] = { direction.azimuth, direction.elevation, direction.distance };
-        mysofa_s2c (point);
-        const auto index = mysofa_lookup (lookup.get(), point);
-
-        if (index < 0 || index >= (int) hrtf.M)
-        {
-            reason = "no measurement found for the direction at " + juce::String (direction.azimuth) + " degrees";
-            return {};
-        }
-
-        set->directionMeasurements.push_back (index);
-    }
 
     set->fileRate = hrtf.DataSamplingRate.values[0];
     set->numSamples = (int) hrtf.N;
     set->numReceivers = (int) hrtf.R;
     set->numMeasurements = (int) hrtf.M;
+    set->delays = readDelays (hrtf);
 
     splitAndResampleIRs (hrtf.DataIR.values, (int) hrtf.N, (int) hrtf.M, set->fileRate, set->main);
 
@@ -373,29 +247,38 @@ std::unique_ptr<HrtfSet> buildHrtfSet (SofaHrtfRecord& record, const std::vector
     return set;
 }
 
-std::unique_ptr<HrtfSet> loadHrtfSetFromFile (const juce::File& file, const std::vector<SpeakerPosition>& directions,
-                                              juce::String& reason)
+namespace
 {
+/** The whole file, or why it cannot be had; tooLarge marks a file too large to be an HRTF set. */
+bool readFileBytes (const juce::File& file, juce::MemoryBlock& data, juce::String& reason, bool& tooLarge)
+{
+    tooLarge = false;
+
     if (! file.existsAsFile())
     {
         reason = "no such file";
-        return {};
+        return false;
     }
 
-    if (file.getSize() > maxFileBytes)
+    if (file.getSize() > SofaLimits::maxFileBytes)
     {
         reason = "the file is too large";
-        return {};
+        tooLarge = true;
+        return false;
     }
-
-    juce::MemoryBlock data;
 
     if (! file.loadFileAsData (data))
     {
         reason = "the file cannot be read";
-        return {};
+        return false;
     }
 
+    return true;
+}
+
+std::unique_ptr<HrtfSet> buildHrtfSetFromBytes (const juce::MemoryBlock& data,
+                                                const std::vector<SpeakerPosition>& directions, juce::String& reason)
+{
     int errorCode = 0;
     const auto record = readSofaHrtf (data, errorCode);
 
@@ -406,6 +289,42 @@ std::unique_ptr<HrtfSet> loadHrtfSetFromFile (const juce::File& file, const std:
     }
 
     return buildHrtfSet (*record, directions, reason);
+}
+} // namespace
+
+std::unique_ptr<HrtfSet> loadHrtfSetFromFile (const juce::File& file, const std::vector<SpeakerPosition>& directions,
+                                              juce::String& reason)
+{
+    juce::MemoryBlock data;
+    bool tooLarge = false;
+
+    if (! readFileBytes (file, data, reason, tooLarge))
+        return {};
+
+    return buildHrtfSetFromBytes (data, directions, reason);
+}
+
+SofaLoadResult loadCheckedHrtfSet (const juce::File& file, const std::vector<SpeakerPosition>& directions)
+{
+    SofaLoadResult result;
+    juce::MemoryBlock data;
+
+    if (! readFileBytes (file, data, result.reason, result.malformed))
+        return result;
+
+    const auto check = SofaChecker::check (data);
+
+    if (check.verdict != SofaChecker::Verdict::usable)
+    {
+        result.reason = check.detail;
+        result.malformed = check.verdict == SofaChecker::Verdict::malformed;
+        return result;
+    }
+
+    // The checker opened these very bytes: the library is safe on them here.
+    result.set = buildHrtfSetFromBytes (data, directions, result.reason);
+    result.malformed = result.set == nullptr;
+    return result;
 }
 
 } // namespace ambiro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/hrtf/HrtfSet.h"
+#include "audio/hrtf/SofaValidation.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,14 +13,6 @@ struct MYSOFA_ARRAY;
 
 namespace ambiro
 {
-
-/** A speaker direction: azimuth counter-clockwise from the front and
-    elevation in degrees, distance in metres.
-*/
-struct SpeakerPosition
-{
-    float azimuth = 0.0f, elevation = 0.0f, distance = 1.0f;
-};
 
 /** A SOFA file as the library reads it, with the four dimensions of the
     additional filter sets, which the library hands over as variables.
@@ -74,8 +67,25 @@ void splitAndResampleIRs (const float* interleaved, int samplesPerResponse, int 
 std::unique_ptr<HrtfSet> buildHrtfSet (SofaHrtfRecord& record, const std::vector<SpeakerPosition>& directions,
                                        juce::String& reason);
 
-/** readSofaHrtf + buildHrtfSet for a file on disk (bounded in size). */
+/** readSofaHrtf + buildHrtfSet for a file on disk (bounded in size), in this
+    process: only for files known to be well-formed (the program loads with
+    loadCheckedHrtfSet()).
+*/
 std::unique_ptr<HrtfSet> loadHrtfSetFromFile (const juce::File& file, const std::vector<SpeakerPosition>& directions,
                                               juce::String& reason);
+
+/** What became of a SOFA file opened for use. */
+struct SofaLoadResult
+{
+    std::unique_ptr<HrtfSet> set;
+    juce::String reason;    // why there is no set
+    bool malformed = false; // the file itself cannot be used (not merely unreadable or unchecked)
+};
+
+/** Reads a file (bounded in size), has the checker process open its bytes
+    first (SofaChecker) and, when it finds them usable, builds the set from
+    the same bytes here. Any thread but the audio thread.
+*/
+SofaLoadResult loadCheckedHrtfSet (const juce::File& file, const std::vector<SpeakerPosition>& directions);
 
 } // namespace ambiro

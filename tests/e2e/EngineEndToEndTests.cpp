@@ -6,6 +6,7 @@
 #include "audio/engine/AudioComponent.h"
 #include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
+#include "audio/hrtf/SofaChecker.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "platform/EndpointBackend.h"
@@ -176,6 +177,7 @@ TEST_F (EngineEndToEnd, VirtualDeviceToHeadphones)
 
 TEST_F (EngineEndToEnd, BinauralRenderingPlacesEachSpeaker)
 {
+    SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
     ASSERT_TRUE (HRTFManager::getInstance().loadSofa ("/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa"));
     state.setProperty (K::DoConvolution, true, nullptr);
     startEngine();

@@ -20,6 +20,9 @@ public:
 
     bool isRunning() const;
 
+    /** The program's process id. */
+    pid_t getProcessId() const noexcept { return pid; }
+
     /** Sends SIGTERM. */
     void requestQuit() const;
 

@@ -16,8 +16,3 @@ ambiro_add_gtest(platform_pulse_restart_tests LABELS platform PULSE TIMEOUT 60
         ${CMAKE_CURRENT_LIST_DIR}/PulseRestartTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Pactl.cpp
     LIBS ambiro_engine)
-
-foreach(test platform_device_type_tests platform_pulse_tests platform_pulse_restart_tests)
-    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-        "TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/tsan-libpulse.supp")
-endforeach()

@@ -1,44 +1,45 @@
 #include "ui/main/MainComponent.h"
 
-#include "core/Commands.h"
 #include "core/HeadsetDatabase.h"
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/StatePost.h"
 #include "core/StateTree.h"
-#include "core/UserSettings.h"
 #include "core/ViewId.h"
-#include "ui/toolkit/AlertWindows.h"
-#include "ui/toolkit/QuenorSkin.h"
-#include "ui/toolkit/QuenorTitledView.h"
 
 namespace ambiro
 {
-namespace
-{
-juce::Rectangle<int> getMainDisplayUserArea()
-{
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        return display->userArea;
 
-    return { 0, 0, 1920, 1040 };
-}
-} // namespace
-
-MainComponent::MainComponent (juce::ValueTree stateTree) : state (std::move (stateTree))
+MainComponent::MainComponent (juce::ValueTree stateTree, QuenorSkin::Services services)
+    : tree (std::move (stateTree)), skinServices (std::move (services))
 {
+    tooltipWindow = std::make_unique<juce::TooltipWindow>();
+
+    // The update alerts' answer: OK opens the update page.
+    updateAlertCallback = [this] (int result)
+    {
+        if (result == 1)
+            changeViewState (tree, autoUpdateView);
+    };
+
     buildSkinViews();
-    setSize (620, 617);
+    adoptHeadphoneEqOfCurrentUser (true);
 
-    state.addListener (this);
-    showCurrentView();
+    // A starting size only: the shown view sets the real one.
+    setSize (100, 100);
 
-    if (skin != nullptr)
-        skin->setInternalRibbonContent (state, state.getProperty (StateKeys::TEMP_internalNotification));
+    for (const auto* key :
+         { &StateKeys::ViewState, &StateKeys::UseDefaultSonarLocation, &StateKeys::TEMP_internalNotification })
+        valueTreePropertyChanged (tree, *key);
+
+    // Wherever it is hosted (the main window, a test's window), it follows the tree.
+    tree.addListener (this);
 }
 
 MainComponent::~MainComponent()
 {
-    state.removeListener (this);
+    tree.removeListener (this);
+
+    // The views go before the skin whose drawables they show.
     removeAllChildren();
     views.clear();
     skin.reset();
@@ -48,17 +49,23 @@ void MainComponent::buildSkinViews()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    removeAllChildren();
-    views.clear();
-    skin.reset(); // its drawables go before the new skin builds its own
+    for (int i = getNumChildComponents(); --i >= 0;)
+        removeChildComponent (i);
 
-    skin = std::make_unique<QuenorSkin> (state);
-    skin->loadResources (getHeadsetDatabase(), state);
-    skin->createViews (views, state);
-    juce::LookAndFeel::setDefaultLookAndFeel (skin->getAlertWindowLookAndFeel (state));
+    views.clear();
+    skin.reset(); // its tray component and drawables go before the new skin makes its own
+
+    auto quenor = std::make_unique<QuenorSkin> (tree, skinServices);
+    skin = std::move (quenor);
+    skin->loadResources (getHeadsetDatabase(), tree);
+    skin->createViews (views, tree);
+    juce::LookAndFeel::setDefaultLookAndFeel (skin->getAlertWindowLookAndFeel (tree));
 
     for (auto& [id, view] : views)
     {
+        if (view == nullptr)
+            continue;
+
         view->setBounds (getLocalBounds());
         view->setVisible (false);
         view->setEnabled (false);
@@ -66,25 +73,16 @@ void MainComponent::buildSkinViews()
     }
 }
 
-juce::String MainComponent::getViewText() const
+ViewBase* MainComponent::getShownView() const
 {
-    const int shown = state.getProperty (StateKeys::ViewState, 0);
-
-    if (const auto key = getViewTitleKey (shown); key.isNotEmpty())
-        return localise (key);
-
-    return "View " + juce::String (shown);
+    const auto found = views.find (static_cast<int> (tree.getProperty (StateKeys::ViewState, 0)));
+    return found != views.end() ? found->second.get() : nullptr;
 }
 
 void MainComponent::updateLocalisedTexts()
 {
     if (skin != nullptr)
         skin->updateAllViewTexts (views);
-}
-
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1b1d22));
 }
 
 void MainComponent::resized()
@@ -94,9 +92,38 @@ void MainComponent::resized()
             view->setBounds (getLocalBounds());
 }
 
-void MainComponent::showCurrentView()
+void MainComponent::paintOverChildren (juce::Graphics&)
 {
-    const int shown = state.getProperty (StateKeys::ViewState, 0);
+    if (firstPaintReported || ! isShowing())
+        return;
+
+    firstPaintReported = true;
+
+    if (onFirstPaint)
+        onFirstPaint();
+}
+
+void MainComponent::showViewForState()
+{
+    // A writer of ViewState on another thread does not wait for the message
+    // thread (which may be waiting for that writer): the change is posted.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync (
+            [safe = self]
+            {
+                if (auto* component = safe.getComponent())
+                    component->showViewOnMessageThread();
+            });
+        return;
+    }
+
+    showViewOnMessageThread();
+}
+
+void MainComponent::showViewOnMessageThread()
+{
+    const int shown = tree.getProperty (StateKeys::ViewState, 0);
 
     for (auto& [id, view] : views)
     {
@@ -105,9 +132,24 @@ void MainComponent::showCurrentView()
 
         if (id == shown)
         {
-            // The view's own size; the window fits its content.
-            if (const auto preferred = view->getPreferredBounds(); ! preferred.isEmpty())
-                setSize (preferred.getWidth(), preferred.getHeight());
+            const auto preferred = view->getPreferredBounds();
+
+            if (preferred.getWidth() > 0 && preferred.getHeight() > 0)
+            {
+                // Hidden while it changes size, so no frame shows the old
+                // view at the new size; the window follows its content.
+                const bool resize = preferred.getWidth() != getWidth() || preferred.getHeight() != getHeight();
+
+                if (resize)
+                    setVisible (false);
+
+                setBounds (getBounds().withSize (preferred.getWidth(), preferred.getHeight()));
+                fitWindowToDisplay();
+                resized();
+
+                if (resize)
+                    setVisible (true);
+            }
         }
 
         view->setVisible (id == shown);
@@ -115,69 +157,74 @@ void MainComponent::showCurrentView()
     }
 }
 
-juce::Rectangle<int> MainComponent::getUserAreaOfWindowDisplay() const
+void MainComponent::fitWindowToDisplay()
 {
-    if (isShowing())
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
-            return display->userArea;
+    auto* window = getTopLevelComponent();
 
-    return getMainDisplayUserArea();
+    if (window == this || ! window->isOnDesktop())
+        return;
+
+    const auto bounds = window->getBounds();
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
+        if (! display->totalArea.contains (bounds))
+            window->setBounds (bounds.constrainedWithin (display->totalArea));
+}
+
+void MainComponent::setAmbiroActive (bool active)
+{
+    // Before any user exists there is no engine to switch.
+    if (! tree.hasProperty (StateKeys::UserArray))
+        return;
+
+    // The user's record too: otherwise the next start would bring the old
+    // choice back with the user's settings.
+    setTreeAndUserProperty (tree, StateKeys::DoConvolution, StateKeys::do_convolution, active);
+}
+
+void MainComponent::setTooltipsActive (bool active)
+{
+    if (active == areTooltipsActive())
+        return;
+
+    if (active)
+        tooltipWindow = std::make_unique<juce::TooltipWindow>();
+    else
+        tooltipWindow.reset();
+}
+
+void MainComponent::adoptHeadphoneEqOfCurrentUser (bool onlyWhenDifferent)
+{
+    const auto eq = getCurrentUserProperty (tree, StateKeys::headphone_eq).toString();
+
+    if (eq.isEmpty())
+        return;
+
+    if (onlyWhenDifferent && eq == tree.getProperty (StateKeys::CurrentHeadset).toString())
+        return;
+
+    postStateChange (tree, StateKeys::CurrentHeadset, eq);
 }
 
 void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
 {
     if (key == StateKeys::ViewState)
-        showCurrentView();
-    else if ((key == StateKeys::TEMP_internalNotification || key == StateKeys::UILanguage) && skin != nullptr)
-        skin->setInternalRibbonContent (state, state.getProperty (StateKeys::TEMP_internalNotification));
-}
-
-void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    commands.addArray ({ CommandIds::AlertNoHTDependencies, CommandIds::InitUserSettings,
-                         CommandIds::ApplyCurrentUserSettings, CommandIds::ApplyDefaultSettings });
-}
-
-void MainComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    switch (id)
     {
-        case CommandIds::AlertNoHTDependencies:
-            info.setInfo ("AlertNoHTDependencies", "Warn that head tracking cannot run", "Main", 0);
-            break;
-        case CommandIds::InitUserSettings:
-            info.setInfo ("InitUserSettings", "Complete the settings of every user", "Main", 0);
-            break;
-        case CommandIds::ApplyCurrentUserSettings:
-            info.setInfo ("ApplyCurrentUserSettings", "Apply the current user's settings", "Main", 0);
-            break;
-        case CommandIds::ApplyDefaultSettings:
-            info.setInfo ("ApplyDefaultSettings", "Reset the settings to their defaults", "Main", 0);
-            break;
-        default:
-            break;
+        showViewForState();
     }
-}
-
-bool MainComponent::perform (const InvocationInfo& info)
-{
-    switch (info.commandID)
+    else if (key == StateKeys::CurrentUser)
     {
-        case CommandIds::AlertNoHTDependencies:
-            showLocalisedAlert ("WARN_HT_DEPENDENCIES_MISSING_TITLE", "WARN_HT_DEPENDENCIES_MISSING_MESSAGE");
-            setTreeAndUserProperty (state, StateKeys::DoHeadTracking, StateKeys::do_head_tracking, false);
-            return true;
-        case CommandIds::InitUserSettings:
-            initUserSettings (state, getMainDisplayUserArea());
-            return true;
-        case CommandIds::ApplyCurrentUserSettings:
-            applyCurrentUserSettings (state);
-            return true;
-        case CommandIds::ApplyDefaultSettings:
-            applyDefaultSettings (state, getUserAreaOfWindowDisplay());
-            return true;
-        default:
-            return false;
+        adoptHeadphoneEqOfCurrentUser (false);
+    }
+    else if (key == StateKeys::UseDefaultSonarLocation)
+    {
+        useDefaultSonarLocation = static_cast<bool> (tree.getProperty (StateKeys::UseDefaultSonarLocation, true));
+    }
+    else if (key == StateKeys::TEMP_internalNotification || key == StateKeys::UILanguage)
+    {
+        // The ribbon's texts for the notice in force, in the language in force.
+        if (skin != nullptr)
+            skin->setInternalRibbonContent (tree, tree.getProperty (StateKeys::TEMP_internalNotification, 0));
     }
 }
 

@@ -1,80 +1,20 @@
-// Counts heap allocations made while a flag is set on the calling thread, to
-// show that the engine's real-time paths allocate nothing once prepared.
-// The replaced operators serve the whole test program.
+// Shows that the engine's real-time paths allocate nothing once prepared.
+// The counting allocation operators serve the whole test program.
 
 #include "audio/engine/BlockProcessor.h"
 #include "audio/engine/CaptureInput.h"
 
 #include "tests/audio/engine/EngineTestStages.h"
+#include "tests/support/AllocationCounting.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsSeen { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationsSeen;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount()
-    {
-        allocationsSeen = 0;
-        countingAllocations = true;
-    }
-
-    ~ScopedAllocationCount() { countingAllocations = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    return allocate (size);
-}
-
-void* operator new[] (std::size_t size)
-{
-    return allocate (size);
-}
-
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
 
 namespace ambiro
 {
 namespace
 {
+using test::allocationsSeen;
+using test::ScopedAllocationCount;
 
 TEST (AudioThreadAllocation, CounterSeesAllocations)
 {

@@ -14,8 +14,6 @@ ambiro_add_gtest(engine_endpoint_tests LABELS engine platform
         ${CMAKE_CURRENT_LIST_DIR}/VolumeChangeListenerTests.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/FakeEndpointBackend.cpp
     LIBS ambiro_engine)
-set_property(TEST engine_endpoint_tests APPEND PROPERTY ENVIRONMENT
-    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/tsan-libpulse.supp")
 
 # The engine with its limiter tuning window, which the interface supplies.
 ambiro_add_gtest(engine_ui_tests LABELS engine XVFB
@@ -26,5 +24,5 @@ ambiro_add_gtest(engine_ui_tests LABELS engine XVFB
 
 # Its own program: it replaces the global allocation operators.
 ambiro_add_gtest(engine_allocation_tests LABELS engine
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTests.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTests.cpp ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounting.cpp
     LIBS ambiro_engine)

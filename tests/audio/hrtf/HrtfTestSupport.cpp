@@ -1,11 +1,27 @@
 #include "tests/audio/hrtf/HrtfTestSupport.h"
 
+#include "audio/hrtf/SofaChecker.h"
 #include "audio/hrtf/SofaReader.h"
 #include "core/StateKeys.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace ambiro::test
 {
+namespace
+{
+// The test program is built away from the program's folder: it names the checker.
+const bool checkerChosen = []
+{
+    SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
+    return true;
+}();
+} // namespace
+
+juce::File getSofaChecker()
+{
+    juce::ignoreUnused (checkerChosen);
+    return juce::File (AMBIRO_SOFA_CHECKER);
+}
 
 juce::File getMitSofaFile()
 {

@@ -13,6 +13,9 @@ namespace ambiro::test
 /** The measured set that Debian's libmysofa ships (44.1 kHz, 512 samples, 710 measurements). */
 juce::File getMitSofaFile();
 
+/** The checker program built with the tests (every HRTF test uses it). */
+juce::File getSofaChecker();
+
 /** A file of the SOFA fixture folder. */
 juce::File getSofaFixture (const juce::String& name);
 

@@ -185,6 +185,122 @@ TEST_F (RendererTest, LoadsResampledFiltersAtTheProcessingRate)
     EXPECT_NEAR (output.getSample (0, 44), pair.getSample (0, blockSize + 44), 1.0e-5f);
 }
 
+class RendererBlockSizes : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (RendererBlockSizes, SevenOneNoiseMatchesTimeDomainConvolution)
+{
+    const auto blockSize = GetParam();
+    constexpr int total = 4800;
+
+    HRTFManager manager;
+    manager.setState (makeHrtfState (2, 0));
+    ASSERT_TRUE (manager.loadSofa (getMitSofaFile().getFullPathName()));
+    manager.setFilterRate (48000.0f);
+
+    BinauralRenderer renderer (manager, nullptr);
+    renderer.prepare (blockSize, 48000.0, 2, 0);
+
+    juce::AudioBuffer<float> source (8, total), rendered (2, total);
+    juce::Random random (7);
+
+    for (int c = 0; c < 8; ++c)
+        for (int i = 0; i < total; ++i)
+            source.setSample (c, i, random.nextFloat() - 0.5f);
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const auto count = std::min (blockSize, total - start);
+        juce::AudioBuffer<float> input (8, count), output (2, count);
+        output.clear();
+
+        for (int c = 0; c < 8; ++c)
+            input.copyFrom (c, 0, source, c, start, count);
+
+        renderer.process (input, output, 8);
+
+        for (int ear = 0; ear < 2; ++ear)
+            rendered.copyFrom (ear, start, output, ear, 0, count);
+    }
+
+    // Every speaker channel through its direction's 48 kHz pair, summed per ear.
+    const auto indices = manager.getMeasurementIndices();
+    double maxError = 0.0, maxValue = 0.0;
+
+    for (int ear = 0; ear < 2; ++ear)
+    {
+        std::vector<double> expected ((size_t) total, 0.0);
+
+        for (int channel = 0; channel < 8; ++channel)
+        {
+            const auto convolver = BinauralRenderer::map7p1[(size_t) channel];
+
+            if (convolver < 0)
+                continue;
+
+            const auto pair = manager.getFilter (indices[(size_t) convolver], 0, 2);
+            const auto* h = pair.getReadPointer (ear);
+            const auto* x = source.getReadPointer (channel);
+
+            for (int n = 0; n < total; ++n)
+                for (int k = 0; k < pair.getNumSamples() && k <= n; ++k)
+                    expected[(size_t) n] += (double) h[k] * (double) x[n - k];
+        }
+
+        for (int n = 0; n < total; ++n)
+        {
+            maxError = std::max (maxError, std::abs ((double) rendered.getSample (ear, n) - expected[(size_t) n]));
+            maxValue = std::max (maxValue, std::abs (expected[(size_t) n]));
+        }
+    }
+
+    EXPECT_LT (maxError, 1.0e-5 * maxValue) << "blocks of " << blockSize;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sizes, RendererBlockSizes, ::testing::Values (256, 480, 512, 1000, 1024));
+
+TEST (RendererDelays, EachEarComesLaterByItsStatedDelay)
+{
+    // The fixture stores measurement m's responses with onsets removed and
+    // the delays (m, m + 10) in Data.Delay, at 48 kHz.
+    HRTFManager manager;
+    manager.setState (makeHrtfState (2, 0));
+    ASSERT_TRUE (manager.loadSofa (getSofaFixture ("delays_48k.sofa").getFullPathName()));
+    BinauralRenderer renderer (manager, nullptr);
+    renderer.prepare (blockSize, 48000.0, 2, 0);
+
+    // Front left (30 degrees) is measurement 1, centre (0 degrees) measurement 0.
+    for (const auto& [channel, measurement] : { std::pair { 0, 1 }, std::pair { 2, 0 } })
+    {
+        juce::AudioBuffer<float> input (8, blockSize), output (2, blockSize), silence (8, blockSize);
+        input.clear();
+        output.clear();
+        silence.clear();
+        input.setSample (channel, 0, 1.0f);
+        renderer.process (input, output, 8);
+
+        for (int ear = 0; ear < 2; ++ear)
+        {
+            // Each response: its code at the onset, half of it one sample later.
+            const auto delay = measurement + 10 * ear;
+            const auto code = 0.5f + 0.001f * (float) measurement + 0.0001f * (float) ear;
+
+            for (int t = 0; t < 64; ++t)
+            {
+                const auto expected = t == delay ? code : (t == delay + 1 ? code / 2 : 0.0f);
+                EXPECT_NEAR (output.getSample (ear, t), expected, 1.0e-6f)
+                    << "channel " << channel << " ear " << ear << " sample " << t;
+            }
+        }
+
+        // Let the tail ring out before the next impulse.
+        juce::AudioBuffer<float> rest (2, blockSize);
+        rest.clear();
+        renderer.process (silence, rest, 8);
+    }
+}
+
 TEST (RendererLfeGain, FollowsTheBaseRate)
 {
     HRTFManager manager;

@@ -6,6 +6,7 @@
 #include <mysofa.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 
 // libmysofa 1.3 leaks the attributes of a file it refuses (its loader's error
@@ -189,8 +190,9 @@ TEST (SofaReading, AttributesWithoutValueArePatched)
 
 TEST (SofaReading, RejectsFilesThatCannotBeUsed)
 {
-    for (const auto* name : { "bad_conventions.sofa", "missing_dimension.sofa", "three_receivers.sofa", "short_ir.sofa",
-                              "not_hdf5.sofa", "does_not_exist.sofa" })
+    for (const auto* name :
+         { "bad_conventions.sofa", "missing_dimension.sofa", "three_receivers.sofa", "short_ir.sofa", "not_hdf5.sofa",
+           "does_not_exist.sofa", "negative_delay.sofa", "long_delay.sofa", "delay_count_mismatch.sofa" })
     {
         juce::String reason;
         EXPECT_EQ (loadHrtfSetFromFile (getSofaFixture (name), directions(), reason), nullptr) << name;
@@ -201,6 +203,66 @@ TEST (SofaReading, RejectsFilesThatCannotBeUsed)
     EXPECT_EQ (loadHrtfSetFromFile (getSofaFixture (""), directions(), reason), nullptr);
     int error = 0;
     EXPECT_EQ (readSofaHrtf ({}, error), nullptr);
+}
+
+/** The delay of a response against another of the same shape, from their
+    phases at a low frequency (in samples).
+*/
+double phaseDelay (const float* later, const float* earlier, int length, double cyclesPerSample)
+{
+    const auto phase = [&] (const float* x)
+    {
+        std::complex<double> sum;
+
+        for (int t = 0; t < length; ++t)
+            sum += (double) x[t] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * cyclesPerSample * t);
+
+        return std::arg (sum);
+    };
+
+    return (phase (earlier) - phase (later)) / (2.0 * juce::MathConstants<double>::pi * cyclesPerSample);
+}
+
+TEST (SofaReading, DelaysMoveEachEar)
+{
+    // Whole samples per measurement and ear: a shift, nothing else.
+    const auto whole = load (getSofaFixture ("delays_48k.sofa"));
+    ASSERT_NE (whole, nullptr);
+    ASSERT_EQ (whole->delays.size(), 16u);
+    const auto pair = whole->getMainSetFilter (3, 0, 48000.0);
+    ASSERT_EQ (pair.getNumSamples(), 32 + 13);
+    EXPECT_FLOAT_EQ (pair.getSample (0, 3), fixtureCode (0, 0, 3, 0));
+    EXPECT_FLOAT_EQ (pair.getSample (1, 13), fixtureCode (0, 0, 3, 1));
+    EXPECT_FLOAT_EQ (pair.getSample (1, 14), fixtureCode (0, 0, 3, 1) / 2);
+    EXPECT_EQ (pair.getMagnitude (1, 0, 13), 0.0f);
+
+    // One delay per ear for every measurement, with a fraction: every
+    // response also comes later by the filter's first half, the right ear
+    // 2.5 samples after the left.
+    const auto fractional = load (getSofaFixture ("fractional_delay.sofa"));
+    ASSERT_NE (fractional, nullptr);
+
+    for (const int measurement : { 0, 5 })
+    {
+        const auto delayed = fractional->getMainSetFilter (measurement, 0, 44100.0);
+        EXPECT_FLOAT_EQ (delayed.getSample (0, 15), fixtureCode (0, 0, measurement, 0));
+        EXPECT_EQ (delayed.getMagnitude (0, 0, 15), 0.0f);
+
+        const auto* left = delayed.getReadPointer (0);
+        const auto* right = delayed.getReadPointer (1);
+        EXPECT_NEAR (phaseDelay (right, left, delayed.getNumSamples(), 500.0 / 44100.0), 2.5, 0.01);
+
+        // The filter passes low frequencies at unit gain.
+        double sum = 0.0;
+
+        for (int t = 0; t < delayed.getNumSamples(); ++t)
+            sum += right[t];
+
+        EXPECT_NEAR (sum, 1.5 * fixtureCode (0, 0, measurement, 1), 1.0e-4);
+    }
+
+    // Files without delays hand out their responses untouched.
+    EXPECT_TRUE (load (getSofaFixture ("plain.sofa"))->delays.empty());
 }
 
 TEST (SofaReading, InconsistentAdditionalSetsCountAsAbsent)

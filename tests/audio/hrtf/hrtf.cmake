@@ -8,4 +8,16 @@ ambiro_add_gtest(hrtf_tests LABELS hrtf
         ${CMAKE_CURRENT_LIST_DIR}/PannerTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RendererTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HeadphoneEqTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SofaCheckerTests.cpp
     LIBS ambiro_hrtf)
+# SOFA files are opened by the checker process first; this one is built elsewhere.
+target_compile_definitions(hrtf_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
+
+# Its own program: it replaces the global allocation operators.
+ambiro_add_gtest(hrtf_allocation_tests LABELS hrtf
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RenderingAllocationTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HrtfTestSupport.cpp
+        ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounting.cpp
+    LIBS ambiro_hrtf)
+target_compile_definitions(hrtf_allocation_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
