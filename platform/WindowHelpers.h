@@ -22,4 +22,10 @@ bool showWindowWithoutActivating (NativeWindowHandle window);
 */
 bool setWindowClickThrough (NativeWindowHandle window, bool clickThrough);
 
+/** True when a system tray (notification area) runs on the default screen:
+    some client owns the selection _NET_SYSTEM_TRAY_S<screen>. False without
+    a display. Any thread.
+*/
+bool isSystemTrayAvailable();
+
 } // namespace ambiro

@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <string>
 
 namespace ambiro
 {
@@ -191,6 +192,17 @@ bool setWindowClickThrough (NativeWindowHandle handle, bool clickThrough)
     }
 
     return ! trap.sawError();
+}
+
+bool isSystemTrayAvailable()
+{
+    auto* display = getHelperDisplay();
+    if (display == nullptr)
+        return false;
+
+    const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string (DefaultScreen (display));
+    const auto selection = XInternAtom (display, name.c_str(), False);
+    return XGetSelectionOwner (display, selection) != None;
 }
 
 } // namespace ambiro

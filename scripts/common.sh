@@ -17,7 +17,7 @@ ambiro_packages=(
     juce-modules-source
     libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev libxtst-dev
-    libgtk-3-dev libwebkit2gtk-4.0-dev
+    libgtk-3-dev libwebkit2gtk-4.0-dev libgif-dev
     libcurl4-openssl-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libmysofa-dev libmysofa1 libmatio-dev libsoxr-dev libpulse-dev libebur128-dev
     libfftw3-dev
@@ -25,7 +25,7 @@ ambiro_packages=(
     libsodium-dev ca-certificates openssl
     fonts-mplus fonts-roboto-unhinted fonts-fork-awesome
     python3 python3-h5py python3-numpy
-    xvfb openbox xdotool x11-utils imagemagick
+    xvfb openbox xdotool x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils espeak-ng sox
 )
 

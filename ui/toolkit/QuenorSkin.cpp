@@ -4,11 +4,14 @@
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
 #include "core/ViewId.h"
+#include "platform/WindowHelpers.h"
+#include "ui/toolkit/AlertLNF.h"
 #include "ui/toolkit/IconButtonLNF.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/QuenorTheme.h"
 #include "ui/toolkit/QuenorTitledView.h"
 #include "ui/toolkit/SkinAddresses.h"
+#include "ui/toolkit/TrayComponent.h"
 
 namespace ambiro
 {
@@ -21,16 +24,27 @@ constexpr const char* noticeColour = "#F7B00B";
 constexpr const char* noticeTextColour = "#FFFFFF";
 } // namespace
 
-QuenorSkin::QuenorSkin (juce::ValueTree, Services servicesToUse) : services (std::move (servicesToUse))
+QuenorSkin::QuenorSkin (juce::ValueTree tree, Services servicesToUse) : services (std::move (servicesToUse))
 {
+    // The icon goes up only where a tray runs: without one (or without a
+    // display) the framework's icon would be a stray window of its own.
+    auto* trayLook = getQuenorTrayComponentLNF();
+    if (isSystemTrayAvailable())
+        trayComponent = std::make_unique<TrayComponent> (tree, trayLook);
+
     buildQuenorSkinDrawables();
 
-    // The logo look draws the skin's logo, whichever theme is current.
-    getQuenorLogoButtonLNF()->logoSource = [] { return getQuenorSkinDrawable (QuenorSkinDrawable::skinLogo); };
+    // The looks ask for the pictures at each draw, by slot: after the skin
+    // frees its drawables they get none and draw nothing of them.
+    const auto source = [] (QuenorSkinDrawable slot) { return [slot] { return getQuenorSkinDrawable (slot); }; };
+    getQuenorLogoButtonLNF()->logoSource = source (QuenorSkinDrawable::skinLogo);
+    getQuenorSettingsButtonLNF()->gearSource = source (QuenorSkinDrawable::skinSettingsGlyph);
+    getQuenorAlertWindowLNF()->backgroundSource = source (QuenorSkinDrawable::skinViewBackground);
 }
 
 QuenorSkin::~QuenorSkin()
 {
+    trayComponent.reset();
     freeQuenorSkinDrawables();
 }
 
@@ -69,6 +83,11 @@ void QuenorSkin::updateAllViewTexts (ViewMap& views)
     for (auto& [id, view] : views)
         if (view != nullptr)
             view->updateLocalisedTexts();
+}
+
+juce::LookAndFeel* QuenorSkin::getAlertWindowLookAndFeel (juce::ValueTree)
+{
+    return getQuenorAlertWindowLNF();
 }
 
 void QuenorSkin::loadResources (HeadsetDatabase& database, juce::ValueTree)

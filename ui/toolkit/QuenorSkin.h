@@ -50,6 +50,9 @@ public:
     void createViews (ViewMap& views, juce::ValueTree tree) override;
     void updateAllViewTexts (ViewMap& views) override;
     void loadResources (HeadsetDatabase& database, juce::ValueTree tree) override;
+
+    /** The skin's alert-window look (a process-wide instance). */
+    juce::LookAndFeel* getAlertWindowLookAndFeel (juce::ValueTree tree) override;
     void setInternalRibbonContent (juce::ValueTree tree, int kind) override;
 
 private:

@@ -1,0 +1,167 @@
+#include "ui/toolkit/TrayComponent.h"
+
+#include "core/Commands.h"
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
+#include "core/ViewId.h"
+#include "platform/WindowHelpers.h"
+#include "ui/toolkit/LinkButtonLNF.h"
+#include "ui/toolkit/LookAndFeelSingletons.h"
+
+#include <BinaryData.h>
+
+namespace ambiro
+{
+namespace Keys = StateKeys;
+
+juce::Font QuenorTrayComponentLNF::getPopupMenuFont()
+{
+    return QuenorTabNavButtonLNF::getTabFont();
+}
+
+QuenorTrayComponentLNF* getQuenorTrayComponentLNF()
+{
+    return &LookAndFeelSingletons::get<QuenorTrayComponentLNF>();
+}
+
+juce::Image getTrayIconImage (int size)
+{
+    const auto drawable
+        = juce::Drawable::createFromImageData (BinaryData::tray_icon_svg, BinaryData::tray_icon_svgSize);
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    if (drawable != nullptr)
+    {
+        juce::Graphics g (image);
+        drawable->drawWithin (g, image.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    }
+    return image;
+}
+
+namespace
+{
+juce::String getApplicationName()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationName();
+    return "Ambiro";
+}
+} // namespace
+
+TrayComponent::TrayComponent (juce::ValueTree stateTree, juce::LookAndFeel* look)
+    : tree (std::move (stateTree)), menuLook (look)
+{
+    // Without a tray the framework would map the icon as a window of its own.
+    if (isSystemTrayAvailable())
+    {
+        setIconImage (getTrayIconImage(), {});
+        iconShown = true;
+    }
+    setIconTooltip (getApplicationName());
+    menu.setLookAndFeel (menuLook.get());
+}
+
+TrayComponent::~TrayComponent()
+{
+    menu.setLookAndFeel (nullptr);
+    menuLook = nullptr;
+}
+
+void TrayComponent::toggleVisible()
+{
+    tree.setProperty (Keys::Visible, ! (bool) tree.getProperty (Keys::Visible), nullptr);
+}
+
+void TrayComponent::buildMenu()
+{
+    menu.clear();
+    menu.setLookAndFeel (menuLook.get());
+    sonarMenu = (int) tree.getProperty (Keys::ViewState) == sonarView;
+
+    if (! sonarMenu)
+    {
+        menu.addItem (1, localise ("TRAY_SHOW_HIDE"));
+        menu.addItem (2, localise ("TRAY_EXIT"));
+        return;
+    }
+
+    const auto parked = (bool) tree.getProperty (Keys::TEMP_Parked);
+    menu.addItem (lockItem, localise (parked ? "TRAY_SONAR_UNLOCK_UI" : "TRAY_SONAR_LOCK_UI"));
+
+    const auto previous = (int) tree.getProperty (Keys::PrevViewState);
+    auto back = localise ("TRAY_SONAR_TOGGLE_VIEW_");
+    if (previous == homeView)
+        back << localise ("TRAY_SONAR_TOGGLE_VIEW_HOME");
+    else if (previous >= 2 && previous <= 8)
+        back << localise ("TRAY_SONAR_TOGGLE_VIEW_SETTINGS");
+    menu.addItem (toggleViewItem, back);
+
+    menu.addItem (showHideItem, localise ("TRAY_SHOW_HIDE"));
+    menu.addItem (exitItem, localise ("TRAY_EXIT"));
+}
+
+void TrayComponent::mouseUp (const juce::MouseEvent& event)
+{
+    if (! event.mods.isRightButtonDown())
+    {
+        toggleVisible();
+        return;
+    }
+
+    buildMenu();
+    juce::Component::SafePointer<TrayComponent> self (this);
+    const auto isSonarMenu = sonarMenu;
+    juce::MessageManager::callAsync (
+        [self, isSonarMenu]
+        {
+            if (self == nullptr)
+                return;
+            self->menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+                                      [self, isSonarMenu] (int result)
+                                      {
+                                          if (self == nullptr)
+                                              return;
+                                          isSonarMenu ? self->handleSonarMenuResult (result)
+                                                      : self->handleMainMenuResult (result);
+                                      });
+        });
+}
+
+void TrayComponent::handleMainMenuResult (int itemId)
+{
+    if (itemId == 1)
+        toggleVisible();
+    else if (itemId == 2 && quit)
+        quit();
+}
+
+void TrayComponent::handleSonarMenuResult (int itemId)
+{
+    switch (itemId)
+    {
+        case lockItem:
+            tree.setProperty (Keys::TEMP_Parked, ! (bool) tree.getProperty (Keys::TEMP_Parked), nullptr);
+            break;
+        case toggleViewItem:
+            invokeCommandAsync (CommandIds::ToggleSonar);
+            break;
+        case showHideItem:
+            toggleVisible();
+            break;
+        case exitItem:
+            if (quit)
+                quit();
+            break;
+        default:
+            break;
+    }
+}
+
+void hideToTrayOrMinimise (juce::ValueTree state, juce::TopLevelWindow& window)
+{
+    if (isSystemTrayAvailable())
+        state.setProperty (Keys::Visible, false, nullptr);
+    else if (auto* peer = window.getPeer())
+        peer->setMinimised (true);
+}
+
+} // namespace ambiro
