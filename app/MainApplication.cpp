@@ -239,6 +239,14 @@ void MainApplication::anotherInstanceStarted (const juce::String&)
 {
     writeLogLine ("Another instance started", {});
     state.setProperty (StateKeys::Visible, true, nullptr);
+
+    // Where no tray runs, the close button minimises and the window stays
+    // Visible: a second start brings it back all the same.
+    if (mainWindow != nullptr && mainWindow->isMinimised())
+    {
+        mainWindow->setMinimised (false);
+        mainWindow->toFront (true);
+    }
 }
 
 void MainApplication::systemRequestedQuit()

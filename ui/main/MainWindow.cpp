@@ -12,6 +12,7 @@
 #include "platform/WindowHelpers.h"
 #include "ui/eq/LimiterTuning.h"
 #include "ui/main/HeadphoneOutputs.h"
+#include "ui/toolkit/TrayComponent.h"
 
 namespace ambiro
 {
@@ -180,9 +181,10 @@ void MainWindow::closeButtonPressed()
         return;
     }
 
-    // Out of sight until the tray icon or a second start shows it again.
-    setMinimised (true);
-    tree.setProperty (Keys::Visible, false, nullptr);
+    // Into the tray where one runs (out of sight until the tray icon or a
+    // second start shows it again); without a tray the window is minimised
+    // instead, so that it can always be found again.
+    hideToTrayOrMinimise (tree, *this);
 }
 
 int MainWindow::getDesktopWindowStyleFlags() const

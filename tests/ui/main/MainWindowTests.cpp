@@ -4,6 +4,7 @@
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/ViewId.h"
+#include "platform/WindowHelpers.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/main/MainWindow.h"
@@ -210,18 +211,25 @@ TEST_F (WindowFixture, WindowPushedOffItsDisplayComesBackOnTheNextScreenChange)
     EXPECT_EQ (window->getBounds().getBottomRight(), total.getBottomRight());
 }
 
-TEST_F (WindowFixture, CloseButtonHidesTheWindowOrQuitsByCloseOnX)
+TEST_F (WindowFixture, CloseButtonMinimisesWithoutATrayHidesByVisibleOrQuitsByCloseOnX)
 {
     open();
     auto* content = window->getMainComponent();
     EXPECT_TRUE (content->areTooltipsActive());
 
+    // No tray runs on the test display: the window is minimised, never lost.
+    ASSERT_FALSE (isSystemTrayAvailable());
     window->closeButtonPressed();
-    EXPECT_FALSE ((bool) state[StateKeys::Visible]);
-    EXPECT_FALSE (window->isVisible());
+    EXPECT_TRUE (test::pumpMessagesUntil ([this] { return window->isMinimised(); }, 3000));
+    EXPECT_TRUE ((bool) state[StateKeys::Visible]);
+    EXPECT_TRUE (window->isOnDesktop());
     EXPECT_EQ (quitRequests, 0);
+    window->setMinimised (false);
 
-    // Nothing is kept running for a window nobody sees.
+    // Hidden into a tray (what the tray's choice writes): nothing is kept
+    // running for a window nobody sees.
+    state.setProperty (StateKeys::Visible, false, nullptr);
+    EXPECT_FALSE (window->isVisible());
     EXPECT_FALSE (window->isOnDesktop());
     EXPECT_FALSE (content->areTooltipsActive());
 
