@@ -4,6 +4,7 @@
 #include "core/Commands.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/toolkit/HeadsetFixture.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
@@ -32,15 +33,9 @@ HeadsetRecord makeRecord (const char* name, const char* brand, const char* type,
 /** Sends a press and release with the click count to the component. */
 void click (juce::Component& component, int clicks = 1)
 {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::Point<float> at (5.0f, 5.0f);
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent down (source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &component, &component, now, at, now, clicks, false);
-    component.mouseDown (down);
-    const juce::MouseEvent up (source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, at, now,
-                               clicks, false);
-    component.mouseUp (up);
+    component.mouseDown (test::mouseEventOn (component, at, juce::ModifierKeys::leftButtonModifier, clicks));
+    component.mouseUp (test::mouseEventOn (component, at, {}, clicks));
 }
 
 struct SelectionLog : HeadphoneSelectorComponent::HeadphoneSelectorListener

@@ -1,3 +1,4 @@
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
 #include "ui/toolkit/InAppMessageComponent.h"
@@ -12,21 +13,7 @@ namespace
 {
 juce::MouseEvent pointerAt (juce::Component& source, juce::Point<float> position)
 {
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &source,
-             &source,
-             juce::Time::getCurrentTime(),
-             position,
-             juce::Time::getCurrentTime(),
-             0,
-             false };
+    return mouseEventOn (source, position, {}, 0);
 }
 
 struct Panel : ::testing::Test

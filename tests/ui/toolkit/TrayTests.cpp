@@ -3,6 +3,7 @@
 #include "core/StateKeys.h"
 #include "core/ViewId.h"
 #include "platform/WindowHelpers.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/toolkit/TrayComponent.h"
 
@@ -19,21 +20,7 @@ namespace
 {
 juce::MouseEvent clickOn (juce::Component& component, juce::ModifierKeys mods)
 {
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             { 2.0f, 2.0f },
-             mods,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &component,
-             &component,
-             juce::Time::getCurrentTime(),
-             { 2.0f, 2.0f },
-             juce::Time::getCurrentTime(),
-             1,
-             false };
+    return mouseEventOn (component, { 2.0f, 2.0f }, mods);
 }
 
 const juce::ModifierKeys rightButton (juce::ModifierKeys::rightButtonModifier);

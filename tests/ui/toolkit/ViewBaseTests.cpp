@@ -1,5 +1,6 @@
 #include "core/Commands.h"
 #include "core/StateKeys.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/ViewBase.h"
@@ -129,10 +130,7 @@ TEST_F (ViewBaseTest, FreeAreaPressesReachTheWindowAndTitleButtonsActOnIt)
     view->setSize (620, 617);
 
     const auto position = juce::Point<float> (300.0f, 300.0f);
-    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f,
-                                  0.0f, 0.0f, view, view, juce::Time::getCurrentTime(), position,
-                                  juce::Time::getCurrentTime(), 1, false);
-    view->mouseDown (press);
+    view->mouseDown (mouseEventOn (*view, position));
     EXPECT_EQ (window.presses, 1);
 
     view->closeWindowButton.triggerClick();

@@ -1,4 +1,5 @@
 #include "core/StateKeys.h"
+#include "tests/support/MouseEvents.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
 #include "tests/ui/toolkit/PixelChecks.h"
@@ -19,25 +20,6 @@ using namespace test;
 
 namespace
 {
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
-                             int clicks = 1)
-{
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             mods,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &component,
-             &component,
-             juce::Time::getCurrentTime(),
-             position,
-             juce::Time::getCurrentTime(),
-             clicks,
-             false };
-}
 
 const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
 
@@ -158,18 +140,18 @@ TEST (SonarModeButton, SingleClickDragsDoubleClickClicks)
     int clicks = 0;
     button.onClick = [&clicks] { ++clicks; };
 
-    button.mouseDown (mouseEvent (button, { 20, 20 }, leftButton));
-    button.mouseDrag (mouseEvent (button, { 50, 35 }, leftButton));
-    static_cast<juce::Component&> (button).mouseUp (mouseEvent (button, { 50, 35 }, {}));
+    button.mouseDown (mouseEventOn (button, { 20, 20 }, leftButton));
+    button.mouseDrag (mouseEventOn (button, { 50, 35 }, leftButton));
+    static_cast<juce::Component&> (button).mouseUp (mouseEventOn (button, { 50, 35 }, {}));
     pumpMessages (20);
     EXPECT_EQ (window.getPosition(), juce::Point<int> (130, 115)) << "the window follows the pointer";
     EXPECT_EQ (clicks, 0) << "a single click never clicks";
 
-    button.mouseDown (mouseEvent (button, { 20, 20 }, leftButton, 2));
+    button.mouseDown (mouseEventOn (button, { 20, 20 }, leftButton, 2));
     pumpMessagesUntil ([&clicks] { return clicks > 0; }, 1000);
     EXPECT_EQ (clicks, 1);
 
-    button.mouseDown (mouseEvent (button, { 20, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 2));
+    button.mouseDown (mouseEventOn (button, { 20, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 2));
     pumpMessages (20);
     EXPECT_EQ (clicks, 1) << "only the left button acts";
 }
@@ -192,9 +174,9 @@ TEST (SonarModeButton, ParkedWindowNeitherMovesNorClicks)
     EXPECT_FALSE (button.unlocked);
     EXPECT_FALSE (button.edgePanelShown);
 
-    button.mouseDown (mouseEvent (button, { 20, 20 }, leftButton));
-    button.mouseDrag (mouseEvent (button, { 50, 50 }, leftButton));
-    button.mouseDown (mouseEvent (button, { 20, 20 }, leftButton, 2));
+    button.mouseDown (mouseEventOn (button, { 20, 20 }, leftButton));
+    button.mouseDrag (mouseEventOn (button, { 50, 50 }, leftButton));
+    button.mouseDown (mouseEventOn (button, { 20, 20 }, leftButton, 2));
     pumpMessages (30);
     EXPECT_EQ (window.getPosition(), juce::Point<int> (100, 100));
     EXPECT_EQ (clicks, 0);
@@ -207,7 +189,7 @@ TEST (SonarModeButton, ParkedWindowNeitherMovesNorClicks)
 TEST (SonarModeButton, LongHoverHidesThePointerUntilItLeaves)
 {
     SonarModeButton button ("sonarButton");
-    button.mouseEnter (mouseEvent (button, { 1, 1 }, {}));
+    button.mouseEnter (mouseEventOn (button, { 1, 1 }, {}));
     EXPECT_EQ (button.getTimerInterval(), 1000);
 
     button.timerCallback();
@@ -216,7 +198,7 @@ TEST (SonarModeButton, LongHoverHidesThePointerUntilItLeaves)
     button.timerCallback();
     EXPECT_EQ (button.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NoCursor));
 
-    button.mouseExit (mouseEvent (button, { 1, 1 }, {}));
+    button.mouseExit (mouseEventOn (button, { 1, 1 }, {}));
     EXPECT_EQ (button.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
     EXPECT_EQ (button.hoverTicks, 0);
     EXPECT_EQ (button.getTimerInterval(), 0);
@@ -267,7 +249,7 @@ TEST (ClickableLabel, WheelTurnsTheChosenVolume)
         label.wheelVolume = &binding;
         juce::MouseWheelDetails wheel {};
         wheel.deltaY = c.deltaY;
-        label.mouseWheelMove (mouseEvent (label, { 1, 1 }, {}), wheel);
+        label.mouseWheelMove (mouseEventOn (label, { 1, 1 }, {}), wheel);
 
         const auto shown = c.headphone ? binding.headphonePercentage : binding.virtualDevicePercentage;
         EXPECT_EQ (shown, c.expected) << c.start << " " << c.deltaY;
@@ -289,16 +271,16 @@ TEST (ClickableLabel, MouseCallbacksAndWheelPassOn)
     label.onMouseUp = [&seen] (const juce::MouseEvent&) { seen.add ("up"); };
     label.onDoubleClick = [&seen] (const juce::MouseEvent&) { seen.add ("double"); };
 
-    label.mouseDown (mouseEvent (label, { 1, 1 }, leftButton));
-    label.mouseDrag (mouseEvent (label, { 2, 1 }, leftButton));
-    label.mouseUp (mouseEvent (label, { 2, 1 }, {}));
-    label.mouseDoubleClick (mouseEvent (label, { 2, 1 }, {}, 2));
+    label.mouseDown (mouseEventOn (label, { 1, 1 }, leftButton));
+    label.mouseDrag (mouseEventOn (label, { 2, 1 }, leftButton));
+    label.mouseUp (mouseEventOn (label, { 2, 1 }, {}));
+    label.mouseDoubleClick (mouseEventOn (label, { 2, 1 }, {}, 2));
     EXPECT_EQ (seen.joinIntoString (" "), "down drag up double");
 
     // Without a binding the wheel is the parent's: nothing of the label changes.
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = 1.0f;
-    label.mouseWheelMove (mouseEvent (label, { 1, 1 }, {}), wheel);
+    label.mouseWheelMove (mouseEventOn (label, { 1, 1 }, {}), wheel);
     EXPECT_EQ (label.wheelVolume, nullptr);
 }
 
@@ -312,8 +294,8 @@ TEST (DoubleClickCopyTextEditor, DoubleClickCopiesTheWord)
 
     const auto wordX = (float) editor.getTextBounds ({ 6, 7 }).getBounds().getCentreX();
     const auto y = (float) editor.getTextBounds ({ 6, 7 }).getBounds().getCentreY();
-    editor.mouseDown (mouseEvent (editor, { wordX, y }, leftButton));
-    editor.mouseDoubleClick (mouseEvent (editor, { wordX, y }, leftButton, 2));
+    editor.mouseDown (mouseEventOn (editor, { wordX, y }, leftButton));
+    editor.mouseDoubleClick (mouseEventOn (editor, { wordX, y }, leftButton, 2));
     EXPECT_EQ (editor.getHighlightedText(), "SAVE20");
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "SAVE20");
 }
