@@ -9,6 +9,17 @@ namespace
 {
 const juce::String pulseTypeName ("PulseAudio");
 constexpr int defaultBufferSize = 512;
+
+// The stream's buffering, in device blocks. With PA_STREAM_ADJUST_LATENCY the
+// server gives the sink (tlength - 2 * minreq) / 2 of it and keeps the rest
+// queued for the client: three blocks asked for in half blocks leave the sink
+// one whole block. Two blocks asked for in whole blocks would leave it
+// nothing: the server then clamps the sink to its shortest latency (half a
+// millisecond), wakes thousands of times a second, runs dry at the first late
+// wake-up, and a timer-driven sink rounds its clock on every tiny chunk, so
+// that it runs measurably fast.
+constexpr int targetBlocks = 3;
+constexpr int requestDivisor = 2;
 } // namespace
 
 PulseAudioIODevice::PulseAudioIODevice (const OutputDevice& device)
@@ -104,8 +115,9 @@ juce::String PulseAudioIODevice::open (const juce::BigInteger&, const juce::BigI
             const auto frameBytes = pa_frame_size (&spec);
             pa_buffer_attr attributes {};
             attributes.maxlength = static_cast<uint32_t> (-1);
-            attributes.tlength = static_cast<uint32_t> (frameBytes * static_cast<size_t> (currentBufferSize) * 2);
-            attributes.minreq = static_cast<uint32_t> (frameBytes * static_cast<size_t> (currentBufferSize));
+            const auto blockBytes = frameBytes * static_cast<size_t> (currentBufferSize);
+            attributes.tlength = static_cast<uint32_t> (blockBytes * targetBlocks);
+            attributes.minreq = static_cast<uint32_t> (blockBytes / requestDivisor);
             attributes.prebuf = static_cast<uint32_t> (-1);
 
             // Pinned to this sink: when the default moves to the virtual
@@ -235,7 +247,7 @@ juce::BigInteger PulseAudioIODevice::getActiveInputChannels() const
 
 int PulseAudioIODevice::getOutputLatencyInSamples()
 {
-    return currentBufferSize * 2;
+    return currentBufferSize * targetBlocks;
 }
 
 int PulseAudioIODevice::getInputLatencyInSamples()

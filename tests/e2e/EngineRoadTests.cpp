@@ -11,6 +11,7 @@
 #include "tests/e2e/MachineStallWatch.h"
 #include "tests/e2e/PulseStreams.h"
 
+#include <cmath>
 #include <csignal>
 #include <sched.h>
 
@@ -100,11 +101,15 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     EXPECT_EQ (player.getReconnections(), 0);
     EXPECT_TRUE (fatalErrors.isEmpty()) << fatalErrors.joinIntoString ("\n");
 
+    // Both sinks run on the system timer: the steering has nothing real to
+    // learn beyond the servers' rounding (a few hundred ppm at most). A sink
+    // that loses or gains time shows up here first.
+    const auto steeringPpm = (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6;
+    EXPECT_LT (std::abs (steeringPpm), 1000.0);
+
     RecordProperty ("seconds_checked", juce::String (watcher.getCheckedSeconds(), 1).toStdString());
-    RecordProperty ("steering_ratio_ppm",
-                    juce::String ((engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6, 1).toStdString());
-    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering "
-              << (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6 << " ppm\n";
+    RecordProperty ("steering_ratio_ppm", juce::String (steeringPpm, 1).toStdString());
+    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering " << steeringPpm << " ppm\n";
 }
 
 bool serverAnswers()

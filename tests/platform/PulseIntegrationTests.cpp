@@ -285,6 +285,52 @@ TEST_F (PulseIntegration, OutputStreamEndedByTheServerStopsOnTheMessageThread)
     EXPECT_EQ (listener.stops.load(), 1);
 }
 
+TEST_F (PulseIntegration, OutputStreamLeavesTheSinkAWholeBlockOfLatency)
+{
+    // Our stream is the sink's only client: the latency the server gives the
+    // sink is what our buffer attributes leave it. Leaving it nothing made
+    // the server run the sink in half-millisecond wake-ups, which ran dry at
+    // the first late one and, on a timer-driven sink, ran its clock fast.
+    ASSERT_GE (test::loadNullSink ("latency_probe", "Latency Probe", 2), 0);
+    PulseAudioDeviceType type;
+    type.scanForDevices();
+    std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("Latency Probe", {}));
+    ASSERT_NE (device, nullptr);
+    constexpr int block = 512;
+    ASSERT_TRUE (device->open ({}, 3, rate, block).isEmpty());
+
+    struct Silence : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int channel = 0; channel < numOutputs; ++channel)
+                juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override { }
+        void audioDeviceStopped() override { }
+    } silence;
+
+    device->start (&silence);
+
+    // "Latency: 346 usec, configured 500 usec"
+    const auto configuredMicroseconds = []
+    {
+        const auto field = test::getSinkField ("latency_probe", "Latency");
+        return field.fromFirstOccurrenceOf ("configured", false, false).trim().getIntValue();
+    };
+
+    const auto blockMicroseconds = (int) (block * 1.0e6 / rate);
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return configuredMicroseconds() < 1'000'000; }, 5000));
+    EXPECT_GE (configuredMicroseconds(), blockMicroseconds * 9 / 10);
+    EXPECT_LE (configuredMicroseconds(), blockMicroseconds * 2);
+    EXPECT_EQ (device->getOutputLatencyInSamples(), 3 * block);
+
+    device->stop();
+    device->close();
+}
+
 TEST_F (PulseIntegration, DeviceTypeReportsSinksThatComeAndGo)
 {
     PulseAudioDeviceType type;
