@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/home/LevelReadout.h"
 #include "ui/toolkit/AnimatedTextButton.h"
+#include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/DirectionWheel.h"
+#include "ui/toolkit/FixedComboBox.h"
 #include "ui/toolkit/HazeOverlayComponent.h"
 #include "ui/toolkit/HeadphoneSelectionModal.h"
 #include "ui/toolkit/NotificationRibbons.h"
@@ -48,17 +49,17 @@ public:
     juce::TextButton testSoundButton { "testSoundButton" };
     juce::Slider volumeSlider { "volumeSlider" };
     juce::Label volumeLabel { "volumeLabel" };
-    LevelReadout volumeLevelLabel { "volumeLevelLabel" };
-    juce::ComboBox currentOutputSelector { "currentOutputSelector" };
+    ClickableLabel volumeLevelLabel { "volumeLevelLabel" };
+    FixedComboBox currentOutputSelector { "currentOutputSelector" };
     juce::Label outputLabel { "outputLabel" };
     juce::Slider outputSlider { "outputSlider" };
     juce::Label outputVolumeLabel { "outputVolumeLabel" };
-    LevelReadout outputLevelLabel { "outputLevelLabel" };
+    ClickableLabel outputLevelLabel { "outputLevelLabel" };
     juce::Label userLabel { "userLabel" };
     juce::Label currentUserLabel { "currentUserLabel" };
-    juce::ComboBox currentUserSelector { "currentUserSelector" };
+    FixedComboBox currentUserSelector { "currentUserSelector" };
     juce::Label headsetLabel { "headsetLabel" };
-    juce::ComboBox currentHeadsetSelector { "currentHeadsetSelector" };
+    FixedComboBox currentHeadsetSelector { "currentHeadsetSelector" };
     juce::Label currentHeadsetLabel { "currentHeadsetLabel" };
     juce::ImageButton currentHeadsetImage { "currentHeadsetImage" };
     juce::TextButton headsetAlertIcon { "headsetAlertIcon" };

@@ -148,6 +148,15 @@ void HomeViewCon::wireControls()
     for (int mode = 0; mode < 3; ++mode)
         getModeButton (mode).onClick = [this, mode] { onModeClicked (mode); };
 
+    volumeWheel.headphone = false;
+    volumeWheel.applyVirtualDevice
+        = [this] (float gain, bool) { return setEndpointLevel (Readout::volume, juce::roundToInt (gain * 100.0f)); };
+    outputWheel.headphone = true;
+    outputWheel.applyHeadphone
+        = [this] (float gain, bool) { return setEndpointLevel (Readout::output, juce::roundToInt (gain * 100.0f)); };
+    volumeLevelLabel.wheelVolume = &volumeWheel;
+    outputLevelLabel.wheelVolume = &outputWheel;
+
     for (const auto r : { Readout::volume, Readout::output })
     {
         auto& label = labelOf (r);
@@ -156,16 +165,14 @@ void HomeViewCon::wireControls()
         { readoutDrag (r, juce::roundToInt (e.getDistanceFromDragStartY()), e.mods); };
         label.onMouseUp = [this, r] (const juce::MouseEvent& e) { readoutMouseUp (r, e.mods); };
         label.onDoubleClick = [this, r] (const juce::MouseEvent& e) { readoutDoubleClick (r, e.mods); };
-        label.onWheel
-            = [this, r] (const juce::MouseEvent&, const juce::MouseWheelDetails& w) { readoutWheel (r, w.deltaY); };
-        label.onTextTyped = [this, r] (const juce::String& text) { readoutTyped (r, text); };
+        label.onTextChange = [this, r] { readoutTyped (r, labelOf (r).getText()); };
     }
 
     volumeSlider.setRange (0.0, 100.0, 1.0);
     volumeSlider.onValueChange = [this]
     {
         const auto value = volumeSlider.getValue();
-        volumePercent = (int) value;
+        volumeWheel.virtualDevicePercentage = (int) value;
         const auto gain = (float) (value / 100.0);
 
         if (services.virtualDevice.setGain)
@@ -178,7 +185,7 @@ void HomeViewCon::wireControls()
     outputSlider.onValueChange = [this]
     {
         const auto value = outputSlider.getValue();
-        outputPercent = (int) value;
+        outputWheel.headphonePercentage = (int) value;
         const auto gain = (float) (value / 100.0);
 
         if (services.output.setGain)
@@ -219,7 +226,7 @@ void HomeViewCon::refreshFromStateTree()
     changeListenerCallback (nullptr);
 
     if (services.virtualDevice.getGain)
-        volumePercent = (int) (services.virtualDevice.getGain (tree).value_or (0.0f) * 100.0f);
+        volumeWheel.virtualDevicePercentage = (int) (services.virtualDevice.getGain (tree).value_or (0.0f) * 100.0f);
 
     setUpModeRadioGroup();
     visibilityChanged();
@@ -981,15 +988,12 @@ void HomeViewCon::updateReadout (Readout r)
                          juce::dontSendNotification);
 }
 
-void HomeViewCon::setEndpointLevel (Readout r, int percent)
+bool HomeViewCon::setEndpointLevel (Readout r, int percent)
 {
     auto& endpoint = endpointOf (r);
-
-    if (endpoint.setGain)
-        endpoint.setGain (tree, (float) percent / 100.0f);
-
-    if (endpoint.setMuted)
-        endpoint.setMuted (tree, percent == 0);
+    const bool gainSet = endpoint.setGain && endpoint.setGain (tree, (float) percent / 100.0f);
+    const bool muteSet = endpoint.setMuted && endpoint.setMuted (tree, percent == 0);
+    return gainSet && muteSet;
 }
 
 void HomeViewCon::readoutMouseDown (Readout r)
@@ -1029,13 +1033,6 @@ void HomeViewCon::readoutDoubleClick (Readout r, const juce::ModifierKeys& mods)
 
     if (endpoint.isMuted && endpoint.setMuted && endpoint.isMuted (tree))
         endpoint.setMuted (tree, false);
-}
-
-void HomeViewCon::readoutWheel (Readout r, float deltaY)
-{
-    auto& percent = percentOf (r);
-    percent = juce::jlimit (0, 100, percent + (deltaY > 0.0f ? 3 : -3));
-    setEndpointLevel (r, percent);
 }
 
 void HomeViewCon::readoutTyped (Readout r, const juce::String& text)

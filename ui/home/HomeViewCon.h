@@ -103,11 +103,10 @@ public:
     void readoutDrag (Readout, int dragDistanceY, const juce::ModifierKeys&);
     void readoutMouseUp (Readout, const juce::ModifierKeys&);
     void readoutDoubleClick (Readout, const juce::ModifierKeys&);
-    void readoutWheel (Readout, float deltaY);
     void readoutTyped (Readout, const juce::String& text);
 
-    int getVolumePercent() const noexcept { return volumePercent; }
-    int getOutputPercent() const noexcept { return outputPercent; }
+    int getVolumePercent() const noexcept { return volumeWheel.virtualDevicePercentage; }
+    int getOutputPercent() const noexcept { return outputWheel.headphonePercentage; }
     bool hasEnabledVirtualDevice() const noexcept { return virtualDeviceEnabledOnce; }
 
     /** The headset picture shown when a headset has none of its own. */
@@ -143,15 +142,19 @@ private:
     {
         return r == Readout::volume ? services.virtualDevice : services.output;
     }
-    int& percentOf (Readout r) noexcept { return r == Readout::volume ? volumePercent : outputPercent; }
+    int& percentOf (Readout r) noexcept
+    {
+        return r == Readout::volume ? volumeWheel.virtualDevicePercentage : outputWheel.headphonePercentage;
+    }
     juce::Slider& sliderOf (Readout r) noexcept { return r == Readout::volume ? volumeSlider : outputSlider; }
-    LevelReadout& labelOf (Readout r) noexcept { return r == Readout::volume ? volumeLevelLabel : outputLevelLabel; }
-    void setEndpointLevel (Readout, int percent);
+    ClickableLabel& labelOf (Readout r) noexcept { return r == Readout::volume ? volumeLevelLabel : outputLevelLabel; }
+    bool setEndpointLevel (Readout, int percent);
 
     std::unique_ptr<juce::ChangeBroadcaster> virtualDeviceWatcher, outputWatcher;
     bool virtualDeviceEnabledOnce = false;
-    int volumePercent = 0;
-    int outputPercent = 0;
+
+    /** The readouts' wheel steps, and the percentages the gestures start from. */
+    WheelVolumeBinding volumeWheel, outputWheel;
 
     const juce::Component::SafePointer<HomeViewCon> self { this };
 

@@ -16,6 +16,7 @@
 #include "ui/toolkit/TextLNF.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ToggleSwitchLooks.h"
+#include "ui/toolkit/ViewStyling.h"
 #include "ui/toolkit/WheelStyling.h"
 
 namespace ambiro
@@ -166,13 +167,8 @@ void QuenorHomeView::applyLooks()
     volumeSlider.setLookAndFeel (&volumeLevelLook);
     outputSlider.setLookAndFeel (&outputLevelLook);
 
-    for (auto* readout : { &volumeLevelLabel, &outputLevelLabel })
-    {
-        readout->setJustificationType (juce::Justification::centred);
-        readout->setFont (getQuenorMediumFont (25.0f, getFontLanguage (tree)));
-        readout->setEditable (false, true, false);
-        readout->setBorderSize ({});
-    }
+    applyMediumFont (volumeLevelLabel);
+    applyMediumFont (outputLevelLabel);
 
     currentUserSelector.setLookAndFeel (&userSelectorLook);
     currentOutputSelector.setLookAndFeel (&outputSelectorLook);
