@@ -2,10 +2,13 @@
 
 #include "ui/toolkit/AnimatedTextButton.h"
 #include "ui/toolkit/ClickableLabel.h"
+#include "ui/toolkit/DialogBox.h"
 #include "ui/toolkit/DirectionWheel.h"
 #include "ui/toolkit/FixedComboBox.h"
 #include "ui/toolkit/HazeOverlayComponent.h"
 #include "ui/toolkit/HeadphoneSelectionModal.h"
+#include "ui/toolkit/Highlighter.h"
+#include "ui/toolkit/InAppMessageComponent.h"
 #include "ui/toolkit/NotificationRibbons.h"
 #include "ui/toolkit/ViewBase.h"
 
@@ -38,6 +41,9 @@ public:
 
     /** Shows or hides the alert dot on the settings button. */
     virtual void setAlertBadgeVisible (bool visible) = 0;
+
+    /** Empty here; the skin dresses the in-app message panel for the top message. */
+    virtual void refreshInAppMessage() { }
 
     AnimatedTextButton activateButton { "activateButton" };
     juce::TextButton personalizeButton { "personalizeButton" };
@@ -72,6 +78,23 @@ public:
     juce::TextButton modeCloseCombatButton { "modeCloseCombatButton" };
     juce::TextButton modeAwakenButton { "modeAwakenButton" };
     NotificationRibbon notificationRibbon { "notificationRibbon" };
+
+    // The tour's steps, the notification and the in-app message panel.
+    TutorialDialogBox headsetDialogBox { "headsetDialogBox" };
+    TutorialDialogBox modesDialogBox { "modesDialogBox" };
+    TutorialDialogBox sonarDialogBox { "sonarDialogBox" };
+    TutorialDialogBox headTrackingDialogBox { "headTrackingDialogBox" };
+    TutorialDialogBox vcamDialogBox { "vcamDialogBox" };
+    TutorialDialogBox personalizeDialogBox { "personalizeDialogBox" };
+    TutorialDialogBoxWithGIF webcamSetupDialogBox;
+    NotificationDialogBox notificationDialogBox { "notificationDialogBox" };
+    InAppMessageComponent inAppMessageComponent { "inAppMessageComponent" };
+    Highlighter headsetHighlighter { "headsetHighlighter" };
+    Highlighter modesHighlighter { "modesHighlighter" };
+    Highlighter sonarHighlighter { "sonarHighlighter" };
+    Highlighter headTrackingHighlighter { "headTrackingHighlighter" };
+    Highlighter tutorialHighlighterPersonalize { "tutorialHighlighterPersonalize" };
+
     juce::TextButton discordButton { "discordButton" };
     juce::TextButton twitterButton { "twitterButton" };
     juce::TextButton instagramButton { "instagramButton" };
@@ -94,6 +117,15 @@ public:
     /** The three mode buttons by listening mode (0, 1, 2). */
     juce::TextButton& getModeButton (int mode) noexcept;
 
+    /** The tour's steps, 1 headset to 7 personalise. */
+    static constexpr int firstTourStep = 1, lastTourStep = 7;
+
+    /** The dialog of a tour step (null outside 1..7). */
+    DialogBox* getTourDialog (int step) noexcept;
+
+    /** The highlighter of a tour step (null for the webcam and virtual-camera steps). */
+    Highlighter* getTourHighlighter (int step) noexcept;
+
     /** The mode buttons' tooltip while spatial audio is off. */
     const juce::String modeButtonHint { "Activate Personalized Spatial Audio to enable this feature" };
 
@@ -109,6 +141,8 @@ protected:
 
 private:
     void addChildren();
+    void addTourChildren();
+    void updateTourTexts();
     void loadSettingsIcon();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeView)

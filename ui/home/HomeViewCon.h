@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/home/HomeView.h"
+#include "web/InAppMessageQueue.h"
 
 #include <functional>
 #include <optional>
@@ -57,6 +58,20 @@ public:
         /** Opens a page in the default browser. */
         std::function<void (const juce::URL&)> openUrl;
 
+        /** The headset database's notification: its title and message. */
+        std::function<std::pair<juce::String, juce::String>()> getNotification;
+
+        /** Asks the head-tracking manager to apply `DoHeadTracking` again. */
+        std::function<void (juce::ValueTree)> reapplyHeadTracking;
+
+        /** True when in-app links open in the program's own store view, false
+            for the default browser.
+        */
+        std::function<bool()> hasStoreView;
+
+        /** Warns when the companion application runs (the skin asks once, when built). */
+        std::function<void (juce::ValueTree)> checkCompanionApp;
+
         /** The engine's endpoints, commands and HRTF manager. */
         static Services makeDefault();
     };
@@ -109,6 +124,26 @@ public:
     int getOutputPercent() const noexcept { return outputWheel.headphonePercentage; }
     bool hasEnabledVirtualDevice() const noexcept { return virtualDeviceEnabledOnce; }
 
+    // The tour, the notification and the in-app messages.
+    /** The open tour step, 1..7, or 0 when no step shows. */
+    int getOpenTourStep() noexcept;
+
+    /** The action button of a step: the next step, or the end of the tour. */
+    void advanceTour (int fromStep);
+
+    /** The close button of every step: both tours end. */
+    void endTour();
+
+    /** The notification's button: it hides and counts as served. */
+    void dismissNotification();
+
+    bool isNotificationPending() const noexcept { return pendingNotification; }
+
+    /** Opens the message's link, with the user's address and the discount
+        code added, in the store view or the default browser.
+    */
+    void openInAppMessageLink (const InAppMessage& message);
+
     /** The headset picture shown when a headset has none of its own. */
     static juce::Image getDefaultHeadsetImage();
 
@@ -130,6 +165,14 @@ private:
     void reactToCurrentOutput();
     void reactToCurrentHeadset();
     void reactToUsers();
+    void reactToHomeTour();
+    void reactToHeadTrackingTour();
+    void reactToNotificationId();
+    void reactToInAppMessages();
+    void showTourStep (int step);
+    void hideTourStep (int step);
+    void hideTour();
+    void handOverPendingNotification();
     void onUserChosen();
     void onActivateClicked();
     void setUpModeRadioGroup();
@@ -152,6 +195,9 @@ private:
 
     std::unique_ptr<juce::ChangeBroadcaster> virtualDeviceWatcher, outputWatcher;
     bool virtualDeviceEnabledOnce = false;
+
+    /** A notification arrived while the tour showed; it shows when the tour ends. */
+    bool pendingNotification = false;
 
     /** The readouts' wheel steps, and the percentages the gestures start from. */
     WheelVolumeBinding volumeWheel, outputWheel;

@@ -29,6 +29,20 @@ TEST_F (HomeScreen, FixedPlacesAtTheReferenceSize)
         { &home.directionWheel, { 64, 70, 492, 479 } },
         { &home.surroundConfigButton, { 140, 146, 340, 327 } },
         { &home.notificationRibbon, { 0, 592, 620, 25 } },
+        { &home.headsetDialogBox, { 132, 221, 485, 185 } },
+        { &home.headsetHighlighter, { 465, 97, 150, 150 } },
+        { &home.modesDialogBox, { 32, 300, 535, 205 } },
+        { &home.modesHighlighter, { 167, 477, 286, 120 } },
+        { &home.sonarDialogBox, { 65, 32, 500, 192 } },
+        { &home.sonarHighlighter, { 485, -12, 74, 74 } },
+        { &home.personalizeDialogBox, { 93, 26, 427, 185 } },
+        { &home.tutorialHighlighterPersonalize, { 359, -12, 126, 70 } },
+        { &home.headTrackingDialogBox, { 42, 356, 535, 205 } },
+        { &home.headTrackingHighlighter, { 235, 237, 150, 150 } },
+        { &home.webcamSetupDialogBox, { 62, 75, 495, 449 } },
+        { &home.vcamDialogBox, { 42, 356, 535, 205 } },
+        { &home.notificationDialogBox, { 440, 176, 190, 120 } },
+        { &home.inAppMessageComponent, { 20, 195, 104, 109 } },
     };
 
     for (const auto& [component, bounds] : places)
