@@ -125,6 +125,16 @@ QuenorHomeView::~QuenorHomeView()
     for (int i = 0; i < getNumChildComponents(); ++i)
         getChildComponent (i)->setLookAndFeel (nullptr);
 
+    // The overlays' own buttons carry the skin's shared looks too.
+    for (int step = firstTourStep; step <= lastTourStep; ++step)
+        for (auto* b : { &getTourDialog (step)->actionButton, &getTourDialog (step)->linkButton,
+                         &getTourDialog (step)->closeButton })
+            b->setLookAndFeel (nullptr);
+
+    notificationDialogBox.closeButton.setLookAndFeel (nullptr);
+    inAppMessageComponent.button.setLookAndFeel (nullptr);
+    inAppMessageComponent.closeButton.setLookAndFeel (nullptr);
+
     headsetMenu->closeHeadphoneWindowButton.setLookAndFeel (nullptr);
     headsetMenu->universalProfileButton.setLookAndFeel (nullptr);
     headsetMenu->searchBarEditor.setLookAndFeel (nullptr);
