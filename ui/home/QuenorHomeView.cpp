@@ -132,6 +132,8 @@ QuenorHomeView::~QuenorHomeView()
             b->setLookAndFeel (nullptr);
 
     notificationDialogBox.closeButton.setLookAndFeel (nullptr);
+    notificationRibbonInternal.urlButton.setLookAndFeel (nullptr);
+    notificationRibbonInternal.changeViewStateButton.setLookAndFeel (nullptr);
     inAppMessageComponent.button.setLookAndFeel (nullptr);
     inAppMessageComponent.closeButton.setLookAndFeel (nullptr);
 
@@ -162,6 +164,8 @@ void QuenorHomeView::applyLooks()
     auto* logo = getQuenorLogoButtonLNF();
     logo->logoSource = [] { return getQuenorSkinDrawable (QuenorSkinDrawable::skinLogo); };
     logoButton.setLookAndFeel (logo);
+
+    setUpHomeLinkButtons (notificationRibbonInternal, tree);
 
     closeWindowButton.setLookAndFeel (getQuenorCloseWindowButtonLNF());
     minimizeWindowButton.setLookAndFeel (getQuenorMinimizeWindowButtonLNF());
