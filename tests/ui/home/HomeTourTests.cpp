@@ -84,6 +84,42 @@ TEST_F (HomeScreen, TourRunsItsStepsAndEndsStoringTheFinishedTour)
     }
 }
 
+TEST_F (HomeScreen, EachStepLiftsItsBoxAndTheControlsItPointsAtAboveTheHaze)
+{
+    tree.setProperty (K::UsingGenericHRTF, true, nullptr);
+    auto& home = show();
+
+    const std::vector<std::vector<juce::Component*>> pointedAt {
+        { &home.currentHeadsetSelector, &home.currentHeadsetImage },
+        { &home.modeCloseCombatButton, &home.modeAmbiroButton, &home.modeAwakenButton },
+        { &home.sonarTextButton },
+        { &home.headTrackingButton },
+        {},
+        {},
+        { &home.personalizeButton },
+    };
+
+    tree.setProperty (K::ShowHomeViewTutorial, true, nullptr);
+
+    for (int step = HomeView::firstTourStep; step <= HomeView::lastTourStep; ++step)
+    {
+        SCOPED_TRACE ("step " + juce::String (step));
+        ASSERT_EQ (home.getOpenTourStep(), step);
+        const auto haze = home.getIndexOfChildComponent (&home.hazeOverlay);
+
+        EXPECT_GT (home.getIndexOfChildComponent (home.getTourDialog (step)), haze);
+
+        if (auto* highlighter = home.getTourHighlighter (step))
+            EXPECT_GT (home.getIndexOfChildComponent (highlighter), haze);
+
+        for (auto* control : pointedAt[(size_t) step - 1])
+            EXPECT_GT (home.getIndexOfChildComponent (control), haze) << control->getName();
+
+        EXPECT_LT (home.getIndexOfChildComponent (&home.activateButton), haze) << "the rest stays under the haze";
+        home.getTourDialog (step)->actionButton.onClick();
+    }
+}
+
 TEST_F (HomeScreen, TourButtonsReadAsTheStepsLeadOn)
 {
     for (const bool generic : { false, true })
