@@ -476,12 +476,18 @@ void QuenorHomeView::valueTreePropertyChanged (juce::ValueTree& changed, const j
 
     if (key == K::CurrentUser || key == K::UITheme)
     {
+        // The skin's shared theme may follow the key only after this
+        // reaction: the looks are applied again once the change is through.
         juce::MessageManager::callAsync (
             [safe = juce::Component::SafePointer<QuenorHomeView> (this)]
             {
                 if (auto* view = safe.getComponent())
+                {
+                    view->updateLocalisedTexts();
+
                     for (auto* child : view->getChildren())
                         child->repaint();
+                }
             });
         updateLocalisedTexts();
     }

@@ -378,6 +378,27 @@ TEST_F (HomeScreen, TourBoxesFollowTheTheme)
     }
 }
 
+TEST_F (HomeScreen, ASwitchedThemeReachesTheOpenScreensTourBoxes)
+{
+    tree.setProperty (K::UITheme, UIThemes::light, nullptr);
+    applyQuenorThemeFromState (tree);
+    auto& home = show();
+
+    // The theme key changes first; the skin's looks follow it after.
+    for (const auto theme : { UIThemes::dark, UIThemes::light })
+    {
+        SCOPED_TRACE (theme);
+        tree.setProperty (K::UITheme, theme, nullptr);
+        applyQuenorThemeFromState (tree);
+        pumpMessages (20);
+
+        EXPECT_EQ (home.modesDialogBox.outlineColour,
+                   theme == UIThemes::light ? juce::Colour (0xff50f8f1) : juce::Colour (0xff222222));
+        EXPECT_EQ (home.modesDialogBox.fillColour.isOpaque(), theme == UIThemes::dark);
+        EXPECT_EQ (home.modesHighlighter.colour.isTransparent(), theme == UIThemes::dark);
+    }
+}
+
 TEST_F (HomeScreen, ALongNotificationGrowsItsBox)
 {
     auto& home = show();
