@@ -120,6 +120,22 @@ TEST_F (HomeScreen, EachStepLiftsItsBoxAndTheControlsItPointsAtAboveTheHaze)
     }
 }
 
+TEST_F (HomeScreen, WebcamAnimationPlaysOnlyWhileItsStepShows)
+{
+    auto& home = show();
+    auto& animation = home.webcamSetupDialogBox.animation;
+    EXPECT_FALSE (animation.isPlaying());
+
+    tree.setProperty (K::ShowHeadTrackingTutorial, true, nullptr);
+    home.headTrackingDialogBox.actionButton.onClick();
+    ASSERT_EQ (home.getOpenTourStep(), 5);
+    EXPECT_TRUE (animation.isPlaying());
+    EXPECT_EQ (animation.getTimerInterval(), 1000 / 24);
+
+    home.webcamSetupDialogBox.actionButton.onClick();
+    EXPECT_FALSE (animation.isPlaying());
+}
+
 TEST_F (HomeScreen, TourButtonsReadAsTheStepsLeadOn)
 {
     for (const bool generic : { false, true })
