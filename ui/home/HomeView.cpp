@@ -8,6 +8,8 @@
 
 #include <BinaryData.h>
 
+#include <array>
+
 namespace ambiro
 {
 
@@ -50,44 +52,23 @@ HomeView::~HomeView()
 
 DialogBox* HomeView::getTourDialog (int step) noexcept
 {
-    switch (step)
-    {
-        case 1:
-            return &headsetDialogBox;
-        case 2:
-            return &modesDialogBox;
-        case 3:
-            return &sonarDialogBox;
-        case 4:
-            return &headTrackingDialogBox;
-        case 5:
-            return &webcamSetupDialogBox;
-        case 6:
-            return &vcamDialogBox;
-        case 7:
-            return &personalizeDialogBox;
-        default:
-            return nullptr;
-    }
+    const std::array<DialogBox*, lastTourStep> boxes { &headsetDialogBox,      &modesDialogBox,       &sonarDialogBox,
+                                                       &headTrackingDialogBox, &webcamSetupDialogBox, &vcamDialogBox,
+                                                       &personalizeDialogBox };
+    return juce::isPositiveAndBelow (step - 1, lastTourStep) ? boxes[(size_t) step - 1] : nullptr;
 }
 
 Highlighter* HomeView::getTourHighlighter (int step) noexcept
 {
-    switch (step)
-    {
-        case 1:
-            return &headsetHighlighter;
-        case 2:
-            return &modesHighlighter;
-        case 3:
-            return &sonarHighlighter;
-        case 4:
-            return &headTrackingHighlighter;
-        case 7:
-            return &tutorialHighlighterPersonalize;
-        default:
-            return nullptr;
-    }
+    // The webcam and virtual-camera steps point at nothing.
+    const std::array<Highlighter*, lastTourStep> highlighters { &headsetHighlighter,
+                                                                &modesHighlighter,
+                                                                &sonarHighlighter,
+                                                                &headTrackingHighlighter,
+                                                                nullptr,
+                                                                nullptr,
+                                                                &tutorialHighlighterPersonalize };
+    return juce::isPositiveAndBelow (step - 1, lastTourStep) ? highlighters[(size_t) step - 1] : nullptr;
 }
 
 juce::TextButton& HomeView::getModeButton (int mode) noexcept
