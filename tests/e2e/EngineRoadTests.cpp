@@ -81,14 +81,6 @@ protected:
                    + (watcher != nullptr ? watcher->getGaps() : 0);
         };
     }
-
-    /** Waits, with the message loop running, until the watcher has checked
-        that many seconds of sound (or the time-out passes).
-    */
-    bool watchFor (const test::GapWatcher& watcher, double seconds, int timeoutMs)
-    {
-        return test::pumpMessagesUntil ([&] { return watcher.getCheckedSeconds() >= seconds; }, timeoutMs);
-    }
 };
 
 TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
@@ -110,7 +102,27 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     // at all nothing may be lost.
     test::MachineStallWatch stallWatch (lossCounter (&watcher), 20.0);
 
-    EXPECT_TRUE (watchFor (watcher, seconds, (int) (seconds * 1000.0) + 20000));
+    // The steering's ratio, sampled ten times a second while the sound plays.
+    double ratioSum = 0.0;
+    int ratioCount = 0;
+    auto nextSample = juce::Time::getMillisecondCounterHiRes();
+    const auto sampleSteering = [&]
+    {
+        if (juce::Time::getMillisecondCounterHiRes() < nextSample)
+            return;
+
+        ratioSum += engine->getProcessor().getSteeringRatio();
+        ++ratioCount;
+        nextSample += 100.0;
+    };
+
+    EXPECT_TRUE (test::pumpMessagesUntil (
+        [&]
+        {
+            sampleSteering();
+            return watcher.getCheckedSeconds() >= seconds;
+        },
+        (int) (seconds * 1000.0) + 20000));
     const auto after = counts();
     const auto stalls = stallWatch.getStalls();
 
@@ -129,17 +141,18 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     EXPECT_EQ (player.getReconnections(), 0);
     EXPECT_TRUE (fatalErrors.isEmpty()) << fatalErrors.joinIntoString ("\n");
 
-    // Both sinks run on the system timer: the steering has nothing real to
-    // learn beyond the servers' rounding (a few hundred ppm at most). A sink
-    // that loses or gains time shows up here first.
-    const auto steeringPpm = (engine->getProcessor().getSteeringRatio() - 1.0) * 1.0e6;
-    EXPECT_LT (std::abs (steeringPpm), 1000.0);
+    // Both sinks run on the system timer: on average the steering has nothing
+    // real to learn beyond the servers' rounding (tens of ppm), though it
+    // wanders some hundreds of ppm either way as the two sinks' wake-ups slide
+    // against each other. A sink that loses or gains time shows up here first.
+    const auto steeringPpm = (ratioSum / juce::jmax (1, ratioCount) - 1.0) * 1.0e6;
+    EXPECT_LT (std::abs (steeringPpm), 1000.0) << "mean steering over the run";
 
     RecordProperty ("seconds_checked", juce::String (watcher.getCheckedSeconds(), 1).toStdString());
     RecordProperty ("steering_ratio_ppm", juce::String (steeringPpm, 1).toStdString());
     RecordProperty ("machine_stalls", (int) stalls.size());
     RecordProperty ("losses_after_machine_stalls", juce::String (stallWatch.getExcusedLosses()).toStdString());
-    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering " << steeringPpm
+    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; mean steering " << steeringPpm
               << " ppm; machine stalls over 20 ms: " << stalls.size() << ", losses after them "
               << stallWatch.getExcusedLosses() << "\n";
 }

@@ -137,6 +137,46 @@ TEST (FillSteering, LearnsAConstantDriftAndHoldsTheTarget)
     }
 }
 
+TEST (FillSteering, AJumpOfTheFillIsPulledBackWithoutWindingTheLearntRatio)
+{
+    // The clocks agree; half a minute in, the fill jumps (the capture's
+    // burst after a stall of the machine, or the device's catch-up). The
+    // loop must pull it back without learning a false ratio from it, which
+    // would carry the fill far past the target the other way, where the
+    // input runs dry.
+    for (const auto jump : { 1536.0, -1000.0 })
+    {
+        SCOPED_TRACE (jump);
+        FillSteering steering;
+        steering.setTarget (1500.0, 48000.0);
+        steering.reset();
+
+        double fill = 1500.0, worstOvershoot = 0.0, ratioLater = 0.0;
+        const auto dt = 512.0 / 48000.0;
+
+        for (int i = 0; i < (int) (180.0 / dt); ++i)
+        {
+            if (i == (int) (30.0 / dt))
+                fill += jump;
+
+            const auto step = steering.update (fill, dt);
+            fill += 512.0 - 512.0 * step;
+
+            // Past the target, on the side opposite to the jump.
+            if (i > (int) (30.0 / dt))
+                worstOvershoot = std::max (worstOvershoot, jump > 0.0 ? 1500.0 - fill : fill - 1500.0);
+
+            if (i == (int) (60.0 / dt))
+                ratioLater = steering.getRatio();
+        }
+
+        EXPECT_LT (worstOvershoot, 0.3 * std::abs (jump));
+        EXPECT_NEAR (ratioLater, 1.0, 200.0e-6) << "half a minute after the jump, no false ratio is left";
+        EXPECT_NEAR (steering.getInputStep(), 1.0, 1.0e-6);
+        EXPECT_NEAR (fill, 1500.0, 2.0);
+    }
+}
+
 //==============================================================================
 /** The processor between a capture at exactly 48000 Hz (fragments of 480
     frames) and a device that consumes 512-frame blocks at 48000 x (1 + ppm),
