@@ -6,6 +6,8 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
+#include "ui/toolkit/QuenorPalette.h"
+#include "ui/toolkit/QuenorTheme.h"
 #include "web/WebWorkers.h"
 
 namespace ambiro
@@ -147,7 +149,20 @@ void HeadphoneSelectionModal::updateLocalisedTexts()
 
     closeHeadphoneWindowButton.setButtonText (texts.back);
     universalProfileButton.setButtonText (texts.genericProfileButton);
+    applyTheme (currentUITheme);
     resized();
+    repaint();
+}
+
+void HeadphoneSelectionModal::applyTheme (int theme)
+{
+    if (theme != UIThemes::light && theme != UIThemes::dark)
+        return;
+
+    // Black lines vanish on the dark theme's near-black panel.
+    lineColour = theme == UIThemes::dark ? QuenorPalette::grey3B : QuenorPalette::black;
+    brandSelector->applyTheme (theme);
+    headsetSelector->applyTheme (theme);
     repaint();
 }
 
@@ -355,8 +370,12 @@ void HeadphoneSelectionModal::selectHeadset (const juce::String& uid)
 
 void HeadphoneSelectionModal::visibilityChanged()
 {
-    if (isVisible())
-        headsetSelector->rebuildTiles (currentBrand, false);
+    if (! isVisible())
+        return;
+
+    // The theme may have changed while the window was hidden.
+    applyTheme (currentUITheme);
+    headsetSelector->rebuildTiles (currentBrand, false);
 }
 
 void HeadphoneSelectionModal::assetLoaded (juce::String assetName, juce::MemoryBlock bytes)

@@ -46,8 +46,16 @@ public:
     /** Shows the brand and the headset of that uid selected and tells the menu listeners. */
     void selectHeadset (const juce::String& uid);
 
-    /** Reloads the texts, sets the button captions, lays out and repaints. */
+    /** Reloads the texts, sets the button captions, takes the colours of
+        the current theme, lays out and repaints.
+    */
     void updateLocalisedTexts();
+
+    /** The colours of the light (0) or dark (1) theme for the lists, their
+        tiles and the separator lines; any other value changes nothing. The
+        window also takes currentUITheme whenever it is shown.
+    */
+    void applyTheme (int theme);
 
     void addMenuListener (HeadphoneMenuListener* listener);
     void removeMenuListener (HeadphoneMenuListener* listener);

@@ -3,6 +3,8 @@
 #include "core/DatabaseFile.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/HeadsetPictures.h"
+#include "ui/toolkit/QuenorPalette.h"
+#include "ui/toolkit/QuenorTheme.h"
 
 namespace ambiro
 {
@@ -272,6 +274,80 @@ void BrandComponent::mouseUp (const juce::MouseEvent&)
 {
     if (onClick != nullptr)
         onClick (name, state == TileState::selected);
+}
+
+//==============================================================================
+// The tiles' built-in colours suit a white page. The skin's light theme is a
+// mid grey (0x55 to 0x67) and its dark theme a near black (0x1a to 0x22):
+// there the selected tile keeps a darker (light theme) or lighter (dark
+// theme) fill, and every text is light enough to read on every fill.
+bool applyHeadsetTileTheme (HeadsetTileColours& colours, int theme)
+{
+    using namespace QuenorPalette;
+    const juce::Colour hoverFill (0x26ffffff), pressFill (0x26000000);
+
+    if (theme == UIThemes::light)
+    {
+        colours.table = { juce::Colour (0x7f000000),
+                          hoverFill,
+                          pressFill,
+                          transparentWhite,
+                          juce::Colour (0x7f000000),
+                          transparentWhite,
+                          transparentWhite,
+                          juce::Colour (0x7f000000),
+                          white,
+                          white,
+                          white,
+                          white,
+                          juce::Colour (0x26ffffff),
+                          juce::Colour (0x0c000000) };
+        return true;
+    }
+
+    if (theme == UIThemes::dark)
+    {
+        colours.table = { grey3B,
+                          juce::Colour (0x1affffff),
+                          pressFill,
+                          transparentWhite,
+                          grey3B,
+                          transparentWhite,
+                          transparentWhite,
+                          grey3B,
+                          accent,
+                          white,
+                          white,
+                          greyA9,
+                          juce::Colour (0x26ffffff),
+                          juce::Colour (0x0cffffff) };
+        return true;
+    }
+
+    return false;
+}
+
+bool applyBrandTileTheme (BrandComponent& tile, int theme)
+{
+    using namespace QuenorPalette;
+
+    if (theme == UIThemes::light)
+    {
+        tile.fillColours = { juce::Colour (0x7f000000), juce::Colour (0x26ffffff), black, transparentWhite };
+        tile.nameSelectedColour = white;
+    }
+    else if (theme == UIThemes::dark)
+    {
+        tile.fillColours = { grey3B, juce::Colour (0x1affffff), black, transparentWhite };
+        tile.nameSelectedColour = accent;
+    }
+    else
+    {
+        return false;
+    }
+
+    tile.nameColour = white;
+    return true;
 }
 
 } // namespace ambiro
