@@ -1,9 +1,11 @@
 #include "ui/toolkit/ViewStyling.h"
 
+#include "ui/toolkit/LevelMeter.h"
 #include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
+#include "ui/toolkit/QuenorTheme.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 
 namespace ambiro
@@ -112,6 +114,19 @@ void applyQuenorPanelColours (juce::ProgressBar& bar)
     bar.repaint();
     bar.setColour (juce::ProgressBar::backgroundColourId, QuenorPalette::grey1A);
     bar.setColour (juce::ProgressBar::foregroundColourId, QuenorPalette::accent);
+}
+
+void fillUsersPageColours (LevelMeter& meter)
+{
+    meter.outlineColour = QuenorPalette::transparentWhite;
+    meter.fillColour = QuenorPalette::accent;
+    meter.secondFillColour = currentUITheme != UIThemes::light
+                                 ? QuenorPalette::accent.withAlpha ((juce::uint8) 0x3f)
+                                 : QuenorPalette::scaledChannels (QuenorPalette::greyA9, 0.5f);
+    meter.secondOutlineColour = QuenorPalette::transparentWhite;
+    meter.textColour = QuenorPalette::grey97;
+    meter.gap = 6;
+    meter.squareSegments = true;
 }
 
 void setUpHomeLinkButtons (NotificationRibbonInternal& ribbon, const juce::ValueTree& tree)

@@ -3,6 +3,7 @@
 // level-value label's editor.
 
 #include "tests/ui/toolkit/LookTestSupport.h"
+#include "ui/toolkit/LevelMeter.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ViewStyling.h"
@@ -154,6 +155,29 @@ TEST_F (WheelStylingTest, PanelHeaderAndTitleBarDress)
     EXPECT_NE (&back.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     for (auto* b : { &close, &minimise, &back })
         b->setLookAndFeel (nullptr);
+}
+
+TEST_F (WheelStylingTest, UsersPageMeterPerTheme)
+{
+    // The second level is a dim accent in every theme but the light one,
+    // where it is grey A9 halved.
+    const std::pair<int, juce::uint32> cases[] { { UIThemes::light, 0xff545454 },
+                                                 { UIThemes::dark, 0x3f50f8f1 },
+                                                 { 2, 0x3f50f8f1 } };
+
+    for (const auto& [theme, secondFill] : cases)
+    {
+        currentUITheme = theme;
+        LevelMeter meter ("meter");
+        fillUsersPageColours (meter);
+        EXPECT_EQ (meter.secondFillColour.getARGB(), secondFill) << theme;
+        EXPECT_EQ (meter.fillColour, QuenorPalette::accent);
+        EXPECT_EQ (meter.outlineColour, QuenorPalette::transparentWhite);
+        EXPECT_EQ (meter.secondOutlineColour, QuenorPalette::transparentWhite);
+        EXPECT_EQ (meter.textColour, QuenorPalette::grey97);
+        EXPECT_EQ (meter.gap, 6);
+        EXPECT_TRUE (meter.squareSegments);
+    }
 }
 
 TEST_F (WheelStylingTest, LevelValueLabelTakesAtMostThreeDigits)
