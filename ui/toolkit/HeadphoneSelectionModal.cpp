@@ -225,6 +225,29 @@ void HeadphoneSelectionModal::paint (juce::Graphics& g)
     }
 }
 
+void HeadphoneSelectionModal::forwardToWindow (const juce::MouseEvent& event,
+                                               void (juce::Component::*handler) (const juce::MouseEvent&))
+{
+    auto* window = getTopLevelComponent();
+    if (window != nullptr && window != this)
+        (window->*handler) (event);
+}
+
+void HeadphoneSelectionModal::mouseDown (const juce::MouseEvent& event)
+{
+    forwardToWindow (event, &juce::Component::mouseDown);
+}
+
+void HeadphoneSelectionModal::mouseDrag (const juce::MouseEvent& event)
+{
+    forwardToWindow (event, &juce::Component::mouseDrag);
+}
+
+void HeadphoneSelectionModal::mouseUp (const juce::MouseEvent& event)
+{
+    forwardToWindow (event, &juce::Component::mouseUp);
+}
+
 void HeadphoneSelectionModal::startReachabilityCheck()
 {
     auto check = reachabilityCheck;

@@ -64,6 +64,10 @@ public:
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Presses and drags on the window's own area move the top-level window, as on every view. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     // BrandSelectorComponent::BrandListener
     void brandSelected (const juce::String& name, bool wasSelected) override;
@@ -137,6 +141,7 @@ private:
     void timerCallback() override;
     void searchTextChanged();
     void showMenuClosed();
+    void forwardToWindow (const juce::MouseEvent&, void (juce::Component::*handler) (const juce::MouseEvent&));
     void startReachabilityCheck();
     std::vector<HeadphoneMenuListener*> menuListenersCopy() const;
 

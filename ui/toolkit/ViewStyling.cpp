@@ -1,5 +1,6 @@
 #include "ui/toolkit/ViewStyling.h"
 
+#include "core/Localisation.h"
 #include "ui/toolkit/LevelMeter.h"
 #include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
@@ -131,6 +132,9 @@ void fillUsersPageColours (LevelMeter& meter)
 
 void setUpHomeLinkButtons (NotificationRibbonInternal& ribbon, const juce::ValueTree& tree)
 {
+    auto& look = ribbon.getRibbonLookAndFeel();
+    look.labelFont = look.buttonFont = getQuenorRegularFont (12.0f, UILanguages::english);
+
     auto* withBackground = getQuenorTertiaryLinkButtonWithBackgroundLNF (tree);
     withBackground->textColour = QuenorPalette::white;
     setLookIfDifferent (ribbon.urlButton, withBackground);

@@ -440,6 +440,38 @@ TEST_F (ChooserTest, WindowTakesTheThemeOnTextRefreshAndWhenShown)
     EXPECT_EQ (selectedName().second, juce::Colour (0xffffffff));
 }
 
+TEST_F (ChooserTest, PressesAndDragsOnTheWindowReachTheTopLevelWindow)
+{
+    struct Window final : juce::Component
+    {
+        void mouseDown (const juce::MouseEvent&) override { events.add ("down"); }
+        void mouseDrag (const juce::MouseEvent&) override { events.add ("drag"); }
+        void mouseUp (const juce::MouseEvent&) override { events.add ("up"); }
+        juce::StringArray events;
+    };
+
+    Window window;
+    juce::Component view;
+    HeadphoneSelectionModal modal ("headsetMenu", makeFixtureDatabase (20, true));
+    window.addAndMakeVisible (view);
+    view.addAndMakeVisible (modal);
+    modal.setBounds (0, 0, 620, 617);
+    modal.reachabilityCheck = [] (juce::URL) { return true; };
+
+    const juce::Point<float> at (300.0f, 40.0f);
+    modal.mouseDown (mouseEventOn (modal, at, juce::ModifierKeys::leftButtonModifier));
+    modal.mouseDrag (
+        mouseEventOn (modal, at + juce::Point<float> (5.0f, 5.0f), juce::ModifierKeys::leftButtonModifier));
+    modal.mouseUp (mouseEventOn (modal, at, {}));
+    EXPECT_EQ (window.events.joinIntoString (" "), "down drag up");
+
+    // A window shown on its own has nothing to move.
+    window.removeChildComponent (&view);
+    view.removeChildComponent (&modal);
+    modal.mouseDown (mouseEventOn (modal, at, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (window.events.size(), 3);
+}
+
 TEST_F (ChooserTest, WindowSearchBrandsAndGenericProfiles)
 {
     HeadphoneSelectionModal modal ("headsetMenu", makeFixtureDatabase (300, true));

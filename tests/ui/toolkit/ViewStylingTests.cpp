@@ -2,8 +2,12 @@
 // numbers, the wheel's and surround button's dress per theme, and the
 // level-value label's editor.
 
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
 #include "ui/toolkit/LevelMeter.h"
+#include "ui/toolkit/LinkButtonLNF.h"
+#include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ViewStyling.h"
@@ -178,6 +182,36 @@ TEST_F (WheelStylingTest, UsersPageMeterPerTheme)
         EXPECT_EQ (meter.gap, 6);
         EXPECT_TRUE (meter.squareSegments);
     }
+}
+
+TEST_F (WheelStylingTest, HomeRibbonLinksAndFonts)
+{
+    juce::ValueTree tree ("root");
+    tree.setProperty (StateKeys::UILanguage, UILanguages::japanese, nullptr);
+    NotificationRibbonInternal ribbon ("internalRibbon");
+    ribbon.tree = tree;
+    auto& look = ribbon.getRibbonLookAndFeel();
+    const auto before = look.getLabelFont (ribbon.ribbonLabel);
+
+    setUpHomeLinkButtons (ribbon, tree);
+
+    // Both fonts become the regular face at 12, whatever the ribbon used before.
+    const auto regular = getQuenorRegularFont (12.0f, UILanguages::english);
+    for (const auto& font : { look.getLabelFont (ribbon.ribbonLabel), look.getTextButtonFont (ribbon.urlButton, 20) })
+    {
+        EXPECT_EQ (font.getHeight(), 12.0f);
+        EXPECT_EQ (font.getTypefacePtr(), regular.getTypefacePtr());
+    }
+    EXPECT_NE (before.getHeight(), 12.0f);
+
+    EXPECT_EQ (&ribbon.urlButton.getLookAndFeel(), getQuenorTertiaryLinkButtonWithBackgroundLNF (tree));
+    EXPECT_EQ (&ribbon.changeViewStateButton.getLookAndFeel(), getQuenorTertiaryLinkButtonLNF (tree));
+    EXPECT_EQ (ribbon.urlButtonWidth, 80);
+    EXPECT_EQ (ribbon.cornerRadius, 1.0f);
+    EXPECT_FLOAT_EQ (ribbon.opacity, 0.4f);
+
+    ribbon.urlButton.setLookAndFeel (nullptr);
+    ribbon.changeViewStateButton.setLookAndFeel (nullptr);
 }
 
 TEST_F (WheelStylingTest, LevelValueLabelTakesAtMostThreeDigits)
