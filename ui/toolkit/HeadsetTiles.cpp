@@ -283,48 +283,25 @@ void BrandComponent::mouseUp (const juce::MouseEvent&)
 // theme) fill, and every text is light enough to read on every fill.
 bool applyHeadsetTileTheme (HeadsetTileColours& colours, int theme)
 {
-    using namespace QuenorPalette;
-    const juce::Colour hoverFill (0x26ffffff), pressFill (0x26000000);
+    // clang-format off
+    static constexpr juce::uint32 themed[2][14] {
+        // fill per state,                              line per state,
+        // name selected / otherwise, detail hovered / otherwise, plate hovered / otherwise
+        { 0x7f000000, 0x26ffffff, 0x26000000, 0x00ffffff, 0x7f000000, 0x00ffffff, 0x00ffffff, 0x7f000000,
+          0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0x26ffffff, 0x0c000000 },
+        // The dark grey 3B, the accent for the chosen name, grey A9 for descriptions.
+        { 0xff3b3b3b, 0x1affffff, 0x26000000, 0x00ffffff, 0xff3b3b3b, 0x00ffffff, 0x00ffffff, 0xff3b3b3b,
+          0xff50f8f1, 0xffffffff, 0xffffffff, 0xffa9a9a9, 0x26ffffff, 0x0cffffff },
+    };
+    // clang-format on
 
-    if (theme == UIThemes::light)
-    {
-        colours.table = { juce::Colour (0x7f000000),
-                          hoverFill,
-                          pressFill,
-                          transparentWhite,
-                          juce::Colour (0x7f000000),
-                          transparentWhite,
-                          transparentWhite,
-                          juce::Colour (0x7f000000),
-                          white,
-                          white,
-                          white,
-                          white,
-                          juce::Colour (0x26ffffff),
-                          juce::Colour (0x0c000000) };
-        return true;
-    }
+    if (theme != UIThemes::light && theme != UIThemes::dark)
+        return false;
 
-    if (theme == UIThemes::dark)
-    {
-        colours.table = { grey3B,
-                          juce::Colour (0x1affffff),
-                          pressFill,
-                          transparentWhite,
-                          grey3B,
-                          transparentWhite,
-                          transparentWhite,
-                          grey3B,
-                          accent,
-                          white,
-                          white,
-                          greyA9,
-                          juce::Colour (0x26ffffff),
-                          juce::Colour (0x0cffffff) };
-        return true;
-    }
+    for (size_t i = 0; i < colours.table.size(); ++i)
+        colours.table[i] = juce::Colour (themed[(size_t) theme][i]);
 
-    return false;
+    return true;
 }
 
 bool applyBrandTileTheme (BrandComponent& tile, int theme)
