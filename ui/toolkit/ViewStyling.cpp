@@ -145,6 +145,16 @@ void setUpHomeLinkButtons (NotificationRibbonInternal& ribbon, const juce::Value
     ribbon.opacity = 0.4f;
 }
 
+void applyHomeButtonLookAndFeels (const juce::ValueTree& tree, DialogBox& box)
+{
+    box.outlineColour = currentUITheme.load() != UIThemes::light ? QuenorPalette::grey22 : QuenorPalette::accent;
+    box.accentColour = QuenorPalette::accent;
+    setLookIfDifferent (box.actionButton, getQuenorPrimaryButtonSettingsLNF (tree));
+    setLookIfDifferent (box.linkButton, getQuenorSecondaryLinkButtonLNF (tree));
+    setLookIfDifferent (box.closeButton, getQuenorTertiaryLargeFontButtonLNF (tree));
+    box.outlineThickness = 1;
+}
+
 void applyMediumFont (juce::Label& label)
 {
     setJustificationIfDifferent (label, juce::Justification::centred);
