@@ -30,7 +30,14 @@ void movingLevels (int frame, float* levels)
         levels[i] = 0.04f * (1.0f + std::sin (0.13f * (float) frame + 0.9f * (float) i));
 }
 
-void wheelPaint (benchmark::State& state)
+/** Loud levels that still move: every speaker at full size and brightness. */
+void loudLevels (int frame, float* levels)
+{
+    for (int i = 0; i < 8; ++i)
+        levels[i] = 0.3f * (1.0f + std::sin (0.13f * (float) frame + 0.9f * (float) i)) + 0.1f;
+}
+
+void paintWheel (benchmark::State& state, void (*levelsForFrame) (int, float*))
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     {
@@ -47,7 +54,7 @@ void wheelPaint (benchmark::State& state)
 
         for (auto _ : state)
         {
-            movingLevels (frame++, levels);
+            levelsForFrame (frame++, levels);
             wheel.setChannelLevels (levels, 8);
             image.clear (image.getBounds());
             juce::Graphics g (image);
@@ -56,6 +63,16 @@ void wheelPaint (benchmark::State& state)
         }
     }
     ambiro::LookAndFeelSingletons::destroyAll();
+}
+
+void wheelPaint (benchmark::State& state)
+{
+    paintWheel (state, movingLevels);
+}
+
+void wheelPaintLoud (benchmark::State& state)
+{
+    paintWheel (state, loudLevels);
 }
 
 void ringPaint (benchmark::State& state)
@@ -194,6 +211,7 @@ void restyleForThemeChange (benchmark::State& state)
 } // namespace
 
 BENCHMARK (wheelPaint)->Arg (400)->Arg (300)->Unit (benchmark::kMicrosecond);
+BENCHMARK (wheelPaintLoud)->Arg (400)->Unit (benchmark::kMicrosecond);
 BENCHMARK (ringPaint)->Arg (300)->Arg (600)->Unit (benchmark::kMicrosecond);
 BENCHMARK (searchKeystroke)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (searchKeystrokeWithDelay)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -191,11 +191,15 @@ void DirectionWheel::paint (juce::Graphics& g)
 
 void DirectionWheel::drawCentre (juce::Graphics& g)
 {
-    if (centreDiameter <= 0.0f)
+    // Every colour drawn here takes the centre colour's alpha: a transparent
+    // centre (the skin's) leaves no trace, so it is not rasterised at all.
+    if (centreDiameter <= 0.0f || centreColour.getAlpha() == 0)
         return;
 
     const auto circle
         = juce::Rectangle<float> (centreDiameter, centreDiameter).withCentre (getDrawingSquare().getCentre());
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (circle.expanded (lineThickness + 2.0f).getSmallestIntegerContainer());
 
     if (! centreGlow)
     {
@@ -217,53 +221,65 @@ void DirectionWheel::drawCentre (juce::Graphics& g)
 void DirectionWheel::drawRings (juce::Graphics& g)
 {
     // The rings change only with the size, the layout and the colours, while
-    // the dots move with every feed: they are drawn once into a picture at the
-    // context's pixel scale and copied from it on each frame.
+    // the dots move with every feed: their outlines are stroked once (as
+    // Graphics::strokePath would, at the context's pixel scale) and only
+    // filled on each frame. Copying a picture of them instead blended every
+    // pixel of the square, which cost more than the rings themselves.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const RingPictureKey key {
         getWidth(), getHeight(),     scale, ringSpacing,          centreDiameter,           lineThickness,
         ringCount,  highlightedRing, style, ringColour.getARGB(), highlightColour.getARGB()
     };
 
-    if (! ringPicture.isValid() || ! (key == ringPictureKey))
+    if (! ringStrokesValid || ! (key == ringPictureKey))
     {
-        const auto w = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));
-        const auto h = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
-        ringPicture = juce::Image (juce::Image::ARGB, w, h, true);
-        juce::Graphics picture (ringPicture);
-        picture.addTransform (juce::AffineTransform::scale ((float) w / (float) juce::jmax (1, getWidth()),
-                                                            (float) h / (float) juce::jmax (1, getHeight())));
-        strokeRings (picture);
+        strokeRings (scale);
         ringPictureKey = key;
+        ringStrokesValid = true;
     }
 
-    g.setOpacity (1.0f);
-
-    // At one pixel per unit the picture is copied as it is, the cheapest draw there is.
-    if (ringPicture.getWidth() == getWidth() && ringPicture.getHeight() == getHeight())
-        g.drawImageAt (ringPicture, 0, 0);
-    else
-        g.drawImage (ringPicture, getLocalBounds().toFloat());
+    for (const auto& [outline, colour] : ringStrokes)
+    {
+        // Narrowed as the dots are (Graphics::strokePath fills over every row of the clip).
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (outline.getBounds().getSmallestIntegerContainer().expanded (1));
+        g.setColour (colour);
+        g.fillPath (outline);
+    }
 }
 
-void DirectionWheel::strokeRings (juce::Graphics& g) const
+void DirectionWheel::strokeRings (float pixelScale)
 {
+    ringStrokes.clear();
     const auto middle = getDrawingSquare().getCentre();
     const auto c = juce::jmax (0.0f, centreDiameter);
+    const juce::PathStrokeType stroke (lineThickness);
+
+    // Rings whose strokes cannot share a pixel are filled together when they
+    // have the same colour: one pass over the rows instead of one per ring,
+    // and the same coverage for every pixel.
+    const auto apart = ringSpacing >= lineThickness + 2.0f;
+
+    const auto add = [&] (juce::Rectangle<float> circle, juce::Colour colour)
+    {
+        juce::Path outline, stroked;
+        outline.addRoundedRectangle (circle, circle.getWidth() * 0.5f);
+        stroke.createStrokedPath (stroked, outline, {}, pixelScale);
+
+        if (apart && ! ringStrokes.empty() && ringStrokes.back().second == colour)
+            ringStrokes.back().first.addPath (stroked);
+        else
+            ringStrokes.emplace_back (std::move (stroked), colour);
+    };
 
     for (int i = 0; i < ringCount; ++i)
     {
         const auto diameter = juce::jmax (0.0f, c + 2.0f * ringSpacing * (float) (i + 1));
         const auto circle = juce::Rectangle<float> (diameter, diameter).withCentre (middle);
-
-        g.setColour (ringColour);
-        strokeCircle (g, circle, lineThickness);
+        add (circle, ringColour);
 
         if (style != 0 && highlightedRing == i + 1)
-        {
-            g.setColour (highlightColour);
-            strokeCircle (g, circle, lineThickness);
-        }
+            add (circle, highlightColour);
     }
 }
 
@@ -336,6 +352,13 @@ void DirectionWheel::drawSpeakers (juce::Graphics& g)
     if (sumRangeMode && ! summedLevelInRange())
         return;
 
+    // At one pixel per unit a dot is copied from a small picture of it, kept
+    // while its size, colours and position within the pixel stay the same:
+    // a silent or fully lit speaker looks the same frame after frame, and its
+    // halo of thin rings is the costliest thing the wheel draws.
+    const auto onePixelPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    ++spriteClock;
+
     for (size_t i = 0; i < positions.size(); ++i)
     {
         const auto drawing = describeSpeaker (i);
@@ -343,34 +366,106 @@ void DirectionWheel::drawSpeakers (juce::Graphics& g)
         if (! drawing.drawn)
             continue;
 
+        if (drawing.lit && style == 0)
+            haloColour = highlightColour;
+
         const auto dot = juce::Rectangle<float> (drawing.diameter, drawing.diameter).withCentre (drawing.centre);
+        const auto reach = drawing.lit && style == 0 ? 0.35f * (float) juce::jmax (0, glowRingCount) : 0.0f;
+        // The dot, its halo, the widest outline and the antialiased pixel around them.
+        const auto area = dot.expanded (reach + 2.0f).getSmallestIntegerContainer();
 
-        if (drawing.lit)
+        if (onePixelPerUnit)
         {
-            if (style == 0)
+            if (const auto* sprite = findSpeakerSprite (i, drawing, dot, area))
             {
-                haloColour = highlightColour;
-                auto halo = dot;
-
-                for (int j = 1; j <= glowRingCount; ++j)
-                {
-                    halo = halo.expanded (0.35f);
-                    g.setColour (haloRingColour (haloColour, j, glowRingCount, drawing.sizeFactor));
-                    strokeCircle (g, halo, 1.0f);
-                }
+                g.drawImageAt (*sprite, area.getX(), area.getY());
+                continue;
             }
-
-            g.setColour (drawing.fill);
-            fillCircle (g, dot);
         }
-        else
+
+        // A shape is rasterised over every row of the clip: narrowed to the dot.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area);
+        paintSpeaker (g, drawing, dot);
+    }
+}
+
+void DirectionWheel::paintSpeaker (juce::Graphics& g, const SpeakerDrawing& drawing, juce::Rectangle<float> dot) const
+{
+    if (drawing.lit)
+    {
+        if (style == 0)
         {
-            g.setColour (inactiveColour);
-            fillCircle (g, dot);
-            g.setColour (activeColour);
-            strokeCircle (g, dot, 2.0f);
+            auto halo = dot;
+
+            for (int j = 1; j <= glowRingCount; ++j)
+            {
+                halo = halo.expanded (0.35f);
+                g.setColour (haloRingColour (haloColour, j, glowRingCount, drawing.sizeFactor));
+                strokeCircle (g, halo, 1.0f);
+            }
+        }
+
+        g.setColour (drawing.fill);
+        fillCircle (g, dot);
+    }
+    else
+    {
+        g.setColour (inactiveColour);
+        fillCircle (g, dot);
+        g.setColour (activeColour);
+        strokeCircle (g, dot, 2.0f);
+    }
+}
+
+const juce::Image* DirectionWheel::findSpeakerSprite (size_t position, const SpeakerDrawing& drawing,
+                                                      juce::Rectangle<float> dot, juce::Rectangle<int> area)
+{
+    const SpriteKey key { dot.getX() - (float) area.getX(),
+                          dot.getY() - (float) area.getY(),
+                          dot.getWidth(),
+                          drawing.lit ? drawing.sizeFactor : 0.0f,
+                          area.getWidth(),
+                          area.getHeight(),
+                          drawing.lit,
+                          style,
+                          drawing.lit && style == 0 ? glowRingCount : 0,
+                          (drawing.lit ? drawing.fill : inactiveColour).getARGB(),
+                          drawing.lit ? haloColour.getARGB() : activeColour.getARGB() };
+
+    for (auto& sprite : speakerSprites)
+    {
+        if (sprite.key == key)
+        {
+            sprite.lastUse = spriteClock;
+            return &sprite.image;
         }
     }
+
+    // A look seen for the first time is drawn directly: a level still moving
+    // would only fill the store with pictures never used again.
+    auto& previous = lastSpeakerKeys[juce::jmin (position, lastSpeakerKeys.size() - 1)];
+    const auto seenBefore = previous == key;
+    previous = key;
+
+    if (! seenBefore)
+        return nullptr;
+
+    // Room for every speaker in two looks; the one unused longest makes way.
+    constexpr size_t maximumSprites = 16;
+    if (speakerSprites.size() >= maximumSprites)
+        speakerSprites.erase (std::min_element (speakerSprites.begin(), speakerSprites.end(),
+                                                [] (const auto& a, const auto& b) { return a.lastUse < b.lastUse; }));
+
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
+    {
+        juce::Graphics sprite (image);
+        sprite.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
+        paintSpeaker (sprite, drawing, dot);
+    }
+
+    speakerSprites.push_back ({ key, std::move (image), spriteClock });
+    return &speakerSprites.back().image;
 }
 
 void DirectionWheel::postRepaint()

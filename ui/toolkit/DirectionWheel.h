@@ -127,7 +127,43 @@ private:
         }
     };
 
-    void strokeRings (juce::Graphics&) const;
+    void strokeRings (float pixelScale);
+    void paintSpeaker (juce::Graphics&, const SpeakerDrawing&, juce::Rectangle<float> dot) const;
+    /** The stored picture of the speaker's dot, made when the same look comes
+        twice in a row; null while it is new (the caller draws it directly).
+    */
+    const juce::Image* findSpeakerSprite (size_t position, const SpeakerDrawing&, juce::Rectangle<float> dot,
+                                          juce::Rectangle<int> area);
+
+    /** What a speaker's picture depends on: the dot's place within its
+        pixels, its size and level, and the colours it is drawn in.
+    */
+    struct SpriteKey
+    {
+        float x = 0, y = 0, diameter = 0, sizeFactor = 0;
+        int width = 0, height = 0;
+        bool lit = false;
+        int style = 0, glowRings = 0;
+        juce::uint32 fill = 0, line = 0;
+
+        bool operator== (const SpriteKey& o) const
+        {
+            return std::tie (x, y, diameter, sizeFactor, width, height, lit, style, glowRings, fill, line)
+                   == std::tie (o.x, o.y, o.diameter, o.sizeFactor, o.width, o.height, o.lit, o.style, o.glowRings,
+                                o.fill, o.line);
+        }
+    };
+
+    struct SpeakerSprite
+    {
+        SpriteKey key;
+        juce::Image image;
+        juce::uint64 lastUse = 0;
+    };
+
+    std::vector<SpeakerSprite> speakerSprites;
+    std::array<SpriteKey, 7> lastSpeakerKeys {};
+    juce::uint64 spriteClock = 0;
     float levelOf (size_t position) const;
     bool summedLevelInRange() const;
     void postRepaint();
@@ -136,8 +172,12 @@ private:
     std::array<bool, 7> active {};
     std::vector<juce::Point<float>> positions;
     bool repaintPosted = false;
-    juce::Image ringPicture;
+    /** The rings' outlines, stroked once per size, layout and pixel scale, with
+        the colour each is filled in (a highlighted ring twice).
+    */
+    std::vector<std::pair<juce::Path, juce::Colour>> ringStrokes;
     RingPictureKey ringPictureKey;
+    bool ringStrokesValid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DirectionWheel)
 };

@@ -6,6 +6,8 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
+#include "ui/toolkit/QuenorPalette.h"
+#include "ui/toolkit/QuenorTheme.h"
 #include "web/WebWorkers.h"
 
 namespace ambiro
@@ -147,7 +149,20 @@ void HeadphoneSelectionModal::updateLocalisedTexts()
 
     closeHeadphoneWindowButton.setButtonText (texts.back);
     universalProfileButton.setButtonText (texts.genericProfileButton);
+    applyTheme (currentUITheme);
     resized();
+    repaint();
+}
+
+void HeadphoneSelectionModal::applyTheme (int theme)
+{
+    if (theme != UIThemes::light && theme != UIThemes::dark)
+        return;
+
+    // Black lines vanish on the dark theme's near-black panel.
+    lineColour = theme == UIThemes::dark ? QuenorPalette::grey3B : QuenorPalette::black;
+    brandSelector->applyTheme (theme);
+    headsetSelector->applyTheme (theme);
     repaint();
 }
 
@@ -208,6 +223,29 @@ void HeadphoneSelectionModal::paint (juce::Graphics& g)
         g.drawText (noInternet.load() ? texts.noInternet : texts.loading, juce::Rectangle<float> (300, 200, 200, 50),
                     juce::Justification::centred, true);
     }
+}
+
+void HeadphoneSelectionModal::forwardToWindow (const juce::MouseEvent& event,
+                                               void (juce::Component::*handler) (const juce::MouseEvent&))
+{
+    auto* window = getTopLevelComponent();
+    if (window != nullptr && window != this)
+        (window->*handler) (event);
+}
+
+void HeadphoneSelectionModal::mouseDown (const juce::MouseEvent& event)
+{
+    forwardToWindow (event, &juce::Component::mouseDown);
+}
+
+void HeadphoneSelectionModal::mouseDrag (const juce::MouseEvent& event)
+{
+    forwardToWindow (event, &juce::Component::mouseDrag);
+}
+
+void HeadphoneSelectionModal::mouseUp (const juce::MouseEvent& event)
+{
+    forwardToWindow (event, &juce::Component::mouseUp);
 }
 
 void HeadphoneSelectionModal::startReachabilityCheck()
@@ -355,8 +393,12 @@ void HeadphoneSelectionModal::selectHeadset (const juce::String& uid)
 
 void HeadphoneSelectionModal::visibilityChanged()
 {
-    if (isVisible())
-        headsetSelector->rebuildTiles (currentBrand, false);
+    if (! isVisible())
+        return;
+
+    // The theme may have changed while the window was hidden.
+    applyTheme (currentUITheme);
+    headsetSelector->rebuildTiles (currentBrand, false);
 }
 
 void HeadphoneSelectionModal::assetLoaded (juce::String assetName, juce::MemoryBlock bytes)

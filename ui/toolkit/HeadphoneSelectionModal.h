@@ -46,8 +46,16 @@ public:
     /** Shows the brand and the headset of that uid selected and tells the menu listeners. */
     void selectHeadset (const juce::String& uid);
 
-    /** Reloads the texts, sets the button captions, lays out and repaints. */
+    /** Reloads the texts, sets the button captions, takes the colours of
+        the current theme, lays out and repaints.
+    */
     void updateLocalisedTexts();
+
+    /** The colours of the light (0) or dark (1) theme for the lists, their
+        tiles and the separator lines; any other value changes nothing. The
+        window also takes currentUITheme whenever it is shown.
+    */
+    void applyTheme (int theme);
 
     void addMenuListener (HeadphoneMenuListener* listener);
     void removeMenuListener (HeadphoneMenuListener* listener);
@@ -56,6 +64,10 @@ public:
     void visibilityChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Presses and drags on the window's own area move the top-level window, as on every view. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
     // BrandSelectorComponent::BrandListener
     void brandSelected (const juce::String& name, bool wasSelected) override;
@@ -129,6 +141,7 @@ private:
     void timerCallback() override;
     void searchTextChanged();
     void showMenuClosed();
+    void forwardToWindow (const juce::MouseEvent&, void (juce::Component::*handler) (const juce::MouseEvent&));
     void startReachabilityCheck();
     std::vector<HeadphoneMenuListener*> menuListenersCopy() const;
 

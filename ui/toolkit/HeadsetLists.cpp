@@ -53,6 +53,7 @@ void BrandSelectorComponent::setBrands (const std::vector<BrandRecord>& brands)
             = std::make_unique<BrandComponent> (databaseTextToString (record.name.value), uid, record.pictureData);
         tile->setBounds (0, contentHeight, 200, 40);
         tile->font = font;
+        applyBrandTileTheme (*tile, theme);
 
         if (tile->name == selectedBrand)
             tile->state = TileState::selected;
@@ -110,6 +111,15 @@ void BrandSelectorComponent::setFont (const juce::Font& newFont)
         tile->font = font;
         tile->repaint();
     }
+}
+
+void BrandSelectorComponent::applyTheme (int newTheme)
+{
+    theme = newTheme;
+
+    for (auto& tile : tiles)
+        if (applyBrandTileTheme (*tile, theme))
+            tile->repaint();
 }
 
 void BrandSelectorComponent::addListener (BrandListener* listener)
@@ -253,6 +263,18 @@ void HeadphoneSelectorComponent::rebuildTiles (const juce::String& key, bool sea
         tile->colours = colours;
         tile->nameFont = nameFont;
         tile->detailFont = detailFont;
+    }
+}
+
+void HeadphoneSelectorComponent::applyTheme (int theme)
+{
+    if (! applyHeadsetTileTheme (colours, theme))
+        return;
+
+    for (auto& tile : tiles)
+    {
+        tile->colours = colours;
+        tile->repaint();
     }
 }
 

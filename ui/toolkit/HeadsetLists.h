@@ -41,6 +41,12 @@ public:
     void setFont (const juce::Font& newFont);
     const juce::Font& getFont() const noexcept { return font; }
 
+    /** Colours every tile, now and when the brands are rebuilt, in the
+        theme's colours (applyBrandTileTheme); an unknown theme value changes
+        nothing.
+    */
+    void applyTheme (int theme);
+
     void addListener (BrandListener* listener);
     void removeListener (BrandListener* listener);
 
@@ -58,6 +64,7 @@ private:
     std::vector<std::unique_ptr<BrandComponent>> tiles;
     std::vector<BrandListener*> listeners;
     juce::Font font;
+    int theme = -1; // none applied: the tiles keep their own colours
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrandSelectorComponent)
 };
@@ -100,6 +107,11 @@ public:
         whose brand contains the filter.
     */
     void rebuildTiles (const juce::String& key, bool searchMode, const juce::String& brandFilter = {});
+
+    /** Sets the tile colours of the theme (applyHeadsetTileTheme) and hands
+        them to the tiles shown; an unknown theme value changes nothing.
+    */
+    void applyTheme (int theme);
 
     /** Selects the interactive tile with the uid, if shown, and remembers the uid. */
     void setSelectedHeadset (const juce::String& uid);

@@ -3,6 +3,8 @@
 #include "core/DatabaseFile.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/HeadsetPictures.h"
+#include "ui/toolkit/QuenorPalette.h"
+#include "ui/toolkit/QuenorTheme.h"
 
 namespace ambiro
 {
@@ -272,6 +274,57 @@ void BrandComponent::mouseUp (const juce::MouseEvent&)
 {
     if (onClick != nullptr)
         onClick (name, state == TileState::selected);
+}
+
+//==============================================================================
+// The tiles' built-in colours suit a white page. The skin's light theme is a
+// mid grey (0x55 to 0x67) and its dark theme a near black (0x1a to 0x22):
+// there the selected tile keeps a darker (light theme) or lighter (dark
+// theme) fill, and every text is light enough to read on every fill.
+bool applyHeadsetTileTheme (HeadsetTileColours& colours, int theme)
+{
+    // clang-format off
+    static constexpr juce::uint32 themed[2][14] {
+        // fill per state,                              line per state,
+        // name selected / otherwise, detail hovered / otherwise, plate hovered / otherwise
+        { 0x7f000000, 0x26ffffff, 0x26000000, 0x00ffffff, 0x7f000000, 0x00ffffff, 0x00ffffff, 0x7f000000,
+          0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0x26ffffff, 0x0c000000 },
+        // The dark grey 3B, the accent for the chosen name, grey A9 for descriptions.
+        { 0xff3b3b3b, 0x1affffff, 0x26000000, 0x00ffffff, 0xff3b3b3b, 0x00ffffff, 0x00ffffff, 0xff3b3b3b,
+          0xff50f8f1, 0xffffffff, 0xffffffff, 0xffa9a9a9, 0x26ffffff, 0x0cffffff },
+    };
+    // clang-format on
+
+    if (theme != UIThemes::light && theme != UIThemes::dark)
+        return false;
+
+    for (size_t i = 0; i < colours.table.size(); ++i)
+        colours.table[i] = juce::Colour (themed[(size_t) theme][i]);
+
+    return true;
+}
+
+bool applyBrandTileTheme (BrandComponent& tile, int theme)
+{
+    using namespace QuenorPalette;
+
+    if (theme == UIThemes::light)
+    {
+        tile.fillColours = { juce::Colour (0x7f000000), juce::Colour (0x26ffffff), black, transparentWhite };
+        tile.nameSelectedColour = white;
+    }
+    else if (theme == UIThemes::dark)
+    {
+        tile.fillColours = { grey3B, juce::Colour (0x1affffff), black, transparentWhite };
+        tile.nameSelectedColour = accent;
+    }
+    else
+    {
+        return false;
+    }
+
+    tile.nameColour = white;
+    return true;
 }
 
 } // namespace ambiro

@@ -40,6 +40,13 @@ struct HeadsetTileColours
     juce::Colour plate (bool hovered) const { return table[hovered ? 12 : 13]; }
 };
 
+/** Sets the tile colours of the skin's light (0) or dark (1) theme, each
+    chosen so that every text stands out from the fill of every tile state
+    over that theme's background; any other theme value changes nothing and
+    returns false. Any thread (plain data).
+*/
+bool applyHeadsetTileTheme (HeadsetTileColours& colours, int theme);
+
 /** One headset of the chooser's grid: picture, name, description and, for a
     headset on offer, a button that opens the offer in the browser. It ignores
     the mouse (but for a double-click on the selected tile) until its
@@ -139,5 +146,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrandComponent)
 };
+
+/** The brand tile's fills and name colours in the light (0) or dark (1)
+    theme, as applyHeadsetTileTheme; the tile is not repainted. Message thread,
+    or under the message-manager lock.
+*/
+bool applyBrandTileTheme (BrandComponent& tile, int theme);
 
 } // namespace ambiro

@@ -93,13 +93,13 @@ void RibbonLookAndFeel::setButtonTextColour (juce::Colour colour)
 
 juce::Font RibbonLookAndFeel::getTextButtonFont (juce::TextButton&, int)
 {
-    return getRibbonFont (tree);
+    return buttonFont.value_or (getRibbonFont (tree));
 }
 
 juce::Font RibbonLookAndFeel::getLabelFont (juce::Label& label)
 {
     label.setColour (juce::Label::textColourId, headerTextColour);
-    return getRibbonFont (tree);
+    return labelFont.value_or (getRibbonFont (tree));
 }
 } // namespace RibbonParts
 

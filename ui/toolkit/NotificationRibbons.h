@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace ambiro
 {
@@ -44,6 +45,9 @@ public:
 
     juce::Colour backgroundColour { 0xffffffff }, headerTextColour { 0xffff69b4 }, buttonFillColour { 0xfff0f8ff },
         buttonTextColour { 0xff000000 }, buttonOutlineColour { 0xff000000 };
+
+    /** Fonts an owner set in place of the ribbon font, if any. */
+    std::optional<juce::Font> labelFont, buttonFont;
 
 private:
     const juce::ValueTree& tree;

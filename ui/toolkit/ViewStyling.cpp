@@ -1,5 +1,7 @@
 #include "ui/toolkit/ViewStyling.h"
 
+#include "core/Localisation.h"
+#include "ui/toolkit/LevelMeter.h"
 #include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/QuenorFonts.h"
@@ -115,8 +117,24 @@ void applyQuenorPanelColours (juce::ProgressBar& bar)
     bar.setColour (juce::ProgressBar::foregroundColourId, QuenorPalette::accent);
 }
 
+void fillUsersPageColours (LevelMeter& meter)
+{
+    meter.outlineColour = QuenorPalette::transparentWhite;
+    meter.fillColour = QuenorPalette::accent;
+    meter.secondFillColour = currentUITheme != UIThemes::light
+                                 ? QuenorPalette::accent.withAlpha ((juce::uint8) 0x3f)
+                                 : QuenorPalette::scaledChannels (QuenorPalette::greyA9, 0.5f);
+    meter.secondOutlineColour = QuenorPalette::transparentWhite;
+    meter.textColour = QuenorPalette::grey97;
+    meter.gap = 6;
+    meter.squareSegments = true;
+}
+
 void setUpHomeLinkButtons (NotificationRibbonInternal& ribbon, const juce::ValueTree& tree)
 {
+    auto& look = ribbon.getRibbonLookAndFeel();
+    look.labelFont = look.buttonFont = getQuenorRegularFont (12.0f, UILanguages::english);
+
     auto* withBackground = getQuenorTertiaryLinkButtonWithBackgroundLNF (tree);
     withBackground->textColour = QuenorPalette::white;
     setLookIfDifferent (ribbon.urlButton, withBackground);

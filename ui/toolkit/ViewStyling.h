@@ -57,6 +57,13 @@ void applySettingsHeaderFonts (juce::Label& title, juce::Label& headline);
 /** A progress bar without its percentage, in the skin's dark grey and accent. */
 void applyQuenorPanelColours (juce::ProgressBar& bar);
 
+class LevelMeter;
+
+/** A users-page meter: accent segments, the second level in a dim accent
+    (dark theme) or a dark grey (light theme), square segments 6 apart.
+*/
+void fillUsersPageColours (LevelMeter& meter);
+
 /** The home ribbon's link buttons in the skin's link looks, narrow and rounded. */
 void setUpHomeLinkButtons (NotificationRibbonInternal& ribbon, const juce::ValueTree& tree);
 

@@ -312,6 +312,62 @@ TEST (DirectionWheel, RingsFollowColourSizeAndLayoutChanges)
     EXPECT_EQ (paintComponent (wheel).getWidth(), 200);
 }
 
+TEST (DirectionWheel, RepeatedFramesDrawWhatTheFirstDrew)
+{
+    // Dots that look the same frame after frame are copied from stored
+    // pictures: every frame must still show what painting them afresh shows,
+    // over the page beneath, and a change of colour must show at once.
+    const auto paintOver = [] (DirectionWheel& wheel)
+    {
+        juce::Image image (juce::Image::ARGB, wheel.getWidth(), wheel.getHeight(), false);
+        image.clear (image.getBounds(), juce::Colour (0xff1e1e1e));
+        juce::Graphics g (image);
+        wheel.paintEntireComponent (g, true);
+        return image;
+    };
+    const auto largestDifference = [] (const juce::Image& a, const juce::Image& b)
+    {
+        auto largest = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()),
+                                      std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
+            }
+        return largest;
+    };
+
+    currentUITheme = UIThemes::dark;
+    ShownWheel shown (8, 400, 400);
+    auto& wheel = shown.wheel;
+    styleQuenorDirectionWheel (wheel);
+    wheel.resized();
+    // Full, partial and silent speakers (input 4 and 5 are drawn at the rear).
+    const float input[8] { 1, 0.02f, 0, 0, 0.5f, 0.03f, 1, 0 };
+    wheel.setChannelLevels (input, 8);
+
+    // A stored halo is composed of its eight layers before it meets the page:
+    // that rounds a little differently (a few steps in 255), where a dot off
+    // by a pixel or a missing ring would differ by a hundred.
+    const auto fresh = paintOver (wheel);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_LE (largestDifference (fresh, paintOver (wheel)), 4) << "frame " << frame;
+
+    const auto silent = wheel.describeSpeaker (2);
+    ASSERT_FALSE (silent.lit);
+    wheel.inactiveColour = juce::Colour (0xffff0000);
+    wheel.activeColour = juce::Colour (0xff00ff00);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const auto image = paintOver (wheel);
+        EXPECT_COLOUR_NEAR (image.getPixelAt ((int) silent.centre.x, (int) silent.centre.y), 0xffff0000);
+        const auto lit = wheel.describeSpeaker (0);
+        EXPECT_COLOUR_NEAR (image.getPixelAt ((int) lit.centre.x, (int) lit.centre.y), 0xff00ff00);
+    }
+    currentUITheme = UIThemes::dark;
+}
+
 TEST (SurroundConfigButton, DressedButtonsShowEveryLayoutsSpeakers)
 {
     for (const auto channels : { 2, 6, 8 })

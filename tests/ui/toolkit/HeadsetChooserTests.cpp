@@ -72,6 +72,22 @@ juce::StringArray uidsOf (const HeadphoneSelectorComponent& grid)
     return uids;
 }
 
+/** The WCAG contrast ratio of two opaque colours (1 to 21). */
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
 /** Every test leaves no resource manager and no look behind. */
 struct ChooserTest : LooksTest
 {
@@ -344,6 +360,116 @@ TEST (HeadsetPictures, DecodedOnlyWithinTheSizeCap)
     EXPECT_EQ (cache.get ("u", good).getPixelData(), first.getPixelData());
     cache.forget ("u");
     EXPECT_NE (cache.get ("u", good).getPixelData(), first.getPixelData());
+}
+
+TEST (ChooserColours, EveryTextStandsOutInBothThemes)
+{
+    // The two ends of each theme's background gradient and side panel.
+    struct Case
+    {
+        int theme;
+        juce::uint32 page, panel;
+    };
+    const Case cases[] { { UIThemes::light, 0xff555555, 0xff555555 },
+                         { UIThemes::light, 0xff676767, 0xff555555 },
+                         { UIThemes::dark, 0xff1a1a1a, 0xff1a1a1a },
+                         { UIThemes::dark, 0xff222222, 0xff1a1a1a } };
+    const double readable = 4.0;
+
+    for (const auto& c : cases)
+    {
+        HeadsetTileColours tile;
+        ASSERT_TRUE (applyHeadsetTileTheme (tile, c.theme));
+        BrandComponent brand ("Brand", "uid", {});
+        ASSERT_TRUE (applyBrandTileTheme (brand, c.theme));
+
+        for (int state = TileState::selected; state <= TileState::normal; ++state)
+        {
+            SCOPED_TRACE (testing::Message()
+                          << "theme " << c.theme << ", page " << std::hex << c.page << ", state " << state);
+            const auto fill = juce::Colour (c.page).overlaidWith (tile.fill (state));
+            EXPECT_GE (contrast (fill, tile.name (state == TileState::selected)), readable);
+            EXPECT_GE (contrast (fill, tile.detail (state == TileState::hovered)), readable);
+
+            const auto brandFill = juce::Colour (c.panel).overlaidWith (brand.fillColours[(size_t) state]);
+            const auto brandName = state == TileState::selected ? brand.nameSelectedColour : brand.nameColour;
+            EXPECT_GE (contrast (brandFill, brandName), readable);
+        }
+    }
+
+    // Any other theme value leaves the colours as they were.
+    HeadsetTileColours untouched;
+    const auto before = untouched.table;
+    EXPECT_FALSE (applyHeadsetTileTheme (untouched, 2));
+    EXPECT_EQ (untouched.table, before);
+    BrandComponent brand ("Brand", "uid", {});
+    EXPECT_FALSE (applyBrandTileTheme (brand, 2));
+    EXPECT_EQ (brand.nameSelectedColour, juce::Colour (0xff000000));
+}
+
+TEST_F (ChooserTest, WindowTakesTheThemeOnTextRefreshAndWhenShown)
+{
+    HeadphoneSelectionModal modal ("headsetMenu", makeFixtureDatabase (60, true));
+    modal.setSize (620, 617);
+    modal.reachabilityCheck = [] (juce::URL) { return true; };
+    const auto selectedName = [&modal]
+    {
+        return std::make_pair (modal.getHeadsetSelector().getTiles().front()->colours.name (true),
+                               modal.getBrandSelector().getTiles().front()->nameSelectedColour);
+    };
+    HeadsetTileColours dark, light;
+    applyHeadsetTileTheme (dark, UIThemes::dark);
+    applyHeadsetTileTheme (light, UIThemes::light);
+
+    currentUITheme = UIThemes::dark;
+    modal.updateLocalisedTexts();
+    EXPECT_EQ (selectedName().first, dark.name (true));
+    EXPECT_EQ (selectedName().second, juce::Colour (0xff50f8f1));
+
+    // Switched while hidden: the tiles rebuilt on showing take the new colours.
+    currentUITheme = UIThemes::light;
+    modal.setVisible (false);
+    modal.setVisible (true);
+    EXPECT_EQ (modal.getHeadsetSelector().colours.table, light.table);
+    EXPECT_EQ (selectedName().first, light.name (true));
+    EXPECT_EQ (selectedName().second, juce::Colour (0xffffffff));
+
+    // A new database keeps the brand column in the theme.
+    modal.headsetDatabaseChanged (makeFixtureDatabase (40, true));
+    pumpMessages (5);
+    EXPECT_EQ (selectedName().second, juce::Colour (0xffffffff));
+}
+
+TEST_F (ChooserTest, PressesAndDragsOnTheWindowReachTheTopLevelWindow)
+{
+    struct Window final : juce::Component
+    {
+        void mouseDown (const juce::MouseEvent&) override { events.add ("down"); }
+        void mouseDrag (const juce::MouseEvent&) override { events.add ("drag"); }
+        void mouseUp (const juce::MouseEvent&) override { events.add ("up"); }
+        juce::StringArray events;
+    };
+
+    Window window;
+    juce::Component view;
+    HeadphoneSelectionModal modal ("headsetMenu", makeFixtureDatabase (20, true));
+    window.addAndMakeVisible (view);
+    view.addAndMakeVisible (modal);
+    modal.setBounds (0, 0, 620, 617);
+    modal.reachabilityCheck = [] (juce::URL) { return true; };
+
+    const juce::Point<float> at (300.0f, 40.0f);
+    modal.mouseDown (mouseEventOn (modal, at, juce::ModifierKeys::leftButtonModifier));
+    modal.mouseDrag (
+        mouseEventOn (modal, at + juce::Point<float> (5.0f, 5.0f), juce::ModifierKeys::leftButtonModifier));
+    modal.mouseUp (mouseEventOn (modal, at, {}));
+    EXPECT_EQ (window.events.joinIntoString (" "), "down drag up");
+
+    // A window shown on its own has nothing to move.
+    window.removeChildComponent (&view);
+    view.removeChildComponent (&modal);
+    modal.mouseDown (mouseEventOn (modal, at, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (window.events.size(), 3);
 }
 
 TEST_F (ChooserTest, WindowSearchBrandsAndGenericProfiles)

@@ -2,7 +2,12 @@
 // numbers, the wheel's and surround button's dress per theme, and the
 // level-value label's editor.
 
+#include "core/Localisation.h"
+#include "core/StateKeys.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
+#include "ui/toolkit/LevelMeter.h"
+#include "ui/toolkit/LinkButtonLNF.h"
+#include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ViewStyling.h"
@@ -154,6 +159,59 @@ TEST_F (WheelStylingTest, PanelHeaderAndTitleBarDress)
     EXPECT_NE (&back.getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
     for (auto* b : { &close, &minimise, &back })
         b->setLookAndFeel (nullptr);
+}
+
+TEST_F (WheelStylingTest, UsersPageMeterPerTheme)
+{
+    // The second level is a dim accent in every theme but the light one,
+    // where it is grey A9 halved.
+    const std::pair<int, juce::uint32> cases[] { { UIThemes::light, 0xff545454 },
+                                                 { UIThemes::dark, 0x3f50f8f1 },
+                                                 { 2, 0x3f50f8f1 } };
+
+    for (const auto& [theme, secondFill] : cases)
+    {
+        currentUITheme = theme;
+        LevelMeter meter ("meter");
+        fillUsersPageColours (meter);
+        EXPECT_EQ (meter.secondFillColour.getARGB(), secondFill) << theme;
+        EXPECT_EQ (meter.fillColour, QuenorPalette::accent);
+        EXPECT_EQ (meter.outlineColour, QuenorPalette::transparentWhite);
+        EXPECT_EQ (meter.secondOutlineColour, QuenorPalette::transparentWhite);
+        EXPECT_EQ (meter.textColour, QuenorPalette::grey97);
+        EXPECT_EQ (meter.gap, 6);
+        EXPECT_TRUE (meter.squareSegments);
+    }
+}
+
+TEST_F (WheelStylingTest, HomeRibbonLinksAndFonts)
+{
+    juce::ValueTree tree ("root");
+    tree.setProperty (StateKeys::UILanguage, UILanguages::japanese, nullptr);
+    NotificationRibbonInternal ribbon ("internalRibbon");
+    ribbon.tree = tree;
+    auto& look = ribbon.getRibbonLookAndFeel();
+    const auto before = look.getLabelFont (ribbon.ribbonLabel);
+
+    setUpHomeLinkButtons (ribbon, tree);
+
+    // Both fonts become the regular face at 12, whatever the ribbon used before.
+    const auto regular = getQuenorRegularFont (12.0f, UILanguages::english);
+    for (const auto& font : { look.getLabelFont (ribbon.ribbonLabel), look.getTextButtonFont (ribbon.urlButton, 20) })
+    {
+        EXPECT_EQ (font.getHeight(), 12.0f);
+        EXPECT_EQ (font.getTypefacePtr(), regular.getTypefacePtr());
+    }
+    EXPECT_NE (before.getHeight(), 12.0f);
+
+    EXPECT_EQ (&ribbon.urlButton.getLookAndFeel(), getQuenorTertiaryLinkButtonWithBackgroundLNF (tree));
+    EXPECT_EQ (&ribbon.changeViewStateButton.getLookAndFeel(), getQuenorTertiaryLinkButtonLNF (tree));
+    EXPECT_EQ (ribbon.urlButtonWidth, 80);
+    EXPECT_EQ (ribbon.cornerRadius, 1.0f);
+    EXPECT_FLOAT_EQ (ribbon.opacity, 0.4f);
+
+    ribbon.urlButton.setLookAndFeel (nullptr);
+    ribbon.changeViewStateButton.setLookAndFeel (nullptr);
 }
 
 TEST_F (WheelStylingTest, LevelValueLabelTakesAtMostThreeDigits)
