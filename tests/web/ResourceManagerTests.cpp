@@ -443,6 +443,41 @@ TEST_F (ResourceManagerTest, AssetDownloadsNeverAddOneAttemptToAnother)
     EXPECT_EQ (readStoredAssetFile (file), file);
 }
 
+TEST_F (ResourceManagerTest, FirstWritesIntoAMissingFolderAllLand)
+{
+    // A run's first jobs store their files at the same moment into an assets
+    // folder that does not exist yet: each must land, whoever makes the folder.
+    constexpr int writers = 8, rounds = 50;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto folder = data.getChildFile ("assets/round" + juce::String (round) + "/media");
+        std::atomic<int> waiting { writers }, failed { 0 };
+        std::vector<std::thread> threads;
+
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back (
+                [&, w]
+                {
+                    // Released together, so that the folder is made while the others look for it.
+                    for (--waiting; waiting.load() > 0;)
+                        std::this_thread::yield();
+
+                    if (! writeStoredAssetFile (folder.getChildFile (juce::String (w) + ".dat"),
+                                                juce::MemoryBlock ("x", 1)))
+                        ++failed;
+                });
+
+        for (auto& thread : threads)
+            thread.join();
+
+        ASSERT_EQ (failed.load(), 0) << "round " << round;
+
+        for (int w = 0; w < writers; ++w)
+            EXPECT_EQ (folder.getChildFile (juce::String (w) + ".dat").loadFileAsString(), "x");
+    }
+}
+
 TEST (WorkerPool, StartsOnceRunsQueuedJobsAndStopsWithoutThem)
 {
     WorkerPool pool;
