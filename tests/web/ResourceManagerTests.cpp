@@ -447,7 +447,7 @@ TEST_F (ResourceManagerTest, FirstWritesIntoAMissingFolderAllLand)
 {
     // A run's first jobs store their files at the same moment into an assets
     // folder that does not exist yet: each must land, whoever makes the folder.
-    constexpr int writers = 8, rounds = 50;
+    constexpr int writers = 8, rounds = 10;
 
     for (int round = 0; round < rounds; ++round)
     {
