@@ -523,6 +523,53 @@ TEST (WorkerPool, StartsOnceRunsQueuedJobsAndStopsWithoutThem)
     EXPECT_EQ (ran.back(), 9);
 }
 
+TEST (WorkerPool, AStopRacedByAStartStillReturnsAndJobsStillRun)
+{
+    // Another thread starts the pool again just after a stop has let go of its
+    // workers and before they woke: the stop must still see them leave (they
+    // used to stay and serve the new start, so the stop waited for ever), and
+    // the restarted pool must still run what is queued.
+    WorkerPool pool;
+    std::atomic<int> ran { 0 };
+    std::atomic<bool> finished { false };
+    constexpr int rounds = 100;
+
+    std::thread racer (
+        [&]
+        {
+            for (int round = 0; round < rounds; ++round)
+            {
+                pool.start();
+                std::thread starter (
+                    [&]
+                    {
+                        pool.start();
+                        pool.enqueue ([&] { ++ran; });
+                    });
+                pool.stop();
+                starter.join();
+                pool.start();
+
+                while (ran.load() <= round)
+                    std::this_thread::yield();
+            }
+
+            finished = true;
+        });
+
+    if (! pumpMessagesUntil ([&] { return finished.load(); }, 60000))
+    {
+        // The racer is stuck in a join: end the run here rather than hang the suite.
+        std::fprintf (stderr, "a stop raced by a start never returned, or a job never ran (%d of %d)\n", ran.load(),
+                      rounds);
+        std::abort();
+    }
+
+    racer.join();
+    pool.stop();
+    EXPECT_EQ (ran.load(), rounds);
+}
+
 TEST_F (ResourceManagerTest, StoppingThePoolCancelsDownloadsInFlight)
 {
     scriptService (makeHeadsetDatabase (server, 4, 0), makeTutorialDatabase (server, 0));
