@@ -25,6 +25,26 @@ juce::File getXdgFolder (const char* variable, const char* fallbackBelowHome)
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (fallbackBelowHome);
 }
+
+/** Makes the folder and its missing parents; true once it exists, whoever
+    made it. Several threads may make the same folders at once (the first
+    downloads into an empty data folder), and juce::File::createDirectory
+    then fails in all but one of them (mkdir's EEXIST), in a parent or the
+    folder itself, although the folder is or will be there: every level is
+    made here with that error taken as success.
+*/
+bool makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    const auto parent = folder.getParentDirectory();
+
+    if (parent == folder || ! makeFolder (parent))
+        return false;
+
+    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 || folder.isDirectory();
+}
 } // namespace
 
 juce::File AppPaths::getDataFolder()
@@ -47,7 +67,7 @@ juce::File AppPaths::getLogFile() { return getLogFolder().getChildFile ("ambiro_
 
 bool AppPaths::ensurePrivateFolder (const juce::File& folder)
 {
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! makeFolder (folder))
         return false;
 
     return ::chmod (folder.getFullPathName().toRawUTF8(), 0700) == 0;
@@ -62,7 +82,7 @@ bool AppPaths::writeFileAtomically (const juce::File& target, const void* data, 
 {
     const auto folder = target.getParentDirectory();
 
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! makeFolder (folder))
         return false;
 
     auto pattern = folder.getChildFile ("." + target.getFileName() + ".XXXXXX").getFullPathName().toStdString();

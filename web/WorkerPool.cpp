@@ -22,8 +22,12 @@ void WorkerPool::start()
     running = true;
     const auto count = std::max (1u, std::thread::hardware_concurrency());
 
+    // The workers of an earlier start that a stop is still waiting for may not
+    // have woken yet: the new generation tells them to leave, though the pool runs.
+    const auto current = ++generation;
+
     for (unsigned int i = 0; i < count; ++i)
-        workers.emplace_back ([this] { runWorker(); });
+        workers.emplace_back ([this, current] { runWorker (current); });
 }
 
 void WorkerPool::enqueue (std::function<void()> job)
@@ -85,7 +89,7 @@ bool WorkerPool::isPoolThread() const
                         [] (const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
 }
 
-void WorkerPool::runWorker()
+void WorkerPool::runWorker (std::uint64_t workerGeneration)
 {
     for (;;)
     {
@@ -93,11 +97,19 @@ void WorkerPool::runWorker()
 
         {
             std::unique_lock guard (lock);
-            wake.wait (guard, [this] { return ! running || ! jobs.empty(); });
+            const auto leaving = [&] { return ! running || generation != workerGeneration; };
+            wake.wait (guard, [&] { return leaving() || ! jobs.empty(); });
 
-            // A stopped pool leaves its queue for the next start.
-            if (! running)
+            // A stopped pool leaves its queue for the next start. A worker of
+            // an earlier start may have taken the wake-up meant for a job:
+            // it passes it on to the workers that stay.
+            if (leaving())
+            {
+                if (running && ! jobs.empty())
+                    wake.notify_one();
+
                 return;
+            }
 
             job = std::move (jobs.front());
             jobs.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -36,13 +37,14 @@ public:
     bool isPoolThread() const;
 
 private:
-    void runWorker();
+    void runWorker (std::uint64_t workerGeneration);
 
     mutable std::mutex lock;
     std::condition_variable wake;
     std::deque<std::function<void()>> jobs;
     std::vector<std::thread> workers;
     bool running = false;
+    std::uint64_t generation = 0; // one per start; a worker leaves once it changes
 };
 
 } // namespace ambiro

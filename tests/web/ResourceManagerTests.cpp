@@ -443,6 +443,41 @@ TEST_F (ResourceManagerTest, AssetDownloadsNeverAddOneAttemptToAnother)
     EXPECT_EQ (readStoredAssetFile (file), file);
 }
 
+TEST_F (ResourceManagerTest, FirstWritesIntoAMissingFolderAllLand)
+{
+    // A run's first jobs store their files at the same moment into an assets
+    // folder that does not exist yet: each must land, whoever makes the folder.
+    constexpr int writers = 8, rounds = 10;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto folder = data.getChildFile ("assets/round" + juce::String (round) + "/media");
+        std::atomic<int> waiting { writers }, failed { 0 };
+        std::vector<std::thread> threads;
+
+        for (int w = 0; w < writers; ++w)
+            threads.emplace_back (
+                [&, w]
+                {
+                    // Released together, so that the folder is made while the others look for it.
+                    for (--waiting; waiting.load() > 0;)
+                        std::this_thread::yield();
+
+                    if (! writeStoredAssetFile (folder.getChildFile (juce::String (w) + ".dat"),
+                                                juce::MemoryBlock ("x", 1)))
+                        ++failed;
+                });
+
+        for (auto& thread : threads)
+            thread.join();
+
+        ASSERT_EQ (failed.load(), 0) << "round " << round;
+
+        for (int w = 0; w < writers; ++w)
+            EXPECT_EQ (folder.getChildFile (juce::String (w) + ".dat").loadFileAsString(), "x");
+    }
+}
+
 TEST (WorkerPool, StartsOnceRunsQueuedJobsAndStopsWithoutThem)
 {
     WorkerPool pool;
@@ -486,6 +521,53 @@ TEST (WorkerPool, StartsOnceRunsQueuedJobsAndStopsWithoutThem)
     pumpMessagesUntil ([&] { return pool.getNumQueuedJobs() == 0; }, 5000);
     pool.stop();
     EXPECT_EQ (ran.back(), 9);
+}
+
+TEST (WorkerPool, AStopRacedByAStartStillReturnsAndJobsStillRun)
+{
+    // Another thread starts the pool again just after a stop has let go of its
+    // workers and before they woke: the stop must still see them leave (they
+    // used to stay and serve the new start, so the stop waited for ever), and
+    // the restarted pool must still run what is queued.
+    WorkerPool pool;
+    std::atomic<int> ran { 0 };
+    std::atomic<bool> finished { false };
+    constexpr int rounds = 100;
+
+    std::thread racer (
+        [&]
+        {
+            for (int round = 0; round < rounds; ++round)
+            {
+                pool.start();
+                std::thread starter (
+                    [&]
+                    {
+                        pool.start();
+                        pool.enqueue ([&] { ++ran; });
+                    });
+                pool.stop();
+                starter.join();
+                pool.start();
+
+                while (ran.load() <= round)
+                    std::this_thread::yield();
+            }
+
+            finished = true;
+        });
+
+    if (! pumpMessagesUntil ([&] { return finished.load(); }, 60000))
+    {
+        // The racer is stuck in a join: end the run here rather than hang the suite.
+        std::fprintf (stderr, "a stop raced by a start never returned, or a job never ran (%d of %d)\n", ran.load(),
+                      rounds);
+        std::abort();
+    }
+
+    racer.join();
+    pool.stop();
+    EXPECT_EQ (ran.load(), rounds);
 }
 
 TEST_F (ResourceManagerTest, StoppingThePoolCancelsDownloadsInFlight)
