@@ -293,6 +293,27 @@ TEST_F (Tray, IconDocksInARunningTray)
     pumpMessages (50);
 }
 
+// A tray that starts after the program gets the icon; one that goes takes
+// the icon down with it (no stray window is left on the desktop).
+TEST_F (Tray, IconFollowsATrayThatComesAndGoes)
+{
+    if (isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray already runs on this display";
+
+    TrayComponent tray (tree, &look);
+    EXPECT_FALSE (tray.isIconShown());
+    {
+        TrayHost host;
+        if (! host.started)
+            GTEST_SKIP() << "trayer is not installed (scripts/test installs it)";
+        EXPECT_TRUE (
+            pumpMessagesUntil ([&tray] { return tray.isIconShown() && isDockedInTray (tray.getWindowHandle()); }, 8000))
+            << "the icon is put up in the tray that started";
+    }
+    EXPECT_TRUE (pumpMessagesUntil ([&tray] { return ! tray.isIconShown() && ! tray.isOnDesktop(); }, 8000))
+        << "the icon is taken down with the tray";
+}
+
 TEST (TrayIcon, PictureIsDrawnFromTheArt)
 {
     const auto image = getTrayIconImage (32);
