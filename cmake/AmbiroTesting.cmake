@@ -17,6 +17,10 @@ set(AMBIRO_ARTIFACT_DIR ${PROJECT_BINARY_DIR}/test-artifacts)
 set(AMBIRO_TSAN_ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/tsan-libpulse.supp:halt_on_error=1:second_deadlock_stack=1")
 
+# UndefinedBehaviorSanitizer likewise skips one check in one JUCE source file.
+set(AMBIRO_UBSAN_ENVIRONMENT
+    "UBSAN_OPTIONS=suppressions=${AMBIRO_TEST_SUPPORT_DIR}/ubsan-juce.supp:print_stacktrace=1:halt_on_error=1")
+
 # ambiro_add_gtest(<name> LABELS <label>... SOURCES <file>...
 #                  [LIBS <lib>...] [XVFB] [PULSE] [TIMEOUT <s>])
 # Builds one GoogleTest executable on the shared test main and registers it
@@ -49,5 +53,5 @@ function(ambiro_add_gtest name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${ARG_LABELS}"
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR};DISPLAY=:32767;${AMBIRO_TSAN_ENVIRONMENT}")
+        ENVIRONMENT "AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR};DISPLAY=:32767;${AMBIRO_TSAN_ENVIRONMENT};${AMBIRO_UBSAN_ENVIRONMENT}")
 endfunction()

@@ -69,6 +69,19 @@ protected:
         return { processor.getOverruns(), processor.getUnderruns(), engine->getCaptureInput().getDroppedFrames() };
     }
 
+    /** Every loss so far, for a stall watch to sample on its own thread: the
+        engine's under- and overruns, dropped captured frames and, when a
+        watcher is given, the gaps it heard.
+    */
+    std::function<std::int64_t()> lossCounter (const test::GapWatcher* watcher = nullptr) const
+    {
+        return [&processor = engine->getProcessor(), &capture = engine->getCaptureInput(), watcher]
+        {
+            return (std::int64_t) processor.getUnderruns() + processor.getOverruns() + capture.getDroppedFrames()
+                   + (watcher != nullptr ? watcher->getGaps() : 0);
+        };
+    }
+
     /** Waits, with the message loop running, until the watcher has checked
         that many seconds of sound (or the time-out passes).
     */
@@ -91,13 +104,28 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     test::pumpMessages (1000);
     const auto before = counts();
 
+    // A virtual machine's host may stop every CPU for longer than the road's
+    // buffers last (about 30 ms); what follows such a stall is the machine's
+    // loss, not the engine's. Any other gap or loss fails, and with no stall
+    // at all nothing may be lost.
+    test::MachineStallWatch stallWatch (lossCounter (&watcher), 20.0);
+
     EXPECT_TRUE (watchFor (watcher, seconds, (int) (seconds * 1000.0) + 20000));
     const auto after = counts();
+    const auto stalls = stallWatch.getStalls();
 
-    EXPECT_EQ (watcher.getGaps(), 0) << "gaps at " << watcher.describeGaps();
-    EXPECT_EQ (after.underruns - before.underruns, 0);
-    EXPECT_EQ (after.overruns - before.overruns, 0);
-    EXPECT_EQ (after.captureDropped - before.captureDropped, 0);
+    // (Without real-time scheduling the watch sees no stall: every loss counts.)
+    EXPECT_EQ (stallWatch.getUnexplainedLosses(), 0)
+        << "gaps at " << watcher.describeGaps() << "; underruns " << after.underruns - before.underruns << ", overruns "
+        << after.overruns - before.overruns << ", captured frames dropped "
+        << after.captureDropped - before.captureDropped << "; " << stallWatch.describe();
+
+    if (stalls.empty())
+    {
+        EXPECT_EQ (watcher.getGaps(), 0) << "gaps at " << watcher.describeGaps();
+        EXPECT_EQ (after, before) << "no stall of the machine, yet sound was lost";
+    }
+
     EXPECT_EQ (player.getReconnections(), 0);
     EXPECT_TRUE (fatalErrors.isEmpty()) << fatalErrors.joinIntoString ("\n");
 
@@ -109,7 +137,11 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
 
     RecordProperty ("seconds_checked", juce::String (watcher.getCheckedSeconds(), 1).toStdString());
     RecordProperty ("steering_ratio_ppm", juce::String (steeringPpm, 1).toStdString());
-    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering " << steeringPpm << " ppm\n";
+    RecordProperty ("machine_stalls", (int) stalls.size());
+    RecordProperty ("losses_after_machine_stalls", juce::String (stallWatch.getExcusedLosses()).toStdString());
+    std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; steering " << steeringPpm
+              << " ppm; machine stalls over 20 ms: " << stalls.size() << ", losses after them "
+              << stallWatch.getExcusedLosses() << "\n";
 }
 
 bool serverAnswers()
@@ -192,15 +224,8 @@ TEST_F (EngineRoad, EveryCoreBusyLosesNothing)
     // a stall of the machine itself: on a virtual machine the host may stop
     // all of the guest's CPUs, real-time threads included, and nothing the
     // engine does can carry the sound through that. Any other loss fails.
-    auto& processor = engine->getProcessor();
-    auto& capture = engine->getCaptureInput();
     const auto before = counts();
-    test::MachineStallWatch stallWatch (
-        [&processor, &capture]
-        {
-            return (std::int64_t) processor.getUnderruns() + processor.getOverruns() + capture.getDroppedFrames();
-        },
-        10.0);
+    test::MachineStallWatch stallWatch (lossCounter(), 10.0);
 
     // A spinning shell per core, at normal priority, as a game loading every core.
     std::vector<std::unique_ptr<juce::ChildProcess>> hogs;

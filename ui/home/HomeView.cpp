@@ -4,13 +4,21 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "ui/toolkit/IconGlyphs.h"
+#include "ui/toolkit/SkinAddresses.h"
+
+#include <BinaryData.h>
+
+#include <array>
 
 namespace ambiro
 {
 
 namespace Keys = LocalisationKeys;
 
-HomeView::HomeView (juce::ValueTree stateTree) : ViewBase (std::move (stateTree))
+HomeView::HomeView (juce::ValueTree stateTree)
+    : ViewBase (std::move (stateTree))
+    , webcamSetupDialogBox ("webcamSetupDialogBox", BinaryData::tutorial_animation_gif,
+                            (size_t) BinaryData::tutorial_animation_gifSize)
 {
     setName ("view1");
 
@@ -40,6 +48,27 @@ HomeView::~HomeView()
     tree.removeListener (&notificationRibbon);
     headsetMenu->removeMenuListener (this);
     headsetMenu.reset();
+}
+
+DialogBox* HomeView::getTourDialog (int step) noexcept
+{
+    const std::array<DialogBox*, lastTourStep> boxes { &headsetDialogBox,      &modesDialogBox,       &sonarDialogBox,
+                                                       &headTrackingDialogBox, &webcamSetupDialogBox, &vcamDialogBox,
+                                                       &personalizeDialogBox };
+    return juce::isPositiveAndBelow (step - 1, lastTourStep) ? boxes[(size_t) step - 1] : nullptr;
+}
+
+Highlighter* HomeView::getTourHighlighter (int step) noexcept
+{
+    // The webcam and virtual-camera steps point at nothing.
+    const std::array<Highlighter*, lastTourStep> highlighters { &headsetHighlighter,
+                                                                &modesHighlighter,
+                                                                &sonarHighlighter,
+                                                                &headTrackingHighlighter,
+                                                                nullptr,
+                                                                nullptr,
+                                                                &tutorialHighlighterPersonalize };
+    return juce::isPositiveAndBelow (step - 1, lastTourStep) ? highlighters[(size_t) step - 1] : nullptr;
 }
 
 juce::TextButton& HomeView::getModeButton (int mode) noexcept
@@ -112,6 +141,8 @@ void HomeView::addChildren()
     notificationRibbon.primeFromTree();
     addChildComponent (notificationRibbon);
 
+    addTourChildren();
+
     for (auto* b : { &discordButton, &twitterButton, &instagramButton, &facebookButton, &twitchButton })
     {
         b->setComponentID (b->getName());
@@ -144,6 +175,81 @@ void HomeView::addChildren()
     }
 }
 
+void HomeView::addTourChildren()
+{
+    // The tour's parts are children from the start; the controller hides
+    // them until a tour runs.
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &modesDialogBox, &sonarDialogBox, &headsetDialogBox, &headTrackingDialogBox, &vcamDialogBox,
+             &personalizeDialogBox, &webcamSetupDialogBox })
+    {
+        c->setComponentID (c->getName());
+        addAndMakeVisible (*c);
+    }
+
+    personalizeDialogBox.closeButton.setVisible (false);
+
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &notificationDialogBox, &inAppMessageComponent })
+    {
+        c->setComponentID (c->getName());
+        addChildComponent (*c);
+    }
+
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &modesHighlighter, &sonarHighlighter, &headsetHighlighter,
+                                                   &headTrackingHighlighter, &tutorialHighlighterPersonalize })
+    {
+        c->setComponentID (c->getName());
+        addAndMakeVisible (*c);
+    }
+}
+
+void HomeView::updateTourTexts()
+{
+    struct Step
+    {
+        DialogBox& box;
+        const char* title;
+        const char* message;
+        const char* anchor;
+    };
+
+    const Step steps[] = {
+        { headsetDialogBox, Keys::HV_TOUR_HEADSET_TITLE, Keys::HV_TOUR_HEADSET_MESSAGE, "#headsets" },
+        { modesDialogBox, Keys::HV_TOUR_MODES_TITLE, Keys::HV_TOUR_MODES_MESSAGE, "#modes" },
+        { sonarDialogBox, Keys::HV_TOUR_SONAR_TITLE, Keys::HV_TOUR_SONAR_MESSAGE, "#sonar" },
+        { headTrackingDialogBox, Keys::HV_TOUR_HT_TITLE, Keys::HV_TOUR_HT_MESSAGE, "#headtracking" },
+        { webcamSetupDialogBox, Keys::HV_TOUR_HT_WEBCAM_TITLE, Keys::HV_TOUR_HT_WEBCAM_MESSAGE, "#headtracking" },
+        { vcamDialogBox, Keys::HV_TOUR_VCAM_TITLE, Keys::HV_TOUR_VCAM_MESSAGE, "#streaming" },
+        { personalizeDialogBox, Keys::HV_TOUR_PERSONALIZE_TITLE, Keys::HV_TOUR_PERSONALIZE_MESSAGE, "#personalize" },
+    };
+
+    // Every step links into the maker's gaming help page, on the host the settings name.
+    const auto helpPage = "https://" + getWebHost (tree) + "/pages/gaming-parvane";
+
+    for (const auto& step : steps)
+    {
+        step.box.actionButton.setButtonText (localise (Keys::HV_TOUR_ACTION_BUTTON));
+        step.box.closeButton.setButtonText (localise (Keys::HV_TOUR_CLOSE_BUTTON));
+        step.box.setLink (localise (Keys::HV_TOUR_LINK_BUTTON), helpPage + step.anchor);
+        step.box.setText (localise (step.message), localise (step.title));
+    }
+
+    // The personalise step is the last one wherever it shows.
+    personalizeDialogBox.actionButton.setButtonText (localise (Keys::HV_TOUR_CLOSE_BUTTON));
+
+    // With a personalised HRTF the virtual-camera step ends the tour; with
+    // the generic one the personalise step follows it.
+    const bool generic = tree.getProperty (StateKeys::UsingGenericHRTF, false);
+    vcamDialogBox.closeButton.setVisible (generic);
+    vcamDialogBox.actionButton.setButtonText (
+        localise (generic ? Keys::HV_TOUR_ACTION_BUTTON : Keys::HV_TOUR_CLOSE_BUTTON));
+    sonarDialogBox.actionButton.setButtonText (localise (Keys::HV_TOUR_ACTION_BUTTON));
+
+    notificationDialogBox.showLink = false;
+}
+
 void HomeView::updateLocalisedTexts()
 {
     const bool generic = tree.getProperty (StateKeys::UsingGenericHRTF, false);
@@ -154,6 +260,8 @@ void HomeView::updateLocalisedTexts()
     personalizeButton.setTooltip (localise (Keys::HV_PERSONALIZE_BUTTON_TOOLTIP));
     headTrackingButton.setButtonText (localise (Keys::HV_HEAD_TRACKING_BUTTON));
     headTrackingLabel.setText (localise (Keys::HV_HEAD_TRACKING_LABEL), juce::dontSendNotification);
+
+    updateTourTexts();
 
     surroundConfigLabel.setTooltip (localise (Keys::HV_SURROUND_CONFIG_LABEL_TOOLTIP));
     testSoundButton.setButtonText (localise (Keys::HV_TEST_SOUND_BUTTON));

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "ui/home/LevelReadout.h"
 #include "ui/toolkit/AnimatedTextButton.h"
+#include "ui/toolkit/ClickableLabel.h"
+#include "ui/toolkit/DialogBox.h"
 #include "ui/toolkit/DirectionWheel.h"
+#include "ui/toolkit/FixedComboBox.h"
 #include "ui/toolkit/HazeOverlayComponent.h"
 #include "ui/toolkit/HeadphoneSelectionModal.h"
+#include "ui/toolkit/Highlighter.h"
+#include "ui/toolkit/InAppMessageComponent.h"
 #include "ui/toolkit/NotificationRibbons.h"
 #include "ui/toolkit/ViewBase.h"
 
@@ -38,6 +42,9 @@ public:
     /** Shows or hides the alert dot on the settings button. */
     virtual void setAlertBadgeVisible (bool visible) = 0;
 
+    /** Empty here; the skin dresses the in-app message panel for the top message. */
+    virtual void refreshInAppMessage() { }
+
     AnimatedTextButton activateButton { "activateButton" };
     juce::TextButton personalizeButton { "personalizeButton" };
     juce::TextButton headTrackingButton { "headTrackingButton" };
@@ -48,17 +55,17 @@ public:
     juce::TextButton testSoundButton { "testSoundButton" };
     juce::Slider volumeSlider { "volumeSlider" };
     juce::Label volumeLabel { "volumeLabel" };
-    LevelReadout volumeLevelLabel { "volumeLevelLabel" };
-    juce::ComboBox currentOutputSelector { "currentOutputSelector" };
+    ClickableLabel volumeLevelLabel { "volumeLevelLabel" };
+    FixedComboBox currentOutputSelector { "currentOutputSelector" };
     juce::Label outputLabel { "outputLabel" };
     juce::Slider outputSlider { "outputSlider" };
     juce::Label outputVolumeLabel { "outputVolumeLabel" };
-    LevelReadout outputLevelLabel { "outputLevelLabel" };
+    ClickableLabel outputLevelLabel { "outputLevelLabel" };
     juce::Label userLabel { "userLabel" };
     juce::Label currentUserLabel { "currentUserLabel" };
-    juce::ComboBox currentUserSelector { "currentUserSelector" };
+    FixedComboBox currentUserSelector { "currentUserSelector" };
     juce::Label headsetLabel { "headsetLabel" };
-    juce::ComboBox currentHeadsetSelector { "currentHeadsetSelector" };
+    FixedComboBox currentHeadsetSelector { "currentHeadsetSelector" };
     juce::Label currentHeadsetLabel { "currentHeadsetLabel" };
     juce::ImageButton currentHeadsetImage { "currentHeadsetImage" };
     juce::TextButton headsetAlertIcon { "headsetAlertIcon" };
@@ -71,6 +78,23 @@ public:
     juce::TextButton modeCloseCombatButton { "modeCloseCombatButton" };
     juce::TextButton modeAwakenButton { "modeAwakenButton" };
     NotificationRibbon notificationRibbon { "notificationRibbon" };
+
+    // The tour's steps, the notification and the in-app message panel.
+    TutorialDialogBox headsetDialogBox { "headsetDialogBox" };
+    TutorialDialogBox modesDialogBox { "modesDialogBox" };
+    TutorialDialogBox sonarDialogBox { "sonarDialogBox" };
+    TutorialDialogBox headTrackingDialogBox { "headTrackingDialogBox" };
+    TutorialDialogBox vcamDialogBox { "vcamDialogBox" };
+    TutorialDialogBox personalizeDialogBox { "personalizeDialogBox" };
+    TutorialDialogBoxWithGIF webcamSetupDialogBox;
+    NotificationDialogBox notificationDialogBox { "notificationDialogBox" };
+    InAppMessageComponent inAppMessageComponent { "inAppMessageComponent" };
+    Highlighter headsetHighlighter { "headsetHighlighter" };
+    Highlighter modesHighlighter { "modesHighlighter" };
+    Highlighter sonarHighlighter { "sonarHighlighter" };
+    Highlighter headTrackingHighlighter { "headTrackingHighlighter" };
+    Highlighter tutorialHighlighterPersonalize { "tutorialHighlighterPersonalize" };
+
     juce::TextButton discordButton { "discordButton" };
     juce::TextButton twitterButton { "twitterButton" };
     juce::TextButton instagramButton { "instagramButton" };
@@ -93,6 +117,15 @@ public:
     /** The three mode buttons by listening mode (0, 1, 2). */
     juce::TextButton& getModeButton (int mode) noexcept;
 
+    /** The tour's steps, 1 headset to 7 personalise. */
+    static constexpr int firstTourStep = 1, lastTourStep = 7;
+
+    /** The dialog of a tour step (null outside 1..7). */
+    DialogBox* getTourDialog (int step) noexcept;
+
+    /** The highlighter of a tour step (null for the webcam and virtual-camera steps). */
+    Highlighter* getTourHighlighter (int step) noexcept;
+
     /** The mode buttons' tooltip while spatial audio is off. */
     const juce::String modeButtonHint { "Activate Personalized Spatial Audio to enable this feature" };
 
@@ -108,6 +141,8 @@ protected:
 
 private:
     void addChildren();
+    void addTourChildren();
+    void updateTourTexts();
     void loadSettingsIcon();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HomeView)

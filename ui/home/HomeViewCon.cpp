@@ -13,6 +13,9 @@
 #include "core/StateTree.h"
 #include "core/UserRecords.h"
 #include "core/ViewId.h"
+#include "headtracking/HeadTrackingManager.h"
+#include "ui/toolkit/AlertWindows.h"
+#include "web/ResourceManager.h"
 
 #include <BinaryData.h>
 
@@ -63,6 +66,16 @@ HomeViewCon::Services HomeViewCon::Services::makeDefault()
     { HRTFManager::getInstance().refreshHRTF (hrtfId, imageId); };
     s.getDayOfYear = localDayOfYear;
     s.openUrl = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    s.getNotification = []
+    {
+        const auto& resources = ResourceManager::getInstance();
+        return std::pair { resources.getNotificationTitle(), resources.getNotificationMessage() };
+    };
+    s.reapplyHeadTracking = [] (juce::ValueTree state)
+    { HeadTrackingManager::getInstance().valueTreePropertyChanged (state, K::DoHeadTracking); };
+    // The store view is not part of the skin yet: links go to the browser.
+    s.hasStoreView = [] { return false; };
+    s.checkCompanionApp = [] (juce::ValueTree state) { checkCompanionAppRunning (state); };
     return s;
 }
 
@@ -148,6 +161,15 @@ void HomeViewCon::wireControls()
     for (int mode = 0; mode < 3; ++mode)
         getModeButton (mode).onClick = [this, mode] { onModeClicked (mode); };
 
+    volumeWheel.headphone = false;
+    volumeWheel.applyVirtualDevice
+        = [this] (float gain, bool) { return setEndpointLevel (Readout::volume, juce::roundToInt (gain * 100.0f)); };
+    outputWheel.headphone = true;
+    outputWheel.applyHeadphone
+        = [this] (float gain, bool) { return setEndpointLevel (Readout::output, juce::roundToInt (gain * 100.0f)); };
+    volumeLevelLabel.wheelVolume = &volumeWheel;
+    outputLevelLabel.wheelVolume = &outputWheel;
+
     for (const auto r : { Readout::volume, Readout::output })
     {
         auto& label = labelOf (r);
@@ -156,16 +178,14 @@ void HomeViewCon::wireControls()
         { readoutDrag (r, juce::roundToInt (e.getDistanceFromDragStartY()), e.mods); };
         label.onMouseUp = [this, r] (const juce::MouseEvent& e) { readoutMouseUp (r, e.mods); };
         label.onDoubleClick = [this, r] (const juce::MouseEvent& e) { readoutDoubleClick (r, e.mods); };
-        label.onWheel
-            = [this, r] (const juce::MouseEvent&, const juce::MouseWheelDetails& w) { readoutWheel (r, w.deltaY); };
-        label.onTextTyped = [this, r] (const juce::String& text) { readoutTyped (r, text); };
+        label.onTextChange = [this, r] { readoutTyped (r, labelOf (r).getText()); };
     }
 
     volumeSlider.setRange (0.0, 100.0, 1.0);
     volumeSlider.onValueChange = [this]
     {
         const auto value = volumeSlider.getValue();
-        volumePercent = (int) value;
+        volumeWheel.virtualDevicePercentage = (int) value;
         const auto gain = (float) (value / 100.0);
 
         if (services.virtualDevice.setGain)
@@ -178,7 +198,7 @@ void HomeViewCon::wireControls()
     outputSlider.onValueChange = [this]
     {
         const auto value = outputSlider.getValue();
-        outputPercent = (int) value;
+        outputWheel.headphonePercentage = (int) value;
         const auto gain = (float) (value / 100.0);
 
         if (services.output.setGain)
@@ -205,6 +225,17 @@ void HomeViewCon::wireControls()
         testSoundButton.setTooltip (localise (Keys::HV_TEST_SOUND_BUTTON_TOOLTIP));
     };
 
+    for (int step = firstTourStep; step <= lastTourStep; ++step)
+    {
+        auto* box = getTourDialog (step);
+        box->actionButton.onClick = [this, step] { advanceTour (step); };
+        box->closeButton.onClick = [this] { endTour(); };
+    }
+
+    // The notice shows only its close button; either button serves it.
+    notificationDialogBox.actionButton.onClick = [this] { dismissNotification(); };
+    notificationDialogBox.closeButton.onClick = [this] { dismissNotification(); };
+
     loadOverrideHRTFbutton.onClick = [this] { loadOverrideHrtf(); };
     loadUserHRTFbutton.setClickingTogglesState (true);
     loadUserHRTFbutton.onClick = [this] { loadUserHrtf(); };
@@ -219,7 +250,7 @@ void HomeViewCon::refreshFromStateTree()
     changeListenerCallback (nullptr);
 
     if (services.virtualDevice.getGain)
-        volumePercent = (int) (services.virtualDevice.getGain (tree).value_or (0.0f) * 100.0f);
+        volumeWheel.virtualDevicePercentage = (int) (services.virtualDevice.getGain (tree).value_or (0.0f) * 100.0f);
 
     setUpModeRadioGroup();
     visibilityChanged();
@@ -312,6 +343,14 @@ void HomeViewCon::valueTreePropertyChanged (juce::ValueTree& changed, const juce
         reactToMaxDistance();
     else if (key == K::TEMP_AudioComponentIsSetUp)
         reactToAudioComponentSetUp();
+    else if (key == K::ShowHomeViewTutorial)
+        reactToHomeTour();
+    else if (key == K::ShowHeadTrackingTutorial)
+        reactToHeadTrackingTour();
+    else if (key == K::NotificationID)
+        reactToNotificationId();
+    else if (key == K::TEMP_inAppMessageQueued)
+        reactToInAppMessages();
     else if (key == K::TEMP_HRTFhasNFIR || key == K::TEMP_HRTFhasCFIR)
     {
         juce::MessageManager::callAsync (
@@ -981,15 +1020,12 @@ void HomeViewCon::updateReadout (Readout r)
                          juce::dontSendNotification);
 }
 
-void HomeViewCon::setEndpointLevel (Readout r, int percent)
+bool HomeViewCon::setEndpointLevel (Readout r, int percent)
 {
     auto& endpoint = endpointOf (r);
-
-    if (endpoint.setGain)
-        endpoint.setGain (tree, (float) percent / 100.0f);
-
-    if (endpoint.setMuted)
-        endpoint.setMuted (tree, percent == 0);
+    const bool gainSet = endpoint.setGain && endpoint.setGain (tree, (float) percent / 100.0f);
+    const bool muteSet = endpoint.setMuted && endpoint.setMuted (tree, percent == 0);
+    return gainSet && muteSet;
 }
 
 void HomeViewCon::readoutMouseDown (Readout r)
@@ -1031,13 +1067,6 @@ void HomeViewCon::readoutDoubleClick (Readout r, const juce::ModifierKeys& mods)
         endpoint.setMuted (tree, false);
 }
 
-void HomeViewCon::readoutWheel (Readout r, float deltaY)
-{
-    auto& percent = percentOf (r);
-    percent = juce::jlimit (0, 100, percent + (deltaY > 0.0f ? 3 : -3));
-    setEndpointLevel (r, percent);
-}
-
 void HomeViewCon::readoutTyped (Readout r, const juce::String& text)
 {
     if (text == "X")
@@ -1057,6 +1086,276 @@ void HomeViewCon::readoutTyped (Readout r, const juce::String& text)
     const auto value = (int) juce::jlimit<juce::int64> (0, 100, trimmed.getLargeIntValue());
     labelOf (r).setText (juce::String (value), juce::dontSendNotification);
     setEndpointLevel (r, value);
+}
+
+//==============================================================================
+int HomeViewCon::getOpenTourStep() noexcept
+{
+    for (int step = firstTourStep; step <= lastTourStep; ++step)
+        if (getTourDialog (step)->isVisible())
+            return step;
+
+    return 0;
+}
+
+void HomeViewCon::showTourStep (int step)
+{
+    auto* box = getTourDialog (step);
+    auto* highlighter = getTourHighlighter (step);
+
+    if (box == nullptr)
+        return;
+
+    hazeOverlay.setVisible (true);
+    box->setVisible (true);
+
+    if (highlighter != nullptr)
+        highlighter->setVisible (true);
+
+    // What each step raises, in order: the haze, then the step's parts and
+    // the controls it points at, which stay usable above the haze.
+    std::vector<juce::Component*> raised { &hazeOverlay };
+
+    switch (step)
+    {
+        case 1:
+            raised.insert (raised.end(),
+                           { &currentHeadsetSelector, &currentHeadsetLabel, &currentHeadsetImage, box, highlighter });
+            break;
+        case 2:
+            raised.insert (raised.end(),
+                           { box, highlighter, &modeCloseCombatButton, &modeAmbiroButton, &modeAwakenButton });
+            break;
+        case 3:
+            raised.insert (raised.end(), { highlighter, box, &sonarTextButton });
+            break;
+        case 4:
+            raised.insert (raised.end(), { highlighter, box, &headTrackingButton });
+            break;
+        case 7:
+            raised.insert (raised.end(), { highlighter, box, &personalizeButton });
+            break;
+        default:
+            raised.push_back (box);
+            break;
+    }
+
+    for (auto* c : raised)
+        c->toFront (false);
+}
+
+void HomeViewCon::hideTourStep (int step)
+{
+    if (auto* box = getTourDialog (step))
+        box->setVisible (false);
+
+    if (auto* highlighter = getTourHighlighter (step))
+        highlighter->setVisible (false);
+}
+
+void HomeViewCon::hideTour()
+{
+    for (int step = firstTourStep; step <= lastTourStep; ++step)
+        hideTourStep (step);
+
+    hazeOverlay.setVisible (false);
+}
+
+void HomeViewCon::reactToHomeTour()
+{
+    const bool on = boolOf (tree, K::ShowHomeViewTutorial);
+    const bool wasShowing = hazeOverlay.isVisible();
+
+    for (int step = 2; step <= lastTourStep; ++step)
+        hideTourStep (step);
+
+    if (on)
+    {
+        showTourStep (1);
+        return;
+    }
+
+    hideTourStep (1);
+    hazeOverlay.setVisible (false);
+
+    // The finished tour is stored, so that it does not come back at the next start.
+    if (wasShowing)
+        services.invokeCommand (CommandIds::SaveLocalUserData);
+}
+
+void HomeViewCon::reactToHeadTrackingTour()
+{
+    if (boolOf (tree, K::ShowHomeViewTutorial))
+        return;
+
+    if (boolOf (tree, K::ShowHeadTrackingTutorial))
+    {
+        showTourStep (4);
+        return;
+    }
+
+    // Whichever of its steps is open closes, not only the first.
+    hideTour();
+}
+
+void HomeViewCon::advanceTour (int fromStep)
+{
+    hideTourStep (fromStep);
+
+    if (fromStep == 4 && services.reapplyHeadTracking)
+        services.reapplyHeadTracking (tree);
+
+    const bool generic = boolOf (tree, K::UsingGenericHRTF);
+    const bool headTrackingTour = boolOf (tree, K::ShowHeadTrackingTutorial);
+
+    if (fromStep < 6 || (fromStep == 6 && generic && ! headTrackingTour))
+    {
+        showTourStep (fromStep + 1);
+        return;
+    }
+
+    endTour();
+}
+
+void HomeViewCon::endTour()
+{
+    handOverPendingNotification();
+
+    // The keys' reactions close the steps and store the finished tour; the
+    // last call closes whatever they left, when a key was false already.
+    tree.setProperty (K::ShowHomeViewTutorial, false, nullptr);
+    tree.setProperty (K::ShowHeadTrackingTutorial, false, nullptr);
+    hideTour();
+}
+
+void HomeViewCon::handOverPendingNotification()
+{
+    // A notice that showed during the tour stays until it is served.
+    if (pendingNotification)
+    {
+        notificationDialogBox.setVisible (true);
+        notificationDialogBox.toFront (false);
+    }
+
+    pendingNotification = false;
+}
+
+void HomeViewCon::reactToNotificationId()
+{
+    if (tree.getProperty (K::NotificationID).toString().isEmpty() || intOf (tree, K::TEMP_inAppMessageQueued) >= 1)
+        return;
+
+    tree.setProperty (K::NotificationServed, false, nullptr);
+
+    juce::MessageManager::callAsync (
+        [safe = self]
+        {
+            auto* view = safe.getComponent();
+
+            if (view == nullptr)
+                return;
+
+            auto [title, message] = view->services.getNotification ? view->services.getNotification()
+                                                                   : std::pair<juce::String, juce::String>();
+            view->notificationDialogBox.setText (message, title.isNotEmpty() ? title : juce::String ("Update"));
+
+            // The tour's first steps and its last keep the notice back until it ends.
+            for (auto* box : { &view->headsetDialogBox, &view->modesDialogBox, &view->sonarDialogBox,
+                               &view->personalizeDialogBox, &view->headTrackingDialogBox })
+                if (box->isVisible())
+                {
+                    view->pendingNotification = true;
+                    return;
+                }
+
+            view->notificationDialogBox.setVisible (true);
+            view->notificationDialogBox.toFront (false);
+        });
+}
+
+void HomeViewCon::dismissNotification()
+{
+    notificationDialogBox.setVisible (false);
+    tree.setProperty (K::NotificationServed, true, nullptr);
+}
+
+void HomeViewCon::reactToInAppMessages()
+{
+    inAppMessageComponent.setVisible (false);
+
+    if (intOf (tree, K::TEMP_inAppMessageQueued) < 1)
+    {
+        // A notification held back by the messages may show now.
+        valueTreePropertyChanged (tree, K::NotificationID);
+    }
+    else
+    {
+        const auto message = getInAppMessageQueue().peek().value_or (InAppMessage {});
+
+        inAppMessageComponent.setName (message.name);
+        inAppMessageComponent.setTopText (message.headerTextBefore);
+        inAppMessageComponent.setBottomText (message.headerTextAfter);
+        inAppMessageComponent.setPromoCode (message.discountCode);
+        inAppMessageComponent.setButtonText (message.ctaText);
+
+        inAppMessageComponent.button.onClick = [safe = self, message]
+        {
+            juce::MessageManager::callAsync (
+                [safe, message]
+                {
+                    if (auto* view = safe.getComponent())
+                        view->openInAppMessageLink (message);
+                });
+        };
+
+        inAppMessageComponent.closeButton.onClick = [safe = self]
+        {
+            juce::MessageManager::callAsync (
+                [safe]
+                {
+                    if (auto* view = safe.getComponent())
+                    {
+                        view->inAppMessageComponent.setVisible (false);
+                        takeNextInAppMessage (view->tree);
+                    }
+                });
+        };
+
+        refreshInAppMessage();
+        inAppMessageComponent.resized();
+        inAppMessageComponent.repaint();
+        inAppMessageComponent.setVisible (true);
+    }
+
+    updateLocalisedTexts();
+    resized();
+    repaint();
+}
+
+void HomeViewCon::openInAppMessageLink (const InAppMessage& message)
+{
+    auto address = message.ctaLink;
+
+    // The link comes from the web service: only a web page may be opened,
+    // never a local file or another program's scheme.
+    if (! address.startsWithIgnoreCase ("https://"))
+        return;
+
+    if (const auto* record = getCurrentUserRecord (tree))
+        address << "&email=" << juce::URL::addEscapeChars (record->getProperty (K::user_id).toString(), true);
+
+    if (message.discountCode.isNotEmpty())
+        address << "&discount=" << juce::URL::addEscapeChars (message.discountCode, true);
+
+    if (services.hasStoreView && services.hasStoreView())
+    {
+        tree.setProperty (K::TEMP_webViewUrl, address, nullptr);
+        changeViewState (tree, webStoreView);
+        return;
+    }
+
+    if (services.openUrl)
+        services.openUrl (juce::URL (address));
 }
 
 } // namespace ambiro

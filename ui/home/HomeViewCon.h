@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/home/HomeView.h"
+#include "web/InAppMessageQueue.h"
 
 #include <functional>
 #include <optional>
@@ -57,6 +58,20 @@ public:
         /** Opens a page in the default browser. */
         std::function<void (const juce::URL&)> openUrl;
 
+        /** The headset database's notification: its title and message. */
+        std::function<std::pair<juce::String, juce::String>()> getNotification;
+
+        /** Asks the head-tracking manager to apply `DoHeadTracking` again. */
+        std::function<void (juce::ValueTree)> reapplyHeadTracking;
+
+        /** True when in-app links open in the program's own store view, false
+            for the default browser.
+        */
+        std::function<bool()> hasStoreView;
+
+        /** Warns when the companion application runs (the skin asks once, when built). */
+        std::function<void (juce::ValueTree)> checkCompanionApp;
+
         /** The engine's endpoints, commands and HRTF manager. */
         static Services makeDefault();
     };
@@ -103,12 +118,31 @@ public:
     void readoutDrag (Readout, int dragDistanceY, const juce::ModifierKeys&);
     void readoutMouseUp (Readout, const juce::ModifierKeys&);
     void readoutDoubleClick (Readout, const juce::ModifierKeys&);
-    void readoutWheel (Readout, float deltaY);
     void readoutTyped (Readout, const juce::String& text);
 
-    int getVolumePercent() const noexcept { return volumePercent; }
-    int getOutputPercent() const noexcept { return outputPercent; }
+    int getVolumePercent() const noexcept { return volumeWheel.virtualDevicePercentage; }
+    int getOutputPercent() const noexcept { return outputWheel.headphonePercentage; }
     bool hasEnabledVirtualDevice() const noexcept { return virtualDeviceEnabledOnce; }
+
+    // The tour, the notification and the in-app messages.
+    /** The open tour step, 1..7, or 0 when no step shows. */
+    int getOpenTourStep() noexcept;
+
+    /** The action button of a step: the next step, or the end of the tour. */
+    void advanceTour (int fromStep);
+
+    /** The close button of every step: both tours end. */
+    void endTour();
+
+    /** The notification's button: it hides and counts as served. */
+    void dismissNotification();
+
+    bool isNotificationPending() const noexcept { return pendingNotification; }
+
+    /** Opens the message's link, with the user's address and the discount
+        code added, in the store view or the default browser.
+    */
+    void openInAppMessageLink (const InAppMessage& message);
 
     /** The headset picture shown when a headset has none of its own. */
     static juce::Image getDefaultHeadsetImage();
@@ -131,6 +165,14 @@ private:
     void reactToCurrentOutput();
     void reactToCurrentHeadset();
     void reactToUsers();
+    void reactToHomeTour();
+    void reactToHeadTrackingTour();
+    void reactToNotificationId();
+    void reactToInAppMessages();
+    void showTourStep (int step);
+    void hideTourStep (int step);
+    void hideTour();
+    void handOverPendingNotification();
     void onUserChosen();
     void onActivateClicked();
     void setUpModeRadioGroup();
@@ -143,15 +185,22 @@ private:
     {
         return r == Readout::volume ? services.virtualDevice : services.output;
     }
-    int& percentOf (Readout r) noexcept { return r == Readout::volume ? volumePercent : outputPercent; }
+    int& percentOf (Readout r) noexcept
+    {
+        return r == Readout::volume ? volumeWheel.virtualDevicePercentage : outputWheel.headphonePercentage;
+    }
     juce::Slider& sliderOf (Readout r) noexcept { return r == Readout::volume ? volumeSlider : outputSlider; }
-    LevelReadout& labelOf (Readout r) noexcept { return r == Readout::volume ? volumeLevelLabel : outputLevelLabel; }
-    void setEndpointLevel (Readout, int percent);
+    ClickableLabel& labelOf (Readout r) noexcept { return r == Readout::volume ? volumeLevelLabel : outputLevelLabel; }
+    bool setEndpointLevel (Readout, int percent);
 
     std::unique_ptr<juce::ChangeBroadcaster> virtualDeviceWatcher, outputWatcher;
     bool virtualDeviceEnabledOnce = false;
-    int volumePercent = 0;
-    int outputPercent = 0;
+
+    /** A notification arrived while the tour showed; it shows when the tour ends. */
+    bool pendingNotification = false;
+
+    /** The readouts' wheel steps, and the percentages the gestures start from. */
+    WheelVolumeBinding volumeWheel, outputWheel;
 
     const juce::Component::SafePointer<HomeViewCon> self { this };
 

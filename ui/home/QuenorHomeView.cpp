@@ -9,6 +9,7 @@
 #include "ui/toolkit/ModeButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/QuenorFonts.h"
+#include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/QuenorTheme.h"
 #include "ui/toolkit/RadioButtonLNF.h"
@@ -16,6 +17,7 @@
 #include "ui/toolkit/TextLNF.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ToggleSwitchLooks.h"
+#include "ui/toolkit/ViewStyling.h"
 #include "ui/toolkit/WheelStyling.h"
 
 namespace ambiro
@@ -49,6 +51,20 @@ std::unique_ptr<juce::Drawable> makeAlertDot()
     dot->setPath (circle);
     dot->setFill (juce::Colour (0xffff3b30));
     return dot;
+}
+
+/** The in-app panel's close glyph: two diagonal strokes across a unit square. */
+juce::Path makeCrossGlyph()
+{
+    juce::Path cross;
+    cross.startNewSubPath (0.0f, 0.0f);
+    cross.lineTo (1.0f, 1.0f);
+    cross.startNewSubPath (1.0f, 0.0f);
+    cross.lineTo (0.0f, 1.0f);
+
+    juce::Path glyph;
+    juce::PathStrokeType (0.25f).createStrokedPath (glyph, cross);
+    return glyph;
 }
 
 void layOut (juce::FlexBox::Direction direction, juce::Rectangle<int> area, juce::Array<juce::FlexItem> items)
@@ -93,6 +109,9 @@ QuenorHomeView::QuenorHomeView (juce::ValueTree stateTree, Services servicesToUs
     applyLooks();
     refreshFromStateTree();
     updateLocalisedTexts();
+
+    if (services.checkCompanionApp)
+        services.checkCompanionApp (tree);
 }
 
 QuenorHomeView::~QuenorHomeView()
@@ -105,6 +124,18 @@ QuenorHomeView::~QuenorHomeView()
 
     for (int i = 0; i < getNumChildComponents(); ++i)
         getChildComponent (i)->setLookAndFeel (nullptr);
+
+    // The overlays' own buttons carry the skin's shared looks too.
+    for (int step = firstTourStep; step <= lastTourStep; ++step)
+        for (auto* b : { &getTourDialog (step)->actionButton, &getTourDialog (step)->linkButton,
+                         &getTourDialog (step)->closeButton })
+            b->setLookAndFeel (nullptr);
+
+    notificationDialogBox.closeButton.setLookAndFeel (nullptr);
+    notificationRibbonInternal.urlButton.setLookAndFeel (nullptr);
+    notificationRibbonInternal.changeViewStateButton.setLookAndFeel (nullptr);
+    inAppMessageComponent.button.setLookAndFeel (nullptr);
+    inAppMessageComponent.closeButton.setLookAndFeel (nullptr);
 
     headsetMenu->closeHeadphoneWindowButton.setLookAndFeel (nullptr);
     headsetMenu->universalProfileButton.setLookAndFeel (nullptr);
@@ -133,6 +164,8 @@ void QuenorHomeView::applyLooks()
     auto* logo = getQuenorLogoButtonLNF();
     logo->logoSource = [] { return getQuenorSkinDrawable (QuenorSkinDrawable::skinLogo); };
     logoButton.setLookAndFeel (logo);
+
+    setUpHomeLinkButtons (notificationRibbonInternal, tree);
 
     closeWindowButton.setLookAndFeel (getQuenorCloseWindowButtonLNF());
     minimizeWindowButton.setLookAndFeel (getQuenorMinimizeWindowButtonLNF());
@@ -166,13 +199,8 @@ void QuenorHomeView::applyLooks()
     volumeSlider.setLookAndFeel (&volumeLevelLook);
     outputSlider.setLookAndFeel (&outputLevelLook);
 
-    for (auto* readout : { &volumeLevelLabel, &outputLevelLabel })
-    {
-        readout->setJustificationType (juce::Justification::centred);
-        readout->setFont (getQuenorMediumFont (25.0f, getFontLanguage (tree)));
-        readout->setEditable (false, true, false);
-        readout->setBorderSize ({});
-    }
+    applyMediumFont (volumeLevelLabel);
+    applyMediumFont (outputLevelLabel);
 
     currentUserSelector.setLookAndFeel (&userSelectorLook);
     currentOutputSelector.setLookAndFeel (&outputSelectorLook);
@@ -212,6 +240,172 @@ void QuenorHomeView::applyLooks()
     headsetMenu->universalProfileButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
     headsetMenu->searchBarEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
     surroundConfigButton.setAlpha (0.0f);
+
+    applyDialogLooks();
+}
+
+void QuenorHomeView::applyDialogLooks()
+{
+    const auto closeLook = getQuenorCloseWindowButtonLNF();
+    notificationDialogBox.closeButton.setLookAndFeel (closeLook);
+    notificationDialogBox.fillColour = juce::Colour (0x7f000000);
+    notificationDialogBox.outlineColour = juce::Colour (0xfff7b00b);
+    notificationDialogBox.outlineThickness = 1;
+    notificationDialogBox.cornerSize = 8.0f;
+    notificationDialogBox.showPointer = false;
+    styleQuenorInfoEditor12 (notificationDialogBox.messageTextEditor, tree);
+
+    // A long notice grows the box to twice its text's height.
+    notificationDialogBox.messageTextEditor.onTextChange = [this] { placeNotificationBox(); };
+
+    struct Pointer
+    {
+        DialogBox& box;
+        bool top, bottom;
+        float offset, size;
+    };
+
+    const Pointer pointers[] = {
+        { headsetDialogBox, true, false, 35.0f, 20.0f },     { headTrackingDialogBox, true, false, 225.0f, 20.0f },
+        { modesDialogBox, false, true, 222.0f, 17.0f },      { sonarDialogBox, true, false, 2.0f, 20.0f },
+        { personalizeDialogBox, true, false, 55.0f, 20.0f }, { vcamDialogBox, false, false, 0.0f, 20.0f },
+        { webcamSetupDialogBox, false, false, 0.0f, 20.0f },
+    };
+
+    for (const auto& p : pointers)
+    {
+        p.box.pointerOnTop = p.top;
+        p.box.pointerOnBottom = p.bottom;
+        p.box.showPointer = p.top || p.bottom;
+        p.box.pointerOffset = p.offset;
+        p.box.pointerSize = p.size;
+        p.box.cornerSize = 8.0f;
+    }
+
+    webcamSetupDialogBox.accentLineTop = true;
+    webcamSetupDialogBox.animation.framesPerSecond = 24;
+
+    for (auto* highlighter : { &headsetHighlighter, &modesHighlighter, &sonarHighlighter, &headTrackingHighlighter,
+                               &tutorialHighlighterPersonalize })
+        highlighter->setComponentEffect (&highlighter->glow);
+
+    inAppMessageComponent.closeButton.setLookAndFeel (&LookAndFeelSingletons::get<QuenorFloatingCloseButtonLNF> (
+        juce::Colours::black, juce::Colour (0xff676767), makeCrossGlyph()));
+}
+
+void QuenorHomeView::applyDialogThemeColours()
+{
+    const auto theme = getTheme();
+    const auto language = getFontLanguage (tree);
+
+    for (int step = firstTourStep; step <= lastTourStep; ++step)
+    {
+        auto& box = *getTourDialog (step);
+
+        // The tour's boxes: a dark bubble framed in the accent in the light
+        // theme, a flat grey one in the dark theme.
+        if (theme == UIThemes::light)
+            box.fillColour = juce::Colour (0xf21a1a1a);
+        else if (theme == UIThemes::dark)
+            box.fillColour = QuenorPalette::grey22;
+
+        applyHomeButtonLookAndFeels (tree, box);
+        styleQuenorInfoEditorWhite16 (box.messageTextEditor, tree);
+        box.setFonts (getQuenorRegularFont (16.0f, language), getQuenorBoldFont (16.0f, language));
+        box.repaint();
+    }
+
+    styleQuenorInfoEditorWhite16 (notificationDialogBox.messageTextEditor, tree);
+
+    // Every theme but the light one draws the highlight without a frame colour.
+    const auto frame = theme == UIThemes::light ? QuenorPalette::accent : juce::Colour (0x00ffffff);
+
+    for (auto* highlighter : { &headsetHighlighter, &modesHighlighter, &sonarHighlighter, &headTrackingHighlighter,
+                               &tutorialHighlighterPersonalize })
+    {
+        highlighter->colour = frame;
+        highlighter->glow.setGlowProperties (2.0f, frame);
+        highlighter->lineThickness = 1.0f;
+        highlighter->repaint();
+    }
+}
+
+void QuenorHomeView::placeNotificationBox()
+{
+    const auto textHeight = notificationDialogBox.messageTextEditor.getTextHeight();
+    notificationDialogBox.setBounds (440, 176, 190, juce::jmax (120, 2 * textHeight));
+}
+
+void QuenorHomeView::placeTourParts()
+{
+    headsetDialogBox.setBounds (132, 221, 485, 185);
+    headsetHighlighter.setBounds (465, 97, 150, 150);
+    modesDialogBox.setBounds (32, 300, 535, 205);
+    modesHighlighter.setBounds (167, 477, 286, 120);
+    sonarDialogBox.setBounds (65, 32, 500, 192);
+    sonarHighlighter.setBounds (485, -12, 74, 74);
+    personalizeDialogBox.setBounds (93, 26, 427, 185);
+    tutorialHighlighterPersonalize.setBounds (359, -12, 126, 70);
+    headTrackingDialogBox.setBounds (42, 356, 535, 205);
+    headTrackingHighlighter.setBounds (235, 237, 150, 150);
+    webcamSetupDialogBox.setBounds (62, 75, 495, 449);
+    vcamDialogBox.setBounds (42, 356, 535, 205);
+    placeNotificationBox();
+}
+
+void QuenorHomeView::placeInAppMessagePanel()
+{
+    auto& panel = inAppMessageComponent;
+    const auto textHeight = [] (juce::TextEditor& editor) { return editor.isEmpty() ? 0 : editor.getTextHeight(); };
+
+    // As tall as its texts, its button and their gaps need, at least 99.
+    const auto needed
+        = textHeight (panel.messageEditorTop) + textHeight (panel.messageEditorBottom)
+          + textHeight (panel.promoCodeEditor) + 3 * juce::roundToInt (panel.itemMargin)
+          + juce::roundToInt (panel.buttonMinimumHeight + panel.buttonTopMargin + panel.promoBottomMargin);
+    const auto height = juce::jmax (99, needed);
+
+    panel.contentArea = { 0, 10, 94, height };
+    panel.setBounds (20, 195, 104, 10 + height);
+    panel.closeButton.setBounds (84, 0, 20, 20);
+    panel.resized();
+}
+
+void QuenorHomeView::refreshInAppMessage()
+{
+    const auto message = getInAppMessageQueue().peek().value_or (InAppMessage {});
+    auto& panel = inAppMessageComponent;
+
+    panel.backgroundColour = message.backgroundColour;
+    panel.borderColour = message.borderColour;
+
+    for (auto* editor : { &panel.messageEditorTop, &panel.messageEditorBottom,
+                          static_cast<juce::TextEditor*> (&panel.promoCodeEditor) })
+        editor->setJustification (juce::Justification::centred);
+
+    const auto language = getFontLanguage (tree);
+
+    for (auto* editor : { &panel.messageEditorTop, &panel.messageEditorBottom })
+    {
+        editor->applyFontToAllText (getQuenorRegularFont (10.0f, language));
+        editor->applyColourToAllText (message.headerTextColour);
+    }
+
+    panel.promoCodeEditor.applyFontToAllText (getQuenorBoldFont (9.0f, language));
+    panel.promoCodeEditor.applyColourToAllText (message.promoCodeColour);
+
+    auto* buttonLook = getQuenorInAppMessageButtonLNF (tree);
+    buttonLook->fillNormal = buttonLook->fillOver = buttonLook->fillDown = buttonLook->fillOn
+        = message.ctaBackgroundColour;
+    buttonLook->outlineNormal = buttonLook->outlineOver = message.ctaBackgroundColour;
+    buttonLook->textNormal = buttonLook->textDown = buttonLook->textOn = message.ctaTextColour;
+    buttonLook->outlineDown = buttonLook->outlineOn = message.ctaTextColour;
+    panel.button.setLookAndFeel (buttonLook);
+
+    panel.resized();
+    panel.repaint();
+    resized();
+    repaint();
 }
 
 void QuenorHomeView::applyThemeColours()
@@ -261,6 +455,7 @@ void QuenorHomeView::updateLocalisedTexts()
     styleQuenorDirectionWheel (directionWheel);
     valueTreePropertyChanged (tree, K::CurrentHeadset);
     applyThemeColours();
+    applyDialogThemeColours();
     resized();
     repaint();
 }
@@ -281,12 +476,18 @@ void QuenorHomeView::valueTreePropertyChanged (juce::ValueTree& changed, const j
 
     if (key == K::CurrentUser || key == K::UITheme)
     {
+        // The skin's shared theme may follow the key only after this
+        // reaction: the looks are applied again once the change is through.
         juce::MessageManager::callAsync (
             [safe = juce::Component::SafePointer<QuenorHomeView> (this)]
             {
                 if (auto* view = safe.getComponent())
+                {
+                    view->updateLocalisedTexts();
+
                     for (auto* child : view->getChildren())
                         child->repaint();
+                }
             });
         updateLocalisedTexts();
     }
@@ -380,6 +581,8 @@ void QuenorHomeView::resized()
     }
 
     footer->setBounds (168, 491, 286, 90);
+    placeTourParts();
+    placeInAppMessagePanel();
     notificationRibbonInternal.setBounds (0, h - 25, w, 25);
     notificationRibbon.setBounds (0, h - 25, w, 25);
     hazeOverlay.setBounds (0, 0, 1240, 1234);

@@ -29,6 +29,7 @@ public:
     void updateLocalisedTexts() override;
     juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 620, 617 }; }
     void setAlertBadgeVisible (bool visible) override;
+    void refreshInAppMessage() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     /** How far the two bottom selector rows move up (0, or 20 while a ribbon shows). */
@@ -39,6 +40,11 @@ private:
     class Footer;
 
     void applyLooks();
+    void applyDialogLooks();
+    void applyDialogThemeColours();
+    void placeNotificationBox();
+    void placeTourParts();
+    void placeInAppMessagePanel();
     void applyThemeColours();
     int getTheme() const;
 

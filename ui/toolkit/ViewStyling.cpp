@@ -4,6 +4,7 @@
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
+#include "ui/toolkit/QuenorTheme.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 
 namespace ambiro
@@ -124,6 +125,16 @@ void setUpHomeLinkButtons (NotificationRibbonInternal& ribbon, const juce::Value
     ribbon.urlButtonWidth = 80;
     ribbon.cornerRadius = 1.0f;
     ribbon.opacity = 0.4f;
+}
+
+void applyHomeButtonLookAndFeels (const juce::ValueTree& tree, DialogBox& box)
+{
+    box.outlineColour = currentUITheme.load() != UIThemes::light ? QuenorPalette::grey22 : QuenorPalette::accent;
+    box.accentColour = QuenorPalette::accent;
+    setLookIfDifferent (box.actionButton, getQuenorPrimaryButtonSettingsLNF (tree));
+    setLookIfDifferent (box.linkButton, getQuenorSecondaryLinkButtonLNF (tree));
+    setLookIfDifferent (box.closeButton, getQuenorTertiaryLargeFontButtonLNF (tree));
+    box.outlineThickness = 1;
 }
 
 void applyMediumFont (juce::Label& label)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolkit/DialogBox.h"
 #include "ui/toolkit/NotificationRibbons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,6 +59,11 @@ void applyQuenorPanelColours (juce::ProgressBar& bar);
 
 /** The home ribbon's link buttons in the skin's link looks, narrow and rounded. */
 void setUpHomeLinkButtons (NotificationRibbonInternal& ribbon, const juce::ValueTree& tree);
+
+/** A home dialog box's frame colours for the current theme and its link,
+    action and close buttons in the skin's looks.
+*/
+void applyHomeButtonLookAndFeels (const juce::ValueTree& tree, DialogBox& box);
 
 /** A level-value label: medium 25, centred, edited by double-click with at
     most three digits.

@@ -229,7 +229,19 @@ TEST_F (EqualiserEditorTest, RightButtonOnAHandleOpensTheTypeMenu)
     mouseAt (handle);
     mouseAt (handle, right);
     mouseAt (handle);
-    test::pumpMessages (200);
+
+    // The menu opens on the message loop, however busy the machine.
+    const auto menuIsOpen = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (const auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+                return true;
+
+        return false;
+    };
+    EXPECT_TRUE (test::pumpMessagesUntil (menuIsOpen, 5000));
 
     // Dismissing the menu chooses nothing.
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());

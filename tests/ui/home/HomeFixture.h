@@ -50,6 +50,7 @@ protected:
     {
         view.reset();
         pumpMessages (20);
+        getInAppMessageQueue().clear();
         ResourceManager::destroyInstance();
         getHeadsetDatabase() = {};
     }
@@ -96,6 +97,10 @@ protected:
         s.refreshHrtf = [this] (const juce::String& id, const juce::String&) { hrtfLoads.add (id); };
         s.getDayOfYear = [this] { return today; };
         s.openUrl = [this] (const juce::URL& url) { openedUrls.add (url.toString (true)); };
+        s.getNotification = [this] { return std::pair { notificationTitle, notificationMessage }; };
+        s.reapplyHeadTracking = [this] (juce::ValueTree) { ++headTrackingReapplied; };
+        s.hasStoreView = [this] { return storeView; };
+        s.checkCompanionApp = [this] (juce::ValueTree) { ++companionChecks; };
         return s;
     }
 
@@ -115,6 +120,9 @@ protected:
     juce::Array<int> commands;
     juce::StringArray hrtfLoads, watchedIds, openedUrls;
     int today = 0;
+    juce::String notificationTitle, notificationMessage;
+    int headTrackingReapplied = 0, companionChecks = 0;
+    bool storeView = false;
     std::unique_ptr<QuenorHomeView> view;
 };
 

@@ -4,6 +4,7 @@
 #include "tests/support/Screenshot.h"
 #include "tests/ui/home/HomeFixture.h"
 #include "ui/toolkit/QuenorTheme.h"
+#include "web/InAppMessageQueue.h"
 
 namespace ambiro
 {
@@ -29,6 +30,20 @@ TEST_F (HomeScreen, FixedPlacesAtTheReferenceSize)
         { &home.directionWheel, { 64, 70, 492, 479 } },
         { &home.surroundConfigButton, { 140, 146, 340, 327 } },
         { &home.notificationRibbon, { 0, 592, 620, 25 } },
+        { &home.headsetDialogBox, { 132, 221, 485, 185 } },
+        { &home.headsetHighlighter, { 465, 97, 150, 150 } },
+        { &home.modesDialogBox, { 32, 300, 535, 205 } },
+        { &home.modesHighlighter, { 167, 477, 286, 120 } },
+        { &home.sonarDialogBox, { 65, 32, 500, 192 } },
+        { &home.sonarHighlighter, { 485, -12, 74, 74 } },
+        { &home.personalizeDialogBox, { 93, 26, 427, 185 } },
+        { &home.tutorialHighlighterPersonalize, { 359, -12, 126, 70 } },
+        { &home.headTrackingDialogBox, { 42, 356, 535, 205 } },
+        { &home.headTrackingHighlighter, { 235, 237, 150, 150 } },
+        { &home.webcamSetupDialogBox, { 62, 75, 495, 449 } },
+        { &home.vcamDialogBox, { 42, 356, 535, 205 } },
+        { &home.notificationDialogBox, { 440, 176, 190, 120 } },
+        { &home.inAppMessageComponent, { 20, 195, 104, 109 } },
     };
 
     for (const auto& [component, bounds] : places)
@@ -150,6 +165,98 @@ TEST_F (HomeScreen, PicturesInBothThemesAndLanguagesWithTheWheelLit)
 
     installLocalisationTable (UILanguages::english);
     writeContactSheet (pictures, "home-contact-sheet.png");
+}
+
+TEST_F (HomeScreen, OverlayPicturesInBothThemesAndLanguages)
+{
+    tree.setProperty (K::DoConvolution, true, nullptr);
+    tree.setProperty (K::UsingGenericHRTF, true, nullptr);
+    tree.setProperty (K::TEMP_HRTFhasCFIR, true, nullptr);
+    tree.setProperty (K::CurrentOutput, "Headphones One", nullptr);
+    tree.setProperty (K::OutputDevices, juce::Array<juce::var> { "Headphones One", "Speakers" }, nullptr);
+    notificationTitle = "Headset database updated";
+    notificationMessage = "Profiles for twelve more headsets are ready to choose.";
+
+    InAppMessage deal;
+    deal.id = "deal";
+    deal.name = "deal";
+    deal.show = true;
+    deal.headerTextBefore = "Save on your next headset with";
+    deal.headerTextAfter = "at the store";
+    deal.discountCode = "AMBIRO10";
+    deal.ctaText = "Shop now";
+    deal.ctaLink = "https://store.example.com/deal";
+    deal.backgroundColour = juce::Colour (0xff101820);
+    deal.borderColour = juce::Colour (0xfff7b00b);
+    deal.headerTextColour = juce::Colours::white;
+    deal.promoCodeColour = juce::Colour (0xfff7b00b);
+    deal.ctaBackgroundColour = juce::Colour (0xfff7b00b);
+    deal.ctaTextColour = juce::Colours::black;
+
+    // Each tour step once, and the notice with an in-app message, in every
+    // theme and language.
+    struct Scene
+    {
+        const char* name;
+        int tourStep; // 0: the notice and the in-app panel
+    };
+
+    const Scene scenes[] = { { "headset", 1 }, { "modes", 2 }, { "sonar", 3 },       { "headtracking", 4 },
+                             { "webcam", 5 },  { "vcam", 6 },  { "personalise", 7 }, { "notices", 0 } };
+
+    for (const auto language : { UILanguages::english, UILanguages::japanese })
+    {
+        for (const auto theme : { UIThemes::light, UIThemes::dark })
+        {
+            const auto suffix = juce::String (theme == UIThemes::light ? "light" : "dark") + "-"
+                                + (language == UILanguages::english ? "en" : "ja");
+            juce::StringArray pictures;
+
+            installLocalisationTable (language);
+            tree.setProperty (K::UILanguage, language, nullptr);
+            tree.setProperty (K::UITheme, theme, nullptr);
+            applyQuenorThemeFromState (tree);
+
+            for (const auto& scene : scenes)
+            {
+                const auto name = "home-overlay-" + juce::String (scene.name) + "-" + suffix;
+                SCOPED_TRACE (name);
+
+                tree.setProperty (K::ShowHomeViewTutorial, false, nullptr);
+                tree.setProperty (K::NotificationID, "", nullptr);
+                tree.setProperty (K::TEMP_inAppMessageQueued, 0, nullptr);
+                getInAppMessageQueue().clear();
+                auto& home = show();
+
+                if (scene.tourStep > 0)
+                {
+                    tree.setProperty (K::ShowHomeViewTutorial, true, nullptr);
+                    while (home.getOpenTourStep() != 0 && home.getOpenTourStep() < scene.tourStep)
+                        home.getTourDialog (home.getOpenTourStep())->actionButton.onClick();
+                    ASSERT_EQ (home.getOpenTourStep(), scene.tourStep);
+                }
+                else
+                {
+                    // The notice first: once a message waits, a new notice would hold back.
+                    tree.setProperty (K::NotificationID, "update", nullptr);
+                    test::pumpMessages (20);
+                    getInAppMessageQueue().push (deal);
+                    tree.setProperty (K::TEMP_inAppMessageQueued, 1, nullptr);
+                    ASSERT_TRUE (home.inAppMessageComponent.isVisible());
+                    ASSERT_TRUE (home.notificationDialogBox.isVisible());
+                }
+
+                test::pumpMessages (60);
+                const auto file = test::saveComponentScreenshot (home, name);
+                ASSERT_TRUE (file.existsAsFile());
+                pictures.add (file.getFullPathName());
+            }
+
+            writeContactSheet (pictures, "home-overlays-" + suffix + ".png");
+        }
+    }
+
+    installLocalisationTable (UILanguages::english);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The home screen's two volume controls: sliders, readout gestures and
 // typing, and the endpoints' own changes coming back.
 
+#include "tests/support/MouseEvents.h"
 #include "tests/ui/home/HomeFixture.h"
 
 namespace ambiro
@@ -71,7 +72,10 @@ TEST_F (HomeScreen, ReadoutGesturesSetTheEndpointsVolumeAndMute)
             endpoint = { c.startGain, c.startMuted };
             other = { 0.25f, false };
 
-            home.readoutMouseDown (readout);
+            // The label's own handlers where an event can stand for the gesture;
+            // a drag needs a travelled distance, so it goes to the controller.
+            auto& label = readout == Readout::volume ? home.volumeLevelLabel : home.outputLevelLabel;
+            label.mouseDown (test::mouseEventOn (label, {}, left));
 
             switch (c.gesture)
             {
@@ -82,16 +86,20 @@ TEST_F (HomeScreen, ReadoutGesturesSetTheEndpointsVolumeAndMute)
                     home.readoutDrag (readout, c.amount, right);
                     break;
                 case Gesture::wheel:
-                    home.readoutWheel (readout, (float) c.amount);
+                {
+                    juce::MouseWheelDetails wheel {};
+                    wheel.deltaY = (float) c.amount;
+                    label.mouseWheelMove (test::mouseEventOn (label, {}), wheel);
                     break;
+                }
                 case Gesture::rightClick:
-                    home.readoutMouseUp (readout, right);
+                    label.mouseUp (test::mouseEventOn (label, {}, right));
                     break;
                 case Gesture::doubleClick:
                     home.readoutDoubleClick (readout, left);
                     break;
                 case Gesture::type:
-                    home.readoutTyped (readout, c.text);
+                    label.setText (c.text, juce::sendNotificationSync);
                     break;
             }
 

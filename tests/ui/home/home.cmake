@@ -5,4 +5,5 @@ ambiro_add_gtest(ui_home_tests LABELS home XVFB TIMEOUT 120
         ${CMAKE_CURRENT_LIST_DIR}/HomeChoiceTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeVolumeTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeSkinTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HomeTourTests.cpp
     LIBS ambiro_ui_home)
