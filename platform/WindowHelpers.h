@@ -28,4 +28,10 @@ bool setWindowClickThrough (NativeWindowHandle window, bool clickThrough);
 */
 bool isSystemTrayAvailable();
 
+/** True when the (tray icon) window has been embedded by a tray: its parent
+    is no longer the root window. False when there is no display or the
+    window does not exist. Any thread.
+*/
+bool isDockedInTray (NativeWindowHandle window);
+
 } // namespace ambiro

@@ -205,4 +205,23 @@ bool isSystemTrayAvailable()
     return XGetSelectionOwner (display, selection) != None;
 }
 
+bool isDockedInTray (NativeWindowHandle handle)
+{
+    auto* display = getHelperDisplay();
+    const auto window = toWindow (handle);
+
+    if (display == nullptr || window == None)
+        return false;
+
+    // A tray icon window is left unmanaged by the window manager: its parent
+    // is the root until a tray embeds it.
+    const X11ErrorTrap trap (display);
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    const auto ok = XQueryTree (display, window, &root, &parent, &children, &count) != 0;
+    if (children != nullptr)
+        XFree (children);
+    return ok && parent != None && parent != root;
+}
+
 } // namespace ambiro

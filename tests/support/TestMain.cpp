@@ -10,6 +10,12 @@
 
 int main (int argc, char** argv)
 {
+    // The embedded browser runs WebKit in a copy of this executable started
+    // with the framework's child argument: the framework's start runs that
+    // side and returns when the browser closes.
+    if (argc >= 2 && juce::String (argv[1]) == "--juce-gtkwebkitfork-child")
+        return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+
     ::testing::InitGoogleTest (&argc, argv);
 
     // Outside a standalone application the framework installs no X error

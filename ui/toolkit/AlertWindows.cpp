@@ -60,9 +60,10 @@ void LinkAlertWindow::applyText (const juce::String& text)
 
 void LinkAlertWindow::setLinkUrl (const juce::String& address)
 {
-    // The framework's hyperlink would hand any scheme to the desktop: only
-    // http and https addresses are opened, through our own opener.
-    area.link.setURL ({});
+    // The framework's hyperlink would hand any scheme to the desktop: the
+    // link keeps the empty address it was made with, and only http and https
+    // addresses are opened, through our own opener. (Assigning it an empty
+    // address again would copy an empty block, a null memcpy in the framework.)
     area.link.setTooltip (address);
     area.link.onClick = [address] { openExternalUrl (address); };
 }

@@ -1,11 +1,31 @@
 #include "ui/toolkit/AnimatedGIF.h"
 
+#include <cstring>
+
 namespace ambiro
 {
 namespace
 {
 constexpr int disposeToBackground = 2;
 constexpr int disposeToPrevious = 3;
+
+/** Copies an area of one image to a place in another of the same format. */
+void copyArea (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area, juce::Point<int> place)
+{
+    if (area.isEmpty())
+        return;
+    const juce::Image::BitmapData source (from, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    const juce::Image::BitmapData target (to, place.x, place.y, area.getWidth(), area.getHeight(),
+                                          juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y),
+                     (size_t) (area.getWidth() * source.pixelStride));
+}
+
+void copyArea (const juce::Image& from, juce::Image& to, juce::Rectangle<int> area)
+{
+    copyArea (from, to, area, area.getPosition());
+}
 } // namespace
 
 AnimatedGIF::AnimatedGIF (juce::MemoryBlock gifFile)
@@ -44,12 +64,28 @@ void AnimatedGIF::storeFrame (const GifFrameInfo& info)
                 = juce::PixelARGB (255, info.palette[i * 3], info.palette[i * 3 + 1], info.palette[i * 3 + 2]);
 
     frame.indices.resize ((size_t) area.getWidth() * (size_t) area.getHeight());
+    int left = area.getWidth(), right = -1, top = area.getHeight(), bottom = -1;
     for (int r = 0; r < area.getHeight(); ++r)
     {
         const auto* source = info.pixels + (size_t) (area.getY() - info.frameY + r) * (size_t) info.frameWidth
                              + (area.getX() - info.frameX);
         std::copy (source, source + area.getWidth(), frame.indices.begin() + (ptrdiff_t) r * area.getWidth());
+
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            if (frame.colours[source[x]].getAlpha() != 0)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, r);
+                bottom = juce::jmax (bottom, r);
+            }
+        }
     }
+    // Many frames are mostly transparent (an overlay over the last picture):
+    // only the part they cover changes the canvas.
+    if (right >= 0)
+        frame.drawn = juce::Rectangle<int> (area.getX() + left, area.getY() + top, right - left + 1, bottom - top + 1);
 
     frames.push_back (std::move (frame));
 }
@@ -61,16 +97,19 @@ int AnimatedGIF::getFrameDelay (int index) const
 
 void AnimatedGIF::drawFrame (const Frame& frame)
 {
-    if (frame.area.isEmpty())
+    const auto& drawn = frame.drawn;
+    if (drawn.isEmpty())
         return;
 
-    const juce::Image::BitmapData bitmap (canvas, frame.area.getX(), frame.area.getY(), frame.area.getWidth(),
-                                          frame.area.getHeight(), juce::Image::BitmapData::readWrite);
-    const auto* index = frame.indices.data();
-    for (int y = 0; y < frame.area.getHeight(); ++y)
+    const juce::Image::BitmapData bitmap (canvas, drawn.getX(), drawn.getY(), drawn.getWidth(), drawn.getHeight(),
+                                          juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < drawn.getHeight(); ++y)
     {
+        const auto* index = frame.indices.data()
+                            + (size_t) (drawn.getY() - frame.area.getY() + y) * (size_t) frame.area.getWidth()
+                            + (size_t) (drawn.getX() - frame.area.getX());
         auto* line = bitmap.getLinePointer (y);
-        for (int x = 0; x < frame.area.getWidth(); ++x, ++index)
+        for (int x = 0; x < drawn.getWidth(); ++x, ++index)
         {
             const auto& colour = frame.colours[*index];
             if (colour.getAlpha() != 0)
@@ -82,9 +121,16 @@ void AnimatedGIF::drawFrame (const Frame& frame)
 void AnimatedGIF::dispose (const Frame& frame)
 {
     if (frame.disposal == disposeToBackground)
+    {
         canvas.clear (frame.area);
+        changedArea = changedArea.getUnion (frame.area);
+    }
     else if (frame.disposal == disposeToPrevious && savedCanvas.isValid())
-        canvas = savedCanvas.createCopy();
+    {
+        // The saved picture differs from the canvas only where the frame drew.
+        copyArea (savedCanvas, canvas, frame.drawn);
+        changedArea = changedArea.getUnion (frame.drawn);
+    }
 }
 
 void AnimatedGIF::composeUpTo (int64_t index)
@@ -95,6 +141,7 @@ void AnimatedGIF::composeUpTo (int64_t index)
     if (composedFrame < 0 || index < composedFrame)
     {
         canvas.clear (canvas.getBounds());
+        changedArea = canvas.getBounds();
         composedFrame = -1;
     }
 
@@ -105,8 +152,14 @@ void AnimatedGIF::composeUpTo (int64_t index)
 
         const auto& next = frames[(size_t) ++composedFrame];
         if (next.disposal == disposeToPrevious)
-            savedCanvas = canvas.createCopy();
+        {
+            // Only what the frame will cover needs keeping.
+            if (! savedCanvas.isValid())
+                savedCanvas = juce::Image (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+            copyArea (canvas, savedCanvas, next.drawn);
+        }
         drawFrame (next);
+        changedArea = changedArea.getUnion (next.drawn);
     }
 }
 
@@ -116,12 +169,85 @@ const juce::Image& AnimatedGIF::getCurrentImage()
     return canvas;
 }
 
+juce::Rectangle<int> AnimatedGIF::getFittedArea() const
+{
+    // Fitted and centred, on whole pixels: a picture that keeps its size is
+    // copied pixel for pixel rather than resampled half a pixel off.
+    return juce::RectanglePlacement (juce::RectanglePlacement::centred)
+        .appliedTo (canvas.getBounds(), getLocalBounds());
+}
+
+void AnimatedGIF::drawFitted (juce::Graphics& g) const
+{
+    const auto area = getFittedArea();
+    g.drawImage (canvas, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, canvas.getWidth(),
+                 canvas.getHeight());
+}
+
+void AnimatedGIF::updateFitted()
+{
+    if (fitted.getWidth() != getWidth() || fitted.getHeight() != getHeight())
+    {
+        fitted = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+        changedArea = canvas.getBounds();
+    }
+    if (changedArea.isEmpty())
+        return;
+
+    const auto area = getFittedArea();
+    if (area.getWidth() == canvas.getWidth() && area.getHeight() == canvas.getHeight())
+    {
+        copyArea (canvas, fitted, changedArea, changedArea.getPosition() + area.getPosition());
+        changedArea = {};
+        return;
+    }
+
+    // The rows where the changed part lands, widened by what resampling
+    // reads around a pixel; outside them the fitted picture cannot have
+    // changed. Whole rows: the renderer steps through the source along each
+    // row from where the row starts, so a row begun elsewhere could round
+    // differently.
+    const auto scaleX = (float) area.getWidth() / (float) canvas.getWidth();
+    const auto scaleY = (float) area.getHeight() / (float) canvas.getHeight();
+    const auto reach = juce::jmax (1.0f, 1.0f / juce::jmax (juce::jmin (scaleX, scaleY), 0.001f));
+    const auto rows
+        = changedArea.toFloat()
+              .expanded (reach + 1.0f)
+              .transformedBy (
+                  juce::AffineTransform::scale (scaleX, scaleY).translated ((float) area.getX(), (float) area.getY()))
+              .getSmallestIntegerContainer()
+              .expanded (1);
+    const auto target = area.withY (rows.getY()).withBottom (rows.getBottom()).getIntersection (area);
+    changedArea = {};
+    if (target.isEmpty())
+        return;
+
+    fitted.clear (target);
+    juce::Graphics g (fitted);
+    g.reduceClipRegion (target);
+    drawFitted (g);
+}
+
 void AnimatedGIF::paint (juce::Graphics& g)
 {
     if (frames.empty() || g.getClipBounds().isEmpty())
         return;
 
-    g.drawImageWithin (getCurrentImage(), 0, 0, getWidth(), getHeight(), juce::RectanglePlacement::centred);
+    composeUpTo (currentFrame);
+
+    // A context that draws at a finer pixel scale gets the canvas scaled
+    // straight into it, at that resolution.
+    if (! juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
+    {
+        drawFitted (g);
+        return;
+    }
+
+    updateFitted();
+    // Only where the canvas lands: the rest of the fitted picture stays clear.
+    const auto shown = getFittedArea().getIntersection (fitted.getBounds());
+    g.drawImage (fitted, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight(), shown.getX(), shown.getY(),
+                 shown.getWidth(), shown.getHeight());
 }
 
 void AnimatedGIF::setCurrentFrame (int64_t index)

@@ -17,7 +17,11 @@ namespace ambiro
     shown, on one canvas, applying each frame's disposal (restore to
     background or to the previous picture) and transparency. So memory grows
     with the stored frames, never with frames x a full canvas in colour.
-    Message thread only.
+
+    The canvas is fitted on whole pixels (a canvas that keeps its size is
+    copied, never resampled), and the fitted picture is kept at the
+    component's size: a step fits again only the part of the canvas that
+    changed, and painting copies the kept picture. Message thread only.
 */
 class AnimatedGIF : public juce::Component
 {
@@ -53,7 +57,8 @@ public:
 private:
     struct Frame
     {
-        juce::Rectangle<int> area; // within the canvas
+        juce::Rectangle<int> area;  // within the canvas
+        juce::Rectangle<int> drawn; // the part of area its opaque pixels cover
         int disposal = 0, delay = 0;
         std::vector<juce::PixelARGB> colours; // one per index; transparent for the transparent index
         std::vector<uint8_t> indices;         // area.getWidth() x area.getHeight()
@@ -63,11 +68,19 @@ private:
     void composeUpTo (int64_t index);
     void drawFrame (const Frame&);
     void dispose (const Frame&);
+    juce::Rectangle<int> getFittedArea() const;
+    void drawFitted (juce::Graphics&) const;
+    void updateFitted();
 
     int64_t currentFrame = 0;
     std::vector<Frame> frames;
     juce::Image canvas, savedCanvas;
     int64_t composedFrame = -1;
+
+    // The canvas fitted into the bounds, and the part of the canvas changed
+    // since it was last brought up to date.
+    juce::Image fitted;
+    juce::Rectangle<int> changedArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnimatedGIF)
 };

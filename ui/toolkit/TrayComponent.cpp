@@ -50,14 +50,32 @@ juce::String getApplicationName()
 TrayComponent::TrayComponent (juce::ValueTree stateTree, juce::LookAndFeel* look)
     : tree (std::move (stateTree)), menuLook (look)
 {
+    updateIcon();
+    setIconTooltip (getApplicationName());
+    menu.setLookAndFeel (menuLook.get());
+    // Long enough for a tray to take the icon in before it is offered again.
+    startTimer (2000);
+}
+
+void TrayComponent::updateIcon()
+{
     // Without a tray the framework would map the icon as a window of its own.
-    if (isSystemTrayAvailable())
+    if (! isSystemTrayAvailable())
+    {
+        if (iconShown)
+        {
+            setIconImage ({}, {});
+            removeFromDesktop();
+            iconShown = false;
+        }
+        return;
+    }
+
+    if (! iconShown || ! isDockedInTray (getWindowHandle()))
     {
         setIconImage (getTrayIconImage(), {});
         iconShown = true;
     }
-    setIconTooltip (getApplicationName());
-    menu.setLookAndFeel (menuLook.get());
 }
 
 TrayComponent::~TrayComponent()
@@ -108,8 +126,30 @@ void TrayComponent::mouseUp (const juce::MouseEvent& event)
     }
 
     buildMenu();
+    showMenuOnceFocused (sonarMenu, 50);
+}
+
+void TrayComponent::showMenuOnceFocused (bool isSonarMenu, int triesLeft)
+{
+    // The framework closes a menu within moments while none of the
+    // program's windows has the keyboard focus, as when a game has it: the
+    // focus is handed to the icon (again while it has not arrived, since the
+    // window manager may still be moving it elsewhere), and the menu opens
+    // once it is in.
     juce::Component::SafePointer<TrayComponent> self (this);
-    const auto isSonarMenu = sonarMenu;
+    if (! juce::Process::isForegroundProcess() && triesLeft > 0)
+    {
+        if (auto* peer = getPeer())
+            peer->grabFocus();
+        juce::Timer::callAfterDelay (10,
+                                     [self, isSonarMenu, triesLeft]
+                                     {
+                                         if (self != nullptr)
+                                             self->showMenuOnceFocused (isSonarMenu, triesLeft - 1);
+                                     });
+        return;
+    }
+
     juce::MessageManager::callAsync (
         [self, isSonarMenu]
         {

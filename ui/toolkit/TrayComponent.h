@@ -20,9 +20,14 @@ QuenorTrayComponentLNF* getQuenorTrayComponentLNF();
     menu whose entries depend on whether the small Sonar window is shown.
     Every menu is asynchronous. When no tray runs, no icon is put up (the
     framework would otherwise show the icon as a stray window); see
-    hideToTrayOrMinimise. Message thread only.
+    hideToTrayOrMinimise. The icon follows the tray: it is put up when a tray
+    starts later, taken down when the tray goes, and offered again when the
+    tray has not taken it in (a tray that is still starting drops the
+    request, and the framework never repeats it). Message thread only.
 */
-class TrayComponent : public juce::SystemTrayIconComponent
+class TrayComponent
+    : public juce::SystemTrayIconComponent
+    , private juce::Timer
 {
 public:
     /** Menu item ids of the Sonar window's menu (the other menu uses 1 and 2 as show/hide and exit). */
@@ -49,8 +54,11 @@ public:
     /** Acts on a choice of the main menu (0: dismissed). */
     void handleMainMenuResult (int itemId);
 
-    /** True when the icon sits in a tray. */
+    /** True when the icon sits in a tray (or has been offered to one). */
     bool isIconShown() const noexcept { return iconShown; }
+
+    /** Puts the icon up, offers it again or takes it down as the tray requires. */
+    void updateIcon();
 
     /** Rebuilds `menu` for the current state (what a right click shows). */
     void buildMenu();
@@ -62,6 +70,12 @@ public:
     juce::PopupMenu menu;
 
 private:
+    void timerCallback() override { updateIcon(); }
+
+    /** Opens the menu (asynchronously) once the program has the focus, or
+        when the tries run out. */
+    void showMenuOnceFocused (bool isSonarMenu, int triesLeft);
+
     juce::WeakReference<juce::LookAndFeel> menuLook;
     bool iconShown = false;
     bool sonarMenu = false;

@@ -7,8 +7,13 @@
 namespace ambiro
 {
 
-/** A web page inside a screen view, on the framework's browser (WebKitGTK,
-    run in a child process of the program). The browser is made lazily, the
+/** A web page inside a screen view: the framework's WebKitGTK side, run in
+    a child process started from this executable and embedded over XEmbed,
+    hosted by our own pipe reader (which never waits on the message thread,
+    so closing mid-load, a slow start or a dying child cannot hang the
+    interface; the executable's main must hand the framework's child argument
+    to JUCEApplicationBase::main, as the application's start and the test
+    main do). The browser is made lazily, the
     first time the component is painted, resized or shown inside a window,
     fills the component, and is closed whenever the component is hidden; the
     last address given to navigate is opened again by the next browser.

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <signal.h>
+#include <unistd.h>
+
 namespace ambiro
 {
 using namespace test;
@@ -55,6 +60,37 @@ private:
     juce::StreamingSocket socket;
     bool listening = false;
 };
+
+/** The longest a WebKit process may take to start and answer, on a busy machine. */
+constexpr int webKitAnswer = 30000;
+
+/** The ids of this process's WebKit children still running. */
+juce::StringArray browserProcesses()
+{
+    juce::StringArray found;
+    const auto self = juce::String (::getpid());
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        if (! entry.getFile().getFileName().containsOnly ("0123456789"))
+            continue;
+
+        // The files under /proc report no size: they are read to their end.
+        const auto read = [&entry] (const char* name)
+        {
+            std::ifstream in (entry.getFile().getChildFile (name).getFullPathName().toStdString());
+            std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+            std::replace (text.begin(), text.end(), '\0', ' ');
+            return juce::String (text);
+        };
+        const auto fields
+            = juce::StringArray::fromTokens (read ("stat").fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+        if (fields.size() >= 2 && fields[1] == self && fields[0] != "Z"
+            && read ("cmdline").contains ("--juce-gtkwebkitfork-child"))
+            found.add (entry.getFile().getFileName());
+    }
+    return found;
+}
 
 /** A port on which nothing listens. */
 int closedPort()
@@ -144,11 +180,9 @@ TEST_F (Browser, RefusedAddressesNeverLoad)
     EXPECT_EQ (browser.pendingUrl, "https://example.org/first") << "the refused address replaces nothing";
 }
 
-// The live WebKit runs below pass when run alone but have hung on a heavily
-// loaded machine (inside the browser's start-up, before any page event): they
-// stay out of the default run until that is understood. Run them with
-// --gtest_also_run_disabled_tests.
-TEST_F (Browser, DISABLED_LoadsALoopbackPageAndReportsAClosedPort)
+// The runs below start the real WebKit (a child process of this test) on the
+// test's private display and load pages from a loopback server.
+TEST_F (Browser, LoadsALoopbackPageAndReportsAClosedPort)
 {
     PageServer server;
     const auto page = "http://127.0.0.1:" + juce::String (server.getPort()) + "/index.html";
@@ -157,14 +191,15 @@ TEST_F (Browser, DISABLED_LoadsALoopbackPageAndReportsAClosedPort)
 
     show();
     ASSERT_TRUE (pumpMessagesUntil ([this] { return browser.hasBrowser(); }, 5000));
-    if (! pumpMessagesUntil ([this] { return ! loaded.isEmpty() || ! errors.isEmpty(); }, 60000))
-        GTEST_SKIP() << "the browser's WebKit process gave no answer in a minute (seen on a heavily loaded machine)";
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! loaded.isEmpty() || ! errors.isEmpty(); }, webKitAnswer));
     EXPECT_EQ (loaded, juce::StringArray { page }) << errors.joinIntoString (", ");
     EXPECT_GE (server.requests.load(), 1);
 
     loaded.clear();
     browser.navigate ("http://127.0.0.1:" + juce::String (closedPort()) + "/");
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! errors.isEmpty(); }, 60000)) << loaded.joinIntoString (", ");
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! errors.isEmpty(); }, webKitAnswer))
+        << loaded.joinIntoString (", ");
+    pumpMessages (300);
     EXPECT_TRUE (loaded.isEmpty()) << "a failed load is not reported as loaded";
 
     // Hidden, the browser closes; shown again, a new one opens the last address.
@@ -174,11 +209,11 @@ TEST_F (Browser, DISABLED_LoadsALoopbackPageAndReportsAClosedPort)
     errors.clear();
     browser.setVisible (true);
     EXPECT_TRUE (browser.hasBrowser());
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! loaded.isEmpty() || ! errors.isEmpty(); }, 60000));
-    EXPECT_EQ (loaded, juce::StringArray { page });
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! loaded.isEmpty() || ! errors.isEmpty(); }, webKitAnswer));
+    EXPECT_EQ (loaded, juce::StringArray { page }) << errors.joinIntoString (", ");
 }
 
-TEST_F (Browser, DISABLED_StartingCallbackCancelsSilently)
+TEST_F (Browser, StartingCallbackCancelsSilently)
 {
     PageServer server;
     browser.onNavigationStarting = [] (const juce::String& address) { return ! address.contains ("blocked"); };
@@ -191,9 +226,46 @@ TEST_F (Browser, DISABLED_StartingCallbackCancelsSilently)
     EXPECT_EQ (server.requests.load(), 0);
 
     browser.navigate (base + "/open");
-    if (! pumpMessagesUntil ([this] { return ! loaded.isEmpty() || ! errors.isEmpty(); }, 60000))
-        GTEST_SKIP() << "the browser's WebKit process gave no answer in a minute (seen on a heavily loaded machine)";
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! loaded.isEmpty() || ! errors.isEmpty(); }, webKitAnswer));
     EXPECT_EQ (loaded, juce::StringArray { base + "/open" });
+}
+
+// Closing a browser while its WebKit process is busy reporting (loads under
+// way) must neither wait on it nor leave the process behind.
+TEST_F (Browser, ClosingMidLoadNeverWaitsAndLeavesNoProcess)
+{
+    PageServer server;
+    const auto page = "http://127.0.0.1:" + juce::String (server.getPort()) + "/page";
+    show();
+    for (int round = 0; round < 6; ++round)
+    {
+        browser.setVisible (true);
+        ASSERT_TRUE (browser.hasBrowser());
+        browser.navigate (page + juce::String (round));
+        pumpMessages (round * 150);
+        browser.setVisible (false);
+        ASSERT_FALSE (browser.hasBrowser());
+    }
+    EXPECT_TRUE (pumpMessagesUntil ([] { return browserProcesses().isEmpty(); }, 8000))
+        << "left running: " << browserProcesses().joinIntoString (" ");
+
+    loaded.clear();
+    errors.clear();
+    browser.setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! loaded.isEmpty() || ! errors.isEmpty(); }, webKitAnswer));
+    EXPECT_EQ (loaded, juce::StringArray { page + "5" }) << errors.joinIntoString (", ");
+}
+
+// A WebKit process that dies is noticed and reported once; the component
+// stays usable.
+TEST_F (Browser, ABrowserProcessThatDiesIsReported)
+{
+    show();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return browserProcesses().size() == 1; }, 5000));
+    ::kill (browserProcesses()[0].getIntValue(), SIGKILL);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! errors.isEmpty(); }, webKitAnswer));
+    pumpMessages (200);
+    EXPECT_EQ (errors, juce::StringArray { "the browser process ended" });
 }
 
 } // namespace ambiro

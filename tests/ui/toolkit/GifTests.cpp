@@ -2,6 +2,7 @@
 #include "ui/toolkit/AnimatedGIF.h"
 #include "ui/toolkit/GifDecoder.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 namespace ambiro
@@ -278,6 +279,60 @@ TEST (AnimatedGif, PaintsTheFrameScaledIntoItsBounds)
     EXPECT_EQ (image.getPixelAt (2, 10).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (13, 3), green);
     EXPECT_EQ (image.getPixelAt (27, 15), red);
+}
+
+// A playing GIF keeps its fitted picture and redraws only what changed: on
+// every step, through disposals and loops, at its natural size and scaled,
+// what it paints must equal what a fresh one paints for that frame.
+TEST (AnimatedGif, PaintsEachStepAsAFreshOneWould)
+{
+    auto overlay = solidFrame (0, 0, 12, 8, 0);
+    overlay.transparentIndex = 0;
+    overlay.indices[3 * 12 + 5] = 3;
+    overlay.disposal = DISPOSE_PREVIOUS;
+    auto corner = solidFrame (7, 4, 5, 4, 2);
+    corner.disposal = DISPOSE_BACKGROUND;
+    const juce::MemoryBlock files[] = {
+        juce::MemoryBlock (BinaryData::tutorial_animation_gif, (size_t) BinaryData::tutorial_animation_gifSize),
+        makeGif (12, 8, { solidFrame (0, 0, 12, 8, 1), overlay, corner, solidFrame (2, 1, 3, 3, 3), overlay }),
+    };
+
+    for (const auto& file : files)
+    {
+        AnimatedGIF played (file);
+        const auto natural = played.getNaturalBounds();
+        ASSERT_FALSE (natural.isEmpty());
+        const juce::Rectangle<int> boxes[] = {
+            { natural.getWidth(), natural.getHeight() * 7 / 4 + 1 }, // natural size, centred on a half row
+            { natural.getWidth() * 3 / 7 + 1, natural.getHeight() / 2 + 3 },
+            { natural.getWidth() * 5 / 2, natural.getHeight() * 2 },
+        };
+        for (const auto& box : boxes)
+        {
+            played.setBounds (box);
+            for (int step = 0; step < played.getNumFrames() * 2 + 2; ++step)
+            {
+                played.setCurrentFrame (step);
+                AnimatedGIF fresh (file);
+                fresh.setBounds (box);
+                fresh.setCurrentFrame (step);
+
+                juce::Image kept (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+                juce::Image expected (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+                {
+                    juce::Graphics g (kept);
+                    played.paintEntireComponent (g, false);
+                    juce::Graphics h (expected);
+                    fresh.paintEntireComponent (h, false);
+                }
+                int differing = 0;
+                for (int y = 0; y < box.getHeight(); ++y)
+                    for (int x = 0; x < box.getWidth(); ++x)
+                        differing += kept.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+                ASSERT_EQ (differing, 0) << "step " << step << " in " << box.toString();
+            }
+        }
+    }
 }
 
 TEST (AnimatedGif, NoGifGivesNoFramesAndNoSize)

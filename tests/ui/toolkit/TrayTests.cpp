@@ -74,7 +74,12 @@ struct TrayHost
         started = process.start (juce::StringArray { "/usr/bin/trayer", "--edge", "top", "--align", "right" }, 0);
         started = started && pumpMessagesUntil ([] { return isSystemTrayAvailable(); }, 10000);
     }
-    ~TrayHost() { process.kill(); }
+    ~TrayHost()
+    {
+        // The next test must not meet a tray that is still going away.
+        process.kill();
+        pumpMessagesUntil ([] { return ! isSystemTrayAvailable(); }, 5000);
+    }
 
     juce::ChildProcess process;
     bool started = false;
@@ -94,6 +99,44 @@ bool isReparented (void* handle)
         XFree (children);
     XCloseDisplay (display);
     return ok && parent != root;
+}
+/** The top-level window that holds the given one (its tray's, once docked). */
+Window topLevelOf (Display* display, Window window)
+{
+    for (;;)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+/** True once the top-level window holding the given one has kept its place
+    and size for a quarter of a second (the tray has laid its icons out). */
+bool topLevelGeometryIsSteady (void* handle)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    const auto geometry = [display, handle]
+    {
+        XWindowAttributes attributes {};
+        const auto top = topLevelOf (display, (Window) reinterpret_cast<juce::pointer_sized_uint> (handle));
+        if (top == 0 || XGetWindowAttributes (display, top, &attributes) == 0)
+            return juce::Rectangle<int>();
+        return juce::Rectangle<int> (attributes.x, attributes.y, attributes.width, attributes.height);
+    };
+    const auto before = geometry();
+    pumpMessages (250);
+    const auto steady = ! before.isEmpty() && geometry() == before;
+    XCloseDisplay (display);
+    return steady;
 }
 } // namespace
 
@@ -210,30 +253,65 @@ TEST_F (Tray, WithoutATrayHidingMinimises)
     EXPECT_TRUE (window.isMinimised());
 }
 
-// Fails on the shared machine with trayer running (cause not yet found); out of the default run until mended.
-TEST_F (Tray, DISABLED_IconDocksInARunningTray)
+// With trayer as the host the icon docks, hiding goes into the tray, and a
+// right click opens the menu, which stays open while no window of ours has
+// the keyboard focus (the usual case: the player's game has it).
+//
+// The framework closes an open menu whenever a top-level window holding one
+// of our windows is moved or resized (it takes that for a title bar being
+// dragged): the tray laying out its icons after one docks, and the window
+// manager placing a window just shown, do that. The menu is opened once both
+// have settled, as when a player clicks the icon.
+TEST_F (Tray, IconDocksInARunningTray)
 {
     TrayHost host;
     if (! host.started)
         GTEST_SKIP() << "trayer is not installed (scripts/test installs it)";
 
-    TrayComponent tray (tree, &look);
-    EXPECT_TRUE (tray.isIconShown());
-    EXPECT_TRUE (pumpMessagesUntil ([&tray] { return isReparented (tray.getWindowHandle()); }, 5000))
-        << "the tray took the icon in";
-
     juce::DocumentWindow window ("main", juce::Colours::black, 0);
     window.setBounds (100, 100, 200, 100);
     window.setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil ([&window] { return window.getPeer() != nullptr && window.isOnDesktop(); }, 2000));
+
+    TrayComponent tray (tree, &look);
+    EXPECT_TRUE (tray.isIconShown());
+    ASSERT_TRUE (pumpMessagesUntil ([&tray] { return isReparented (tray.getWindowHandle()); }, 5000))
+        << "the tray took the icon in";
+
     hideToTrayOrMinimise (tree, window);
     EXPECT_FALSE ((bool) tree[Keys::Visible]) << "with a tray, the window hides into it";
+    window.setVisible (false); // as the main window does when Visible turns false
+    ASSERT_TRUE (pumpMessagesUntil ([&tray] { return topLevelGeometryIsSteady (tray.getWindowHandle()); }, 5000));
 
     tray.mouseUp (clickOn (tray, rightButton));
     EXPECT_TRUE (pumpMessagesUntil (
         [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000))
         << "the menu opens";
+    pumpMessages (400);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1) << "and stays open";
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (50);
+}
+
+// A tray that starts after the program gets the icon; one that goes takes
+// the icon down with it (no stray window is left on the desktop).
+TEST_F (Tray, IconFollowsATrayThatComesAndGoes)
+{
+    if (isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray already runs on this display";
+
+    TrayComponent tray (tree, &look);
+    EXPECT_FALSE (tray.isIconShown());
+    {
+        TrayHost host;
+        if (! host.started)
+            GTEST_SKIP() << "trayer is not installed (scripts/test installs it)";
+        EXPECT_TRUE (
+            pumpMessagesUntil ([&tray] { return tray.isIconShown() && isDockedInTray (tray.getWindowHandle()); }, 8000))
+            << "the icon is put up in the tray that started";
+    }
+    EXPECT_TRUE (pumpMessagesUntil ([&tray] { return ! tray.isIconShown() && ! tray.isOnDesktop(); }, 8000))
+        << "the icon is taken down with the tray";
 }
 
 TEST (TrayIcon, PictureIsDrawnFromTheArt)

@@ -3,12 +3,14 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
 #include "tests/ui/toolkit/PixelChecks.h"
+#include "ui/toolkit/AnimatedGIF.h"
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/Highlighter.h"
 #include "ui/toolkit/LevelMeter.h"
 #include "ui/toolkit/SonarModeButton.h"
 #include "ui/toolkit/TutorialComponent.h"
 
+#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -151,7 +153,8 @@ TEST (SonarModeButton, SingleClickDragsDoubleClickClicks)
     pumpMessagesUntil ([&clicks] { return clicks > 0; }, 1000);
     EXPECT_EQ (clicks, 1);
 
-    button.mouseDown (mouseEventOn (button, { 20, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 2));
+    button.mouseDown (
+        mouseEventOn (button, { 20, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 2));
     pumpMessages (20);
     EXPECT_EQ (clicks, 1) << "only the left button acts";
 }
@@ -315,6 +318,26 @@ TEST (TutorialComponent, ThumbnailDecodesOffTheMessageThread)
     EXPECT_EQ (tile.thumbnailButton.getWidth(), 64) << "the button takes the picture's size";
     EXPECT_TRUE (tile.thumbnailButton.getOverImage().isValid());
     EXPECT_TRUE (tile.thumbnailButton.getDownImage().isValid());
+}
+
+// GIF thumbnails go through the giflib decoder: its first picture, as the
+// animation player composes it.
+TEST (TutorialComponent, GifThumbnailIsItsFirstPicture)
+{
+    const juce::MemoryBlock gif (BinaryData::tutorial_animation_gif, (size_t) BinaryData::tutorial_animation_gifSize);
+    TutorialComponent tile ("tile");
+    tile.setTutorials (gif);
+    const auto thumbnail = tile.thumbnailButton.getNormalImage();
+    ASSERT_TRUE (thumbnail.isValid());
+
+    AnimatedGIF player (gif);
+    const auto& first = player.getCurrentImage();
+    ASSERT_EQ (thumbnail.getBounds(), first.getBounds());
+    int differing = 0;
+    for (int y = 0; y < first.getHeight(); y += 3)
+        for (int x = 0; x < first.getWidth(); x += 3)
+            differing += thumbnail.getPixelAt (x, y) != first.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
 
 TEST (TutorialComponent, RefusesWhatIsNoPictureOrTooLarge)

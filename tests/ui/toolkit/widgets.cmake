@@ -9,8 +9,8 @@ ambiro_add_gtest(ui_toolkit_widget_tests LABELS widgets XVFB
         ${CMAKE_CURRENT_LIST_DIR}/WidgetTests.cpp
     LIBS ambiro_ui_toolkit)
 
-# The embedded browser runs WebKit in a child process; its start-up may take a while on a busy machine.
-ambiro_add_gtest(ui_toolkit_browser_tests LABELS widgets XVFB TIMEOUT 600
+# The embedded browser runs the real WebKit in a child process on the private display.
+ambiro_add_gtest(ui_toolkit_browser_tests LABELS widgets XVFB
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/BrowserTests.cpp
     LIBS ambiro_ui_toolkit)
 
