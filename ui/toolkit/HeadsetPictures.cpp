@@ -1,5 +1,7 @@
 #include "ui/toolkit/HeadsetPictures.h"
 
+#include "ui/toolkit/GifPicture.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -236,8 +238,9 @@ juce::Image HeadsetPictures::decode (const juce::MemoryBlock& bytes)
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
 
     // The framework's PNG and JPEG readers do not survive a corrupt file
-    // (their error handlers return into the libraries); the libraries are
-    // called directly instead. Its GIF reader is its own code and bounded.
+    // (their error handlers return into the libraries), and its GIF reader
+    // reads outside its tables on some valid files: the libraries are called
+    // directly instead.
     juce::Image image;
 
     if (data[0] == 0x89)
@@ -245,7 +248,7 @@ juce::Image HeadsetPictures::decode (const juce::MemoryBlock& bytes)
     else if (data[0] == 0xff)
         image = decodeJpeg (bytes);
     else
-        image = juce::GIFImageFormat().decodeImage (*std::make_unique<juce::MemoryInputStream> (bytes, false));
+        image = decodeFirstGifPicture (bytes);
 
     if (! image.isValid() || ! withinCap (image.getWidth(), image.getHeight()))
         return {};

@@ -1,7 +1,7 @@
 #include "ui/toolkit/TutorialComponent.h"
 
 #include "platform/ExternalUrl.h"
-#include "ui/toolkit/GifDecoder.h"
+#include "ui/toolkit/GifPicture.h"
 
 #include <cstring>
 
@@ -32,41 +32,6 @@ bool exceedsCap (juce::Rectangle<int> size)
            || size.getHeight() > TutorialComponent::maximumThumbnailSide;
 }
 
-/** The first picture of a GIF, through the giflib decoder (the framework's
-    own GIF reader reads outside its tables on some valid files). */
-juce::Image decodeFirstGifFrame (const juce::MemoryBlock& data)
-{
-    juce::Image image;
-    loadGifFrames (
-        data.getData(), (int) data.getSize(),
-        [] (const GifFrameInfo& info, void* context)
-        {
-            auto& picture = *static_cast<juce::Image*> (context);
-            if (info.frameIndex != 0 || info.screenWidth <= 0 || info.screenHeight <= 0)
-                return;
-
-            picture = juce::Image (juce::Image::ARGB, info.screenWidth, info.screenHeight, true);
-            const auto area = juce::Rectangle<int> (info.frameX, info.frameY, info.frameWidth, info.frameHeight)
-                                  .getIntersection (picture.getBounds());
-            const juce::Image::BitmapData bitmap (picture, juce::Image::BitmapData::writeOnly);
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-            {
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                {
-                    const int index = info.pixels[(size_t) (y - info.frameY) * (size_t) info.frameWidth
-                                                  + (size_t) (x - info.frameX)];
-                    // Indices past the palette stay transparent, like the transparent index.
-                    if (index == info.transparentIndex || index >= info.paletteSize)
-                        continue;
-                    const auto* rgb = info.palette + index * 3;
-                    bitmap.setPixelColour (x, y, juce::Colour (rgb[0], rgb[1], rgb[2]));
-                }
-            }
-        },
-        &image);
-    return image;
-}
-
 /** The encoded size and, where the header tells it, the picture size are
     checked before decoding, so a picture claiming a huge size is refused
     before any pixel memory is taken.
@@ -82,7 +47,7 @@ juce::Image decodeThumbnail (const juce::MemoryBlock& data)
         return {};
 
     stream.setPosition (0);
-    auto image = dynamic_cast<juce::GIFImageFormat*> (format) != nullptr ? decodeFirstGifFrame (data)
+    auto image = dynamic_cast<juce::GIFImageFormat*> (format) != nullptr ? decodeFirstGifPicture (data)
                                                                          : format->decodeImage (stream);
     if (exceedsCap (image.getBounds()))
         return {};

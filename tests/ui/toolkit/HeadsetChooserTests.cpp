@@ -12,6 +12,8 @@
 #include "ui/toolkit/HeadsetLists.h"
 #include "ui/toolkit/HeadsetPictures.h"
 
+#include <BinaryData.h>
+
 namespace ambiro
 {
 using namespace test;
@@ -360,6 +362,26 @@ TEST (HeadsetPictures, DecodedOnlyWithinTheSizeCap)
     EXPECT_EQ (cache.get ("u", good).getPixelData(), first.getPixelData());
     cache.forget ("u");
     EXPECT_NE (cache.get ("u", good).getPixelData(), first.getPixelData());
+}
+
+TEST (HeadsetPictures, GifPicturesGoThroughGiflib)
+{
+    // A downloaded GIF is decoded by giflib: the framework's own reader reads
+    // outside its tables on some valid files.
+    const juce::MemoryBlock gif (BinaryData::tutorial_animation_gif, (size_t) BinaryData::tutorial_animation_gifSize);
+    const auto decoded = HeadsetPictures::decode (gif);
+    ASSERT_TRUE (decoded.isValid());
+    EXPECT_EQ (decoded.getBounds(), HeadsetPictures::readDimensions (gif));
+
+    juce::MemoryBlock truncated (gif.getData(), 30);
+    EXPECT_FALSE (HeadsetPictures::decode (truncated).isValid());
+
+    // A logical screen far beyond the cap is refused.
+    auto huge = gif;
+    auto* bytes = static_cast<juce::uint8*> (huge.getData());
+    bytes[6] = 0xff;
+    bytes[7] = 0x7f;
+    EXPECT_FALSE (HeadsetPictures::decode (huge).isValid());
 }
 
 TEST (ChooserColours, EveryTextStandsOutInBothThemes)
