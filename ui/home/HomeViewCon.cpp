@@ -268,6 +268,10 @@ void HomeViewCon::visibilityChanged()
     directionWheel.clearLevels();
     directionWheel.setVisible (isVisible());
 
+    // The webcam step's animation follows its own box only: a screen left
+    // during that step must not keep it playing out of sight.
+    webcamSetupDialogBox.animation.setPlaying (isVisible() && webcamSetupDialogBox.isVisible());
+
     if (! isVisible())
         return;
 

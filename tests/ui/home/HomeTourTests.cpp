@@ -132,6 +132,12 @@ TEST_F (HomeScreen, WebcamAnimationPlaysOnlyWhileItsStepShows)
     EXPECT_TRUE (animation.isPlaying());
     EXPECT_EQ (animation.getTimerInterval(), 1000 / 24);
 
+    // Leaving the screen during the step stops it; coming back resumes it.
+    home.setVisible (false);
+    EXPECT_FALSE (animation.isPlaying());
+    home.setVisible (true);
+    EXPECT_TRUE (animation.isPlaying());
+
     home.webcamSetupDialogBox.actionButton.onClick();
     EXPECT_FALSE (animation.isPlaying());
 }
