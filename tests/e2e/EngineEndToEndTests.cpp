@@ -26,6 +26,16 @@ namespace
 {
 
 namespace K = StateKeys;
+
+// The latency bound is the program's as players run it. A sanitizer build
+// runs the engine several times slower, and what the click's arrival measures
+// there is the instrumentation as much as the road: it is reported, not held
+// to the bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool latencyBoundApplies = false;
+#else
+constexpr bool latencyBoundApplies = true;
+#endif
 constexpr double rate = 48000.0;
 
 /** A recording of a sink's monitor, stereo float, from start() to stop(). */
@@ -279,7 +289,10 @@ TEST_F (EngineEndToEnd, LatencyFromVirtualSinkToHeadphones)
     ASSERT_LT (best, 1.0e9) << "the burst never arrived";
     RecordProperty ("latency_ms", juce::String (best, 1).toStdString());
     std::cout << "Latency from the virtual sink to the headphones: " << best << " ms\n";
-    EXPECT_LT (best, 60.0);
+    if (latencyBoundApplies)
+    {
+        EXPECT_LT (best, 60.0);
+    }
 
     state.removeListener (engine.get());
     engine.reset();
