@@ -47,6 +47,12 @@ function(ambiro_add_gtest name)
         set(ARG_TIMEOUT 300)
     endif()
 
+    # Sanitizer builds run five to twenty times slower (the simulated ten
+    # minutes of clock drift take two minutes a case under ThreadSanitizer).
+    if(AMBIRO_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+    endif()
+
     # Without a display of its own a test must not reach another test's Xvfb:
     # JUCE falls back to ":0.0", the first display a parallel Xvfb takes, and
     # that server's exit would end the test. with-xvfb sets its own display.
