@@ -31,4 +31,30 @@ juce::File saveScreenScreenshot (const juce::String& name)
     return file.existsAsFile() ? file : juce::File();
 }
 
+juce::String writeContactSheet (const juce::StringArray& pictures, int columns, const juce::String& geometry,
+                                const juce::String& name)
+{
+    juce::StringArray command {
+        "montage",   "-label", "%t",          "-pointsize", "11",    "-tile",  juce::String (columns) + "x",
+        "-geometry", geometry, "-background", "#101010",    "-fill", "#dddddd"
+    };
+    command.addArray (pictures);
+    const auto sheet = getArtifactFolder().getChildFile (name);
+    sheet.deleteFile();
+    command.add (sheet.getFullPathName());
+
+    juce::ChildProcess montage;
+
+    if (! montage.start (command))
+        return "montage did not start";
+
+    const auto output = montage.readAllProcessOutput();
+    montage.waitForProcessToFinish (120000);
+
+    if (montage.getExitCode() != 0)
+        return "montage failed: " + output;
+
+    return sheet.existsAsFile() ? juce::String() : "montage wrote no " + name;
+}
+
 } // namespace ambiro::test

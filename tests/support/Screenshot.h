@@ -15,4 +15,12 @@ juce::File saveComponentScreenshot (juce::Component& component, const juce::Stri
 */
 juce::File saveScreenScreenshot (const juce::String& name);
 
+/** Lays the pictures out with ImageMagick's montage as a contact sheet
+    "<name>" in the artefact folder, labelled by file name, `columns` to a row,
+    each cell `geometry` (for example "310x309+4+4"). Returns an empty string
+    when the sheet was written, else what went wrong.
+*/
+juce::String writeContactSheet (const juce::StringArray& pictures, int columns, const juce::String& geometry,
+                                const juce::String& name);
+
 } // namespace ambiro::test

@@ -101,22 +101,6 @@ TEST_F (HomeScreen, TutorialKeepsTheHeadsetAlertHidden)
     EXPECT_TRUE (home.headsetAlertIcon.isVisible());
 }
 
-/** Writes a contact sheet of the pictures with ImageMagick's montage. */
-void writeContactSheet (const juce::StringArray& pictures, const juce::String& name)
-{
-    juce::StringArray command { "montage",   "-label",      "%t",          "-pointsize", "11",    "-tile",  "2x",
-                                "-geometry", "620x617+6+6", "-background", "#101010",    "-fill", "#dddddd" };
-    command.addArray (pictures);
-    const auto sheet = test::getArtifactFolder().getChildFile (name);
-    command.add (sheet.getFullPathName());
-
-    juce::ChildProcess montage;
-    ASSERT_TRUE (montage.start (command));
-    montage.waitForProcessToFinish (120000);
-    EXPECT_EQ (montage.getExitCode(), 0u) << montage.readAllProcessOutput();
-    EXPECT_TRUE (sheet.existsAsFile());
-}
-
 TEST_F (HomeScreen, PicturesInBothThemesAndLanguagesWithTheWheelLit)
 {
     tree.setProperty (K::DoConvolution, true, nullptr);
@@ -164,7 +148,7 @@ TEST_F (HomeScreen, PicturesInBothThemesAndLanguagesWithTheWheelLit)
     }
 
     installLocalisationTable (UILanguages::english);
-    writeContactSheet (pictures, "home-contact-sheet.png");
+    EXPECT_EQ (test::writeContactSheet (pictures, 2, "620x617+6+6", "home-contact-sheet.png"), juce::String());
 }
 
 TEST_F (HomeScreen, OverlayPicturesInBothThemesAndLanguages)
@@ -252,7 +236,8 @@ TEST_F (HomeScreen, OverlayPicturesInBothThemesAndLanguages)
                 pictures.add (file.getFullPathName());
             }
 
-            writeContactSheet (pictures, "home-overlays-" + suffix + ".png");
+            EXPECT_EQ (test::writeContactSheet (pictures, 2, "620x617+6+6", "home-overlays-" + suffix + ".png"),
+                       juce::String());
         }
     }
 

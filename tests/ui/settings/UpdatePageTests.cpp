@@ -341,15 +341,7 @@ TEST_F (UpdatePageTest, GalleryInBothThemesAndLanguages)
                 EXPECT_LE (panel.statusTextEditor.getTextHeight(), panel.statusTextEditor.getHeight()) << name;
             }
 
-    juce::StringArray command { "montage",   "-label",      "%t",          "-pointsize", "11",    "-tile",  "6x",
-                                "-geometry", "310x309+4+4", "-background", "#101010",    "-fill", "#dddddd" };
-    command.addArray (pictures);
-    const auto sheet = getArtifactFolder().getChildFile ("update-page-contact-sheet.png");
-    command.add (sheet.getFullPathName());
-    juce::ChildProcess montage;
-    ASSERT_TRUE (montage.start (command));
-    montage.waitForProcessToFinish (120000);
-    EXPECT_TRUE (sheet.existsAsFile());
+    EXPECT_EQ (writeContactSheet (pictures, 6, "310x309+4+4", "update-page-contact-sheet.png"), juce::String());
 
     page.reset();
     LookAndFeelSingletons::destroyAll();

@@ -121,22 +121,6 @@ void expectShownWhole (MainComponent& main, int viewId, const juce::String& cont
                 << context << ": " << button->getButtonText() << " in " << button->getWidth();
         }
 }
-/** Writes a contact sheet of the files, labelled by name. */
-void writeContactSheet (const juce::StringArray& pictures, const juce::String& geometry, const juce::String& name)
-{
-    juce::StringArray command { "montage",   "-label", "%t",          "-pointsize", "11",    "-tile",  "6x",
-                                "-geometry", geometry, "-background", "#101010",    "-fill", "#dddddd" };
-    command.addArray (pictures);
-    const auto sheet = getArtifactFolder().getChildFile (name);
-    command.add (sheet.getFullPathName());
-
-    juce::ChildProcess montage;
-    ASSERT_TRUE (montage.start (command));
-    montage.waitForProcessToFinish (120000);
-    EXPECT_EQ (montage.getExitCode(), 0u) << montage.readAllProcessOutput();
-    EXPECT_TRUE (sheet.existsAsFile());
-}
-
 juce::File writePng (const juce::Image& image, const juce::String& name)
 {
     const auto file = getArtifactFolder().getChildFile (name + ".png");
@@ -192,7 +176,7 @@ TEST (Gallery, SkinArtInBothThemes)
         }
     }
 
-    writeContactSheet (pictures, "300x300+4+4", "skin-art-contact-sheet.png");
+    EXPECT_EQ (writeContactSheet (pictures, 6, "300x300+4+4", "skin-art-contact-sheet.png"), juce::String());
     LookAndFeelSingletons::destroyAll();
 }
 
@@ -297,7 +281,7 @@ TEST (Gallery, EveryViewInBothThemesWithEachNotice)
     }
 
     // The contact sheet: every picture, labelled by its file name.
-    writeContactSheet (pictures, "310x309+4+4", "gallery-contact-sheet.png");
+    EXPECT_EQ (writeContactSheet (pictures, 6, "310x309+4+4", "gallery-contact-sheet.png"), juce::String());
 
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
