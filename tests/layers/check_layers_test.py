@@ -3,32 +3,13 @@
 planted trees (each must fail, naming the offending file and line)."""
 
 import os
-import subprocess
 import sys
-import tempfile
 
-script, repository = sys.argv[1], sys.argv[2]
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from planted import CheckTest  # noqa: E402
 
-
-def run(root):
-    result = subprocess.run([sys.executable, script, "--root", root], capture_output=True, text=True)
-    return result.returncode, result.stdout
-
-
-def plant(files):
-    root = tempfile.mkdtemp(prefix="layers-")
-    for path, text in files.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as f:
-            f.write(text)
-    return root
-
-
-code, out = run(repository)
-if code != 0:
-    failures.append("the repository breaks its layering:\n" + out)
+test = CheckTest("layers-")
+test.expect_repository_passes("the repository breaks its layering")
 
 # (name, files, the text the report must hold, or None when the tree must pass)
 cases = [
@@ -67,14 +48,12 @@ cases = [
 ]
 
 for name, files, expected in cases:
-    code, out = run(plant(files))
+    test.count += 1
+    code, out = test.run_planted(files)
     if expected is None:
         if code != 0:
-            failures.append(f"{name}: refused\n{out}")
+            test.fail(f"{name}: refused\n{out}")
     elif code == 0 or expected not in out:
-        failures.append(f"{name}: expected a failure naming '{expected}', got exit {code}:\n{out}")
+        test.fail(f"{name}: expected a failure naming '{expected}', got exit {code}:\n{out}")
 
-for f in failures:
-    print("FAIL:", f)
-print(f"{len(cases) + 1 - len(failures)} of {len(cases) + 1} cases passed")
-sys.exit(1 if failures else 0)
+test.finish()

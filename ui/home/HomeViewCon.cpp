@@ -14,6 +14,7 @@
 #include "core/UserRecords.h"
 #include "core/ViewId.h"
 #include "headtracking/HeadTrackingManager.h"
+#include "platform/ExternalUrl.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "web/ResourceManager.h"
 
@@ -65,7 +66,7 @@ HomeViewCon::Services HomeViewCon::Services::makeDefault()
     s.refreshHrtf = [] (const juce::String& hrtfId, const juce::String& imageId)
     { HRTFManager::getInstance().refreshHRTF (hrtfId, imageId); };
     s.getDayOfYear = localDayOfYear;
-    s.openUrl = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    s.openUrl = [] (const juce::String& address) { openExternalUrl (address); };
     s.getNotification = []
     {
         const auto& resources = ResourceManager::getInstance();
@@ -125,7 +126,7 @@ void HomeViewCon::wireControls()
     } };
 
     for (const auto& [button, address] : social)
-        button->onClick = [this, url = juce::URL (address)]
+        button->onClick = [this, url = juce::String (address)]
         {
             if (services.openUrl)
                 services.openUrl (url);
@@ -1358,8 +1359,9 @@ void HomeViewCon::openInAppMessageLink (const InAppMessage& message)
         return;
     }
 
+    // The address goes on exactly as built: re-parsing it could change what opens.
     if (services.openUrl)
-        services.openUrl (juce::URL (address));
+        services.openUrl (address);
 }
 
 } // namespace ambiro

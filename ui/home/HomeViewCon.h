@@ -55,8 +55,8 @@ public:
         /** Today's day of the year, 0..365, local time (0 when unknown). */
         std::function<int()> getDayOfYear;
 
-        /** Opens a page in the default browser. */
-        std::function<void (const juce::URL&)> openUrl;
+        /** Opens a page in the default browser, never through a shell. */
+        std::function<void (const juce::String& address)> openUrl;
 
         /** The headset database's notification: its title and message. */
         std::function<std::pair<juce::String, juce::String>()> getNotification;

@@ -96,7 +96,7 @@ protected:
         s.invokeCommand = [this] (int id) { commands.add (id); };
         s.refreshHrtf = [this] (const juce::String& id, const juce::String&) { hrtfLoads.add (id); };
         s.getDayOfYear = [this] { return today; };
-        s.openUrl = [this] (const juce::URL& url) { openedUrls.add (url.toString (true)); };
+        s.openUrl = [this] (const juce::String& url) { openedUrls.add (url); };
         s.getNotification = [this] { return std::pair { notificationTitle, notificationMessage }; };
         s.reapplyHeadTracking = [this] (juce::ValueTree) { ++headTrackingReapplied; };
         s.hasStoreView = [this] { return storeView; };
