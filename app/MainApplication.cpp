@@ -1,5 +1,7 @@
 #include "app/MainApplication.h"
 
+#include "app/QuitSignalWatcher.h"
+
 #include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
@@ -14,6 +16,7 @@
 #include "core/ViewId.h"
 #include "headtracking/HeadTrackingManager.h"
 #include "platform/EndpointBackend.h"
+#include "platform/X11ErrorPolicy.h"
 #include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
@@ -47,6 +50,17 @@ juce::Rectangle<int> getMainDisplayUserArea()
 MainApplication* getRunningApplication()
 {
     return dynamic_cast<MainApplication*> (juce::JUCEApplicationBase::getInstance());
+}
+
+/** Asks the running application, on the message thread, to save and quit. */
+void postQuitRequest()
+{
+    juce::MessageManager::callAsync (
+        []
+        {
+            if (auto* app = getRunningApplication())
+                app->systemRequestedQuit();
+        });
 }
 
 } // namespace
@@ -96,6 +110,19 @@ bool MainApplication::handOverToRunningInstance()
 
 void MainApplication::initialise (const juce::String&)
 {
+    // A termination request is an ordinary quit: it runs once the message
+    // loop runs, so the settings are saved and the log closed. One that came
+    // while the framework started is handed on now.
+    if (auto* quitSignals = QuitSignalWatcher::getInstance())
+    {
+        quitSignals->installHandlers();
+        quitSignals->setQuitHandler (postQuitRequest);
+    }
+
+    // Losing the X server (the session ends) quits the same way, instead of
+    // exiting from inside Xlib with the program half running.
+    setX11ConnectionLossHandler (postQuitRequest);
+
     if (handOverToRunningInstance())
         return;
 
@@ -107,19 +134,6 @@ void MainApplication::initialise (const juce::String&)
     // device, where nobody hears anything: give it back before anything
     // else (enabling the virtual device moves it again as usual).
     restorePreviousDefaultOutput();
-
-    // From here on a termination request is an ordinary quit: it runs once the
-    // message loop runs, so the settings are saved and the log closed.
-    quitSignals = std::make_unique<QuitSignalWatcher> (
-        []
-        {
-            juce::MessageManager::callAsync (
-                []
-                {
-                    if (auto* app = getRunningApplication())
-                        app->systemRequestedQuit();
-                });
-        });
 
     std::cout << productCode << getApplicationVersion() << std::endl;
 
@@ -206,9 +220,14 @@ void MainApplication::initialise (const juce::String&)
 
 void MainApplication::shutdown()
 {
+    // The program is quitting: another signal or a lost display changes nothing.
+    if (auto* quitSignals = QuitSignalWatcher::getInstance())
+        quitSignals->ignoreFurtherRequests();
+
+    setX11ConnectionLossHandler (nullptr);
+
     // Transfers in flight end now, rather than holding the quit for a server.
     abortWebWork();
-    quitSignals.reset();
 
     // The services go in their owner's order; the window (and the engine in
     // it) goes while the log still records its teardown.

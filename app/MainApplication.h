@@ -2,7 +2,6 @@
 
 #include "app/AppServices.h"
 #include "app/InstanceHandover.h"
-#include "app/QuitSignalWatcher.h"
 #include "audio/engine/ChannelDetector.h"
 #include "core/StartValues.h"
 
@@ -70,7 +69,6 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     ChannelDetector channelDetector;
     std::unique_ptr<InstanceHandover> handover;
-    std::unique_ptr<QuitSignalWatcher> quitSignals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainApplication)
 };

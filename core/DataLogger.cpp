@@ -9,18 +9,48 @@ namespace ambiro
 {
 namespace
 {
-// writeLogLine may run on any thread while the message thread creates or
-// destroys the logger, so the installed logger is only touched under this lock.
-juce::CriticalSection& getLoggerLock()
+/** Where log lines go while a DataLogger exists. Never destroyed: a line
+    may be written by any thread at any time, during shutdown and while the
+    process exits (static destructors, a thread that is still ending), and
+    it then finds the file gone rather than freed memory.
+*/
+struct LogSink
 {
-    static juce::CriticalSection lock;
-    return lock;
+    juce::CriticalSection lock;
+    std::unique_ptr<juce::FileLogger> file;
+};
+
+LogSink& getLogSink()
+{
+    static auto* sink = new LogSink();
+    return *sink;
 }
 
-std::unique_ptr<juce::FileLogger>& getInstalledFileLogger()
+/** The framework's current logger while a DataLogger exists. The framework
+    reads its current logger without a lock, so a thread may still call the
+    one it fetched just after the data logger went: this one is never
+    destroyed, and writes under the sink's lock, to the file while it is open
+    and to the debug output once it is closed.
+*/
+class ForwardingLogger final : public juce::Logger
 {
-    static std::unique_ptr<juce::FileLogger> logger;
-    return logger;
+public:
+    void logMessage (const juce::String& message) override
+    {
+        auto& sink = getLogSink();
+        const juce::ScopedLock sl (sink.lock);
+
+        if (sink.file != nullptr)
+            sink.file->logMessage (message);
+        else
+            outputDebugString (message);
+    }
+};
+
+ForwardingLogger& getForwardingLogger()
+{
+    static auto* logger = new ForwardingLogger();
+    return *logger;
 }
 
 // Tags come out the same whatever locale the process runs in.
@@ -60,13 +90,7 @@ juce::String formatLogLine (const juce::String& tag, const juce::String& text)
 
 void writeLogLine (const juce::String& tag, const juce::String& text)
 {
-    const auto line = formatLogLine (tag, text);
-    const juce::ScopedLock sl (getLoggerLock());
-
-    if (auto& logger = getInstalledFileLogger())
-        logger->logMessage (line);
-    else
-        juce::Logger::outputDebugString (line);
+    getForwardingLogger().logMessage (formatLogLine (tag, text));
 }
 
 juce::String DataLogger::buildStartText()
@@ -107,9 +131,10 @@ DataLogger::DataLogger (juce::ValueTree stateTree)
     auto logger
         = std::make_unique<juce::FileLogger> (file, formatLogLine ("START", buildStartText()), maxInitialFileSize);
 
-    const juce::ScopedLock sl (getLoggerLock());
-    juce::Logger::setCurrentLogger (logger.get());
-    getInstalledFileLogger() = std::move (logger);
+    auto& sink = getLogSink();
+    const juce::ScopedLock sl (sink.lock);
+    sink.file = std::move (logger);
+    juce::Logger::setCurrentLogger (&getForwardingLogger());
 }
 
 DataLogger::~DataLogger()
@@ -117,10 +142,13 @@ DataLogger::~DataLogger()
     const auto elapsed = juce::RelativeTime::milliseconds (juce::Time::currentTimeMillis() - sessionStartMs);
     writeLogLine ("CLOSE", elapsed.getDescription ("0"));
 
+    std::unique_ptr<juce::FileLogger> closing;
+
     {
-        const juce::ScopedLock sl (getLoggerLock());
+        auto& sink = getLogSink();
+        const juce::ScopedLock sl (sink.lock);
         juce::Logger::setCurrentLogger (nullptr);
-        getInstalledFileLogger().reset();
+        closing = std::move (sink.file);
     }
 
     tree.removeListener (this);

@@ -52,11 +52,19 @@ int policyHandler (Display* display, XErrorEvent* error)
 
     return 0;
 }
+
+// Xlib's own handler of a lost connection exits the process; the loss is
+// told once, by the connection's exit handler (X11ConnectionLoss.cpp).
+int connectionLossPolicyHandler (Display*)
+{
+    return 0;
+}
 } // namespace
 
 void installX11ErrorPolicy()
 {
     XSetErrorHandler (policyHandler);
+    XSetIOErrorHandler (connectionLossPolicyHandler);
 }
 
 X11ErrorTrap::X11ErrorTrap (Display* d) : display (d)

@@ -32,4 +32,9 @@ private:
     X11ErrorTrap& operator= (const X11ErrorTrap&) = delete;
 };
 
+/** Puts a connection of our own under the loss handling of
+    setX11ConnectionLossHandler; call it right after opening the connection.
+*/
+void guardX11Connection (Display* display);
+
 } // namespace ambiro

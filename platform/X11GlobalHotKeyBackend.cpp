@@ -52,6 +52,7 @@ public:
     {
         installX11ErrorPolicy();
         display = XOpenDisplay (nullptr);
+        guardX11Connection (display);
 
         if (display == nullptr)
         {

@@ -21,7 +21,7 @@ Display* getHelperDisplay()
 {
     struct Connection
     {
-        Connection() : display ((installX11ErrorPolicy(), XOpenDisplay (nullptr))) { }
+        Connection() : display ((installX11ErrorPolicy(), XOpenDisplay (nullptr))) { guardX11Connection (display); }
         ~Connection()
         {
             if (display != nullptr)

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace ambiro
 {
@@ -98,6 +102,57 @@ TEST (DataLogger, LinesAfterTheLoggerIsGoneDoNotReachTheFile)
     const auto log = runSession ([] (juce::ValueTree&) {});
     writeLogLine ("After the end", {});
     EXPECT_EQ (AppPaths::getLogFile().loadFileAsString(), log);
+}
+
+TEST (DataLogger, LinesFromOtherThreadsWhileTheLoggerComesAndGoesAreSafe)
+{
+    // Threads that log through our function and through the framework's
+    // logger, as workers and the framework do, while sessions open and close
+    // (at shutdown the logger goes while they may still be ending). Every
+    // line lands in a session's file or in the debug output: nothing writes
+    // into a logger that is gone (the sanitizer builds see any such write).
+    AppPaths::getLogFile().deleteFile();
+    std::atomic<bool> running { true };
+    std::atomic<int> written { 0 };
+    std::vector<std::thread> writers;
+
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back (
+            [&, t]
+            {
+                while (running.load())
+                {
+                    if (t % 2 == 0)
+                        writeLogLine ("Writer", juce::String (t));
+                    else
+                        juce::Logger::writeToLog ("framework line " + juce::String (t));
+                    ++written;
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                }
+            });
+
+    juce::ValueTree tree { StateKeys::root };
+
+    for (int session = 0; session < 20; ++session)
+    {
+        auto& owner = getDataLoggerOwner();
+        owner = std::make_unique<DataLogger> (tree);
+        std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        owner.reset();
+    }
+
+    running = false;
+    for (auto& writer : writers)
+        writer.join();
+
+    EXPECT_GT (written.load(), 0);
+
+    // Every session opened and closed its block.
+    const auto lines = juce::StringArray::fromLines (AppPaths::getLogFile().loadFileAsString());
+    const auto count = [&lines] (const char* tag)
+    { return std::count_if (lines.begin(), lines.end(), [tag] (const juce::String& l) { return l.contains (tag); }); };
+    EXPECT_EQ (count ("[START] "), 20);
+    EXPECT_EQ (count ("[CLOSE] "), 20);
 }
 
 TEST (DataLogger, OversizedLogIsTrimmedToWholeLines)

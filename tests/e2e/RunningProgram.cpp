@@ -71,8 +71,13 @@ bool RunningProgram::isRunning() const
 
 void RunningProgram::requestQuit() const
 {
+    sendSignal (SIGTERM);
+}
+
+void RunningProgram::sendSignal (int signalNumber) const
+{
     if (pid > 0 && ! exited)
-        ::kill (pid, SIGTERM);
+        ::kill (pid, signalNumber);
 }
 
 int RunningProgram::waitForExit (int timeoutMs)
@@ -88,6 +93,7 @@ int RunningProgram::waitForExit (int timeoutMs)
         {
             exited = true;
             exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            terminatingSignal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
             break;
         }
 

@@ -26,6 +26,12 @@ public:
     /** Sends SIGTERM. */
     void requestQuit() const;
 
+    /** Sends a signal (SIGINT is what Ctrl+C in a terminal sends). */
+    void sendSignal (int signalNumber) const;
+
+    /** The signal that ended the program (0 when it exited or still runs). */
+    int getTerminatingSignal() const noexcept { return terminatingSignal; }
+
     /** Waits for the exit and returns the exit code (-1 on a time-out or a signal death). */
     int waitForExit (int timeoutMs);
 
@@ -35,7 +41,7 @@ public:
 private:
     pid_t pid = -1;
     int outputFd = -1;
-    int exitCode = -1;
+    int exitCode = -1, terminatingSignal = 0;
     bool exited = false;
     juce::String output;
 };
