@@ -23,6 +23,7 @@
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
+#include "web/ResourceReaders.h"
 #include "web/ServiceSettings.h"
 #include "web/StatusCheck.h"
 #include "web/WebAlerts.h"
@@ -184,6 +185,22 @@ void MainApplication::initialise (const juce::String&)
     };
     windowServices.skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+
+    // The skin reads the stored resources while it builds its views; the
+    // resource manager gets the tree first, for its update request and for
+    // the headphone correction it hands on.
+    windowServices.skin.readHeadsetDatabase = [tree = state] (HeadsetDatabase& database)
+    {
+        auto& resources = ResourceManager::getInstance();
+        resources.setStateTree (tree);
+        readHeadsetDatabase (resources, database);
+    };
+    windowServices.skin.readTutorialDatabase = [tree = state]
+    {
+        auto& resources = ResourceManager::getInstance();
+        resources.setStateTree (tree);
+        readTutorialDatabase (resources);
+    };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);

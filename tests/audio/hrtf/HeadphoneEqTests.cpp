@@ -2,8 +2,9 @@
 
 #include "core/HeadsetDatabase.h"
 
+#include "tests/support/MatFiles.h"
+
 #include <gtest/gtest.h>
-#include <matio.h>
 
 #include <cmath>
 
@@ -21,31 +22,23 @@ struct MatVariableSpec
 /** Writes a MAT file with the given variables; double variable v holds value v + i / 1000 at index i. */
 juce::MemoryBlock writeMatFile (const std::vector<MatVariableSpec>& variables)
 {
-    const juce::TemporaryFile temporary (".mat");
-    const auto path = temporary.getFile().getFullPathName();
-    auto* mat = Mat_CreateVer (path.toRawUTF8(), nullptr, MAT_FT_MAT5);
+    std::vector<MatFileVariable> file;
 
     for (size_t v = 0; v < variables.size(); ++v)
     {
         const auto& spec = variables[v];
-        size_t dims[2] = { spec.rows, spec.columns };
-        std::vector<double> values (spec.rows * spec.columns);
-        std::string text (spec.rows * spec.columns, 'x');
+        MatFileVariable variable { spec.name, spec.rows, spec.columns, {}, {} };
 
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = (double) v + (double) i / 1000.0;
+        if (spec.isText)
+            variable.text.assign (spec.rows * spec.columns, 'x');
+        else
+            for (size_t i = 0; i < spec.rows * spec.columns; ++i)
+                variable.values.push_back ((double) v + (double) i / 1000.0);
 
-        auto* variable = spec.isText
-                             ? Mat_VarCreate (spec.name.c_str(), MAT_C_CHAR, MAT_T_UINT8, 2, dims, text.data(), 0)
-                             : Mat_VarCreate (spec.name.c_str(), MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, values.data(), 0);
-        Mat_VarWrite (mat, variable, MAT_COMPRESSION_NONE);
-        Mat_VarFree (variable);
+        file.push_back (std::move (variable));
     }
 
-    Mat_Close (mat);
-    juce::MemoryBlock data;
-    temporary.getFile().loadFileAsData (data);
-    return data;
+    return test::writeMatFile (file);
 }
 
 juce::MemoryBlock correctionFile (size_t length)
