@@ -181,9 +181,9 @@ void MainWindow::closeButtonPressed()
         return;
     }
 
-    // Into the tray where one runs (out of sight until the tray icon or a
-    // second start shows it again); without a tray the window is minimised
-    // instead, so that it can always be found again.
+    // Into the tray while the icon is docked there (out of sight until the
+    // icon or a second start shows it again); otherwise the window is
+    // minimised instead, so that it can always be found again.
     hideToTrayOrMinimise (tree, *this);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
+#include "ui/toolkit/TrayComponent.h"
 
 namespace ambiro
 {
@@ -71,9 +72,11 @@ void QuenorAutoUpdateView::quenorCloseClicked()
         if (services.requestQuit)
             services.requestQuit();
     }
-    else
+    else if (auto* window = getTopLevelComponent(); window != nullptr && window->isOnDesktop())
     {
-        tree.setProperty (StateKeys::Visible, false, nullptr);
+        // As the main window's close: into the tray only while its icon can
+        // bring the window back, else minimised.
+        hideToTrayOrMinimise (tree, *window);
     }
 }
 

@@ -41,6 +41,9 @@ public:
     */
     virtual void setInternalRibbonContent (juce::ValueTree tree, int kind) = 0;
 
+    /** The skin's tray icon component (one for the skin's whole life). */
+    juce::Component* getTrayComponent() const noexcept { return trayComponent.get(); }
+
 protected:
     /** The skin's tray icon component, when it has one; deleted with the skin. */
     std::unique_ptr<juce::Component> trayComponent;

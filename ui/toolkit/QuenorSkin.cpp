@@ -4,7 +4,6 @@
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
 #include "core/ViewId.h"
-#include "platform/WindowHelpers.h"
 #include "ui/toolkit/AlertLNF.h"
 #include "ui/toolkit/IconButtonLNF.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
@@ -26,11 +25,11 @@ constexpr const char* noticeTextColour = "#FFFFFF";
 
 QuenorSkin::QuenorSkin (juce::ValueTree tree, Services servicesToUse) : services (std::move (servicesToUse))
 {
-    // The icon goes up only where a tray runs: without one (or without a
-    // display) the framework's icon would be a stray window of its own.
-    auto* trayLook = getQuenorTrayComponentLNF();
-    if (isSystemTrayAvailable())
-        trayComponent = std::make_unique<TrayComponent> (tree, trayLook);
+    // One tray component for the skin's whole life, whether or not a tray
+    // runs yet: it puts its icon up only in a tray (without one the
+    // framework's icon would be a stray window) and follows a tray that
+    // starts or goes later.
+    trayComponent = std::make_unique<TrayComponent> (tree, getQuenorTrayComponentLNF());
 
     buildQuenorSkinDrawables();
 

@@ -10,6 +10,9 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace ambiro
 {
 namespace Keys = StateKeys;
@@ -39,6 +42,13 @@ juce::Image getTrayIconImage (int size)
 
 namespace
 {
+/** The tray components alive (message thread). */
+std::vector<const TrayComponent*>& getLiveTrayComponents()
+{
+    static std::vector<const TrayComponent*> live;
+    return live;
+}
+
 juce::String getApplicationName()
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -50,6 +60,7 @@ juce::String getApplicationName()
 TrayComponent::TrayComponent (juce::ValueTree stateTree, juce::LookAndFeel* look)
     : tree (std::move (stateTree)), menuLook (look)
 {
+    getLiveTrayComponents().push_back (this);
     updateIcon();
     setIconTooltip (getApplicationName());
     menu.setLookAndFeel (menuLook.get());
@@ -80,8 +91,22 @@ void TrayComponent::updateIcon()
 
 TrayComponent::~TrayComponent()
 {
+    auto& live = getLiveTrayComponents();
+    live.erase (std::remove (live.begin(), live.end(), this), live.end());
+
     menu.setLookAndFeel (nullptr);
     menuLook = nullptr;
+}
+
+bool TrayComponent::isDocked() const
+{
+    return iconShown && isDockedInTray (getWindowHandle());
+}
+
+bool TrayComponent::isAnyIconDocked()
+{
+    const auto& live = getLiveTrayComponents();
+    return std::any_of (live.begin(), live.end(), [] (const TrayComponent* tray) { return tray->isDocked(); });
 }
 
 void TrayComponent::toggleVisible()
@@ -196,9 +221,11 @@ void TrayComponent::handleSonarMenuResult (int itemId)
     }
 }
 
-void hideToTrayOrMinimise (juce::ValueTree state, juce::TopLevelWindow& window)
+void hideToTrayOrMinimise (juce::ValueTree state, juce::Component& window)
 {
-    if (isSystemTrayAvailable())
+    // Hidden with no icon to bring it back, the window would be lost until
+    // the program is started again.
+    if (TrayComponent::isAnyIconDocked())
         state.setProperty (Keys::Visible, false, nullptr);
     else if (auto* peer = window.getPeer())
         peer->setMinimised (true);

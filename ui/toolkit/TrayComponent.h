@@ -57,6 +57,14 @@ public:
     /** True when the icon sits in a tray (or has been offered to one). */
     bool isIconShown() const noexcept { return iconShown; }
 
+    /** True when a tray has taken the icon in: a click on it can bring the
+        window back.
+    */
+    bool isDocked() const;
+
+    /** True while any tray component of the program has its icon docked. */
+    static bool isAnyIconDocked();
+
     /** Puts the icon up, offers it again or takes it down as the tray requires. */
     void updateIcon();
 
@@ -87,10 +95,12 @@ private:
 /** The tray icon's picture, drawn from the embedded art at the size. */
 juce::Image getTrayIconImage (int size = 64);
 
-/** Hides the main window to the tray (Visible := false) when a tray runs;
-    otherwise minimises the window, so that it can always be found again.
-    Message thread only.
+/** Hides the main window to the tray (Visible := false) while the program's
+    tray icon is docked in a tray, from which it can bring the window back;
+    otherwise (no tray, or one that has not taken the icon in yet) minimises
+    the window, so that it can always be found again. The window is the
+    component on the desktop (the page's top-level one). Message thread only.
 */
-void hideToTrayOrMinimise (juce::ValueTree state, juce::TopLevelWindow& window);
+void hideToTrayOrMinimise (juce::ValueTree state, juce::Component& window);
 
 } // namespace ambiro

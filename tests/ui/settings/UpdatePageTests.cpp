@@ -271,10 +271,21 @@ TEST_F (UpdatePageTest, WhatTheShownPageOffers)
     EXPECT_EQ (statusColour(), QuenorPalette::white);
     EXPECT_DOUBLE_EQ (page->autoUpdateComponent.progress, 0.42);
 
-    // The page's close button hides the window, or quits when the user chose so.
-    page->closeWindowButton.triggerClick();
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return ! (bool) state.getProperty (Keys::Visible, true); }));
-    EXPECT_EQ (outside.quitRequests, 0);
+    // The page's close button: with no tray icon to bring the window back it
+    // minimises the window (which stays Visible), or quits when the user chose so.
+    {
+        juce::DocumentWindow window ("main", juce::Colours::black, 0);
+        window.setContentNonOwned (page.get(), true);
+        window.setVisible (true);
+        ASSERT_TRUE (pumpMessagesUntil ([&window] { return window.getPeer() != nullptr; }));
+
+        page->closeWindowButton.triggerClick();
+        EXPECT_TRUE (pumpMessagesUntil ([&window] { return window.isMinimised(); }, 3000));
+        EXPECT_TRUE ((bool) state.getProperty (Keys::Visible, true));
+        EXPECT_EQ (outside.quitRequests, 0);
+        window.clearContentComponent();
+    }
+
     state.setProperty (Keys::CloseOnX, true, nullptr);
     page->closeWindowButton.triggerClick();
     EXPECT_TRUE (pumpMessagesUntil ([this] { return outside.quitRequests == 1; }));

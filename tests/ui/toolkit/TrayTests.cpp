@@ -5,6 +5,7 @@
 #include "platform/WindowHelpers.h"
 #include "tests/support/MouseEvents.h"
 #include "tests/support/TestEnvironment.h"
+#include "ui/toolkit/QuenorSkin.h"
 #include "ui/toolkit/TrayComponent.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,42 @@ TEST_F (Tray, IconFollowsATrayThatComesAndGoes)
     }
     EXPECT_TRUE (pumpMessagesUntil ([&tray] { return ! tray.isIconShown() && ! tray.isOnDesktop(); }, 8000))
         << "the icon is taken down with the tray";
+}
+
+// The skin makes its one tray component whether or not a tray runs: a tray
+// started later gets the icon, and only then does hiding go into it.
+TEST_F (Tray, SkinsIconDocksInATrayStartedLater)
+{
+    if (isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray already runs on this display";
+
+    QuenorSkin skin (tree);
+    auto* tray = dynamic_cast<TrayComponent*> (skin.getTrayComponent());
+    ASSERT_NE (tray, nullptr) << "made although no tray runs";
+    EXPECT_FALSE (TrayComponent::isAnyIconDocked());
+
+    juce::DocumentWindow window ("main", juce::Colours::black, 0);
+    window.setBounds (100, 100, 200, 100);
+    window.setVisible (true);
+    ASSERT_TRUE (pumpMessagesUntil ([&window] { return window.getPeer() != nullptr && window.isOnDesktop(); }, 2000));
+
+    {
+        TrayHost host;
+        if (! host.started)
+            GTEST_SKIP() << "trayer is not installed (scripts/test installs it)";
+
+        EXPECT_TRUE (pumpMessagesUntil ([tray] { return tray->isDocked(); }, 8000)) << "the icon docks";
+        EXPECT_TRUE (TrayComponent::isAnyIconDocked());
+
+        hideToTrayOrMinimise (tree, window);
+        EXPECT_FALSE ((bool) tree[Keys::Visible]) << "with the icon docked, the window hides into the tray";
+        tree.setProperty (Keys::Visible, true, nullptr);
+    }
+
+    EXPECT_TRUE (pumpMessagesUntil ([] { return ! TrayComponent::isAnyIconDocked(); }, 8000));
+    hideToTrayOrMinimise (tree, window);
+    EXPECT_TRUE ((bool) tree[Keys::Visible]) << "the tray went: the window is minimised instead";
+    EXPECT_TRUE (pumpMessagesUntil ([&window] { return window.isMinimised(); }, 3000));
 }
 
 TEST (TrayIcon, PictureIsDrawnFromTheArt)
