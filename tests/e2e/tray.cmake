@@ -1,0 +1,11 @@
+# The real program's close button and tray icon under a window manager, with
+# a tray started late and with none.
+ambiro_add_gtest(e2e_tray_program_tests LABELS mainwindow e2e PULSE XVFB TIMEOUT 240
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/TrayProgramTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
+        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
+    LIBS ambiro_core)
+target_compile_definitions(e2e_tray_program_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
+add_dependencies(e2e_tray_program_tests ambiro)
