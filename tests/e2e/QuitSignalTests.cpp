@@ -26,16 +26,35 @@ namespace
 {
 const juce::File program { AMBIRO_PROGRAM };
 constexpr int runsPerSignal = 20;
+
+/** A registered user's home on headphones of their own; its data folder. */
+juce::File prepareRegisteredHome (const juce::File& home, const juce::String& sink)
+{
+    EXPECT_GE (loadNullSink (sink, "Headphones " + sink, 2), 0);
+    pactl ({ "set-default-sink", sink });
+
+    const auto dataFolder = dataFolderUnder (home);
+    EXPECT_TRUE (writeRegisteredUser (dataFolder));
+    return dataFolder;
+}
+
+/** After a quit: the state file loads and the session's log ends with CLOSE. */
+void expectCleanEnd (const juce::File& dataFolder)
+{
+    const auto load = loadStateFile (dataFolder.getChildFile ("ambiro.dat"));
+    EXPECT_EQ (load.status, StateFileLoadResult::Status::loaded) << load.problem;
+
+    auto lines = juce::StringArray::fromLines (dataFolder.getChildFile ("ambiro_log.txt").loadFileAsString());
+    lines.removeEmptyStrings();
+    EXPECT_TRUE (lines[lines.size() - 1].contains ("[CLOSE]")) << lines[lines.size() - 1];
+}
 } // namespace
 
 TEST (QuitSignals, EveryQuitBySignalExitsCleanlyAndLeavesALoadableStateFile)
 {
-    ASSERT_GE (loadNullSink ("phones_quit", "Headphones Quit", 2), 0);
-    pactl ({ "set-default-sink", "phones_quit" });
-
     const auto home = makeUniqueTempFolder ("ambiro-quit");
-    const auto dataFolder = dataFolderUnder (home);
-    ASSERT_TRUE (writeRegisteredUser (dataFolder));
+    const auto dataFolder = prepareRegisteredHome (home, "phones_quit");
+    ASSERT_FALSE (HasFailure());
     const auto noise = makeSurroundNoise (6.0, false);
 
     const auto seed = std::random_device {}();
@@ -66,13 +85,7 @@ TEST (QuitSignals, EveryQuitBySignalExitsCleanlyAndLeavesALoadableStateFile)
             EXPECT_EQ (ambiro.getTerminatingSignal(), 0) << "the program died by a signal";
             EXPECT_EQ (code, 0) << ambiro.readOutput();
 
-            const auto load = loadStateFile (dataFolder.getChildFile ("ambiro.dat"));
-            EXPECT_EQ (load.status, StateFileLoadResult::Status::loaded) << load.problem;
-
-            // Each session's log ends with its CLOSE line.
-            auto lines = juce::StringArray::fromLines (dataFolder.getChildFile ("ambiro_log.txt").loadFileAsString());
-            lines.removeEmptyStrings();
-            EXPECT_TRUE (lines[lines.size() - 1].contains ("[CLOSE]")) << lines[lines.size() - 1];
+            expectCleanEnd (dataFolder);
 
             if (HasFatalFailure())
                 break;
@@ -152,12 +165,9 @@ private:
 // program loses its X connection while it quits.
 TEST (QuitSignals, CtrlCThatAlsoStopsTheDisplayServerStillQuitsCleanly)
 {
-    ASSERT_GE (loadNullSink ("phones_ctrl_c", "Headphones Ctrl C", 2), 0);
-    pactl ({ "set-default-sink", "phones_ctrl_c" });
-
     const auto home = makeUniqueTempFolder ("ambiro-ctrl-c");
-    const auto dataFolder = dataFolderUnder (home);
-    ASSERT_TRUE (writeRegisteredUser (dataFolder));
+    const auto dataFolder = prepareRegisteredHome (home, "phones_ctrl_c");
+    ASSERT_FALSE (HasFailure());
 
     for (int run = 0; run < 5; ++run)
     {
@@ -181,12 +191,7 @@ TEST (QuitSignals, CtrlCThatAlsoStopsTheDisplayServerStillQuitsCleanly)
         EXPECT_EQ (ambiro->getTerminatingSignal(), 0) << "the program died by a signal";
         EXPECT_EQ (code, 0) << ambiro->readOutput();
 
-        const auto load = loadStateFile (dataFolder.getChildFile ("ambiro.dat"));
-        EXPECT_EQ (load.status, StateFileLoadResult::Status::loaded) << load.problem;
-
-        auto lines = juce::StringArray::fromLines (dataFolder.getChildFile ("ambiro_log.txt").loadFileAsString());
-        lines.removeEmptyStrings();
-        EXPECT_TRUE (lines[lines.size() - 1].contains ("[CLOSE]")) << lines[lines.size() - 1];
+        expectCleanEnd (dataFolder);
         dataFolder.getChildFile ("ambiro_log.txt").deleteFile();
     }
 
