@@ -94,8 +94,8 @@ private:
     uint32_t latency = 0;
     double lastThreeQuarter = 0.0; ///< the three-quarter value of the newest sample, when it was computed
     bool lastThreeQuarterKnown = false;
-    double kernelGainBound = 1.0; ///< the largest absolute tap sum of the four phases
-    uint32_t quietRun = 0;        ///< newest inputs in a row too quiet to bring any phase near the ceiling
+    double kernelGainBound = 1.0;    ///< the largest absolute tap sum of the four phases
+    uint32_t quietRun = 0;           ///< newest inputs in a row too quiet to bring any phase near the ceiling
     bool untouchedSinceReset = true; ///< no sample processed since construction or the last reset
 };
 

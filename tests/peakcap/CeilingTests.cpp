@@ -142,8 +142,7 @@ namespace
 const Material startMaterials[] = {
     materials[0],
     materials[1],
-    { "noise below 5 kHz at +10 dBFS",
-      [] (size_t n, double rate)
+    { "noise below 5 kHz at +10 dBFS", [] (size_t n, double rate)
       { return scaledToPeak (lowPassed (whiteNoise (n, 1.0, 43), rate, 5000.0), fromDecibels (10.0)); } },
 };
 

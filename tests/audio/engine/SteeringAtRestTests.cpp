@@ -133,7 +133,8 @@ struct OneTimeLine
                     }
 
                     r.worstLagChange = std::max (r.worstLagChange, std::abs (lagDifference (lag, r.lagAt10s)));
-                    r.worstRatioError = std::max (r.worstRatioError, std::abs (processor.getSteeringRatio() - trueRatio));
+                    r.worstRatioError
+                        = std::max (r.worstRatioError, std::abs (processor.getSteeringRatio() - trueRatio));
                 }
             }
 
