@@ -122,7 +122,13 @@ void GainStage<Channels>::reset() noexcept
     }
 
     wideGainSmoother.reset (1.0);
-    crossfadePosition = crossfadeStart();
+
+    // Mode two meets a loud onset with its release followers alone, which let the first milliseconds through; the
+    // wideband gain acts from the first frame. A stage cleared of its history therefore always starts on the wideband
+    // algorithm and, with mode two chosen, fades over to it, whichever order the rate, the reset and the parameters
+    // came in. (Set from the target mode, a reset after the parameters would start on mode two and pass a loud
+    // start for about 2 ms.)
+    crossfadePosition = 0;
 }
 
 template <int Channels>

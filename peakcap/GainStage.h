@@ -30,6 +30,7 @@ public:
 
     /** Sizes everything that depends on the stage rate; filter states are kept. */
     void prepare (double newSampleRate);
+    /** Clears every history and starts the crossfade on the wideband algorithm (see processBlock). */
     void reset() noexcept;
 
     void setAttack (double newAttack);

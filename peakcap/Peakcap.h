@@ -5,7 +5,10 @@
    too. A new sample rate clears the signal history, as reset does. A handle must be used by one thread at a time;
    distinct handles are independent. A NULL handle makes any call do nothing. Processing may run in place (output
    pointers equal to input pointers) and never allocates. Until a usable sample rate has been set, processing outputs
-   silence. The output limiter's output never exceeds its ceiling in sample peak, also while it fades in or out. */
+   silence. The output limiter's output never exceeds its ceiling in sample peak, also while it fades in or out.
+   Switched on, it limits the true peak from its first sample: switched before any sample since a reset, it takes
+   the switch at once; switched on while running, it fades its input from the copy clipped at the ceiling (which is
+   what it plays while off) to the signal itself over 0.15 s. Switching off fades its output to that clipped copy. */
 
 #ifndef PEAKCAP_H_INCLUDED
 #define PEAKCAP_H_INCLUDED

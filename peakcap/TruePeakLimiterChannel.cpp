@@ -199,7 +199,9 @@ void TruePeakLimiterChannel::reset() noexcept
     currentGain = 1.0;
     gainMinLine.clear (1.0);
     gainSmoother.reset (1.0);
-    crossfadePosition = enabled == 1 ? crossfadeLength : 0;
+    fadingOut = enabled != 1;
+    crossfadePosition = fadingOut ? 0 : crossfadeLength;
+    untouchedSinceReset = true;
 }
 
 void TruePeakLimiterChannel::process (double* samples, int n) noexcept
@@ -208,7 +210,8 @@ void TruePeakLimiterChannel::process (double* samples, int n) noexcept
 
     // The chunk joins the history first; each sample's work below reads the history as it stood at that sample.
     auto* run = history.append (static_cast<size_t> (n));
-    std::copy (samples, samples + n, run);
+    feedInput (samples, run, n);
+    untouchedSinceReset = false;
 
     // While every input the interpolator sees is far enough below the ceiling, no interpolated value can come near
     // it: the peak search is skipped, with the same outcome.
@@ -360,6 +363,50 @@ void TruePeakLimiterChannel::addRequiredGain (const double* newest, double a, do
         ring[i] = std::min (ring[i], w[i] * g + rest[i]);
 }
 
+void TruePeakLimiterChannel::setEnabled (bool shouldBeEnabled) noexcept
+{
+    enabled = shouldBeEnabled ? 1 : 0;
+
+    // Nothing has been heard since the last reset, so there is nothing to fade from: the switch takes effect at once,
+    // and a limiter switched on after its reset (the order the audio engine uses) limits from its first sample.
+    if (untouchedSinceReset)
+    {
+        fadingOut = enabled != 1;
+        crossfadePosition = fadingOut ? 0 : crossfadeLength;
+    }
+}
+
+void TruePeakLimiterChannel::feedInput (const double* in, double* out, int n) const noexcept
+{
+    if (crossfadePosition == crossfadeLength && enabled == 1)
+    {
+        std::copy (in, in + n, out);
+        return;
+    }
+
+    // Until the switch is fully on, the limiter works on a mix of the input and its copy clipped at the ceiling,
+    // weighted by the crossfade position of each sample (the position moves as switchAndFade will move it). Switched
+    // off, it thus follows the clipped signal that is heard, and switching on limits that signal at once and fades its
+    // input over to the unclipped one.
+    auto position = crossfadePosition;
+    const bool towardsOff = enabled != 1;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = in[i];
+        const auto clipped = std::clamp (x, -ceiling, ceiling);
+        const auto t = static_cast<double> (position) / static_cast<double> (crossfadeLength);
+        // Written as the clipped value plus a share of what the clip took away, the mix never falls back inside
+        // the ceiling where the signal is beyond it: clipped again, it is exactly the clipped copy (the dry path).
+        out[i] = clipped + t * (x - clipped);
+
+        if (towardsOff)
+            position -= position > 0 ? 1 : 0;
+        else
+            position += position < crossfadeLength ? 1 : 0;
+    }
+}
+
 bool TruePeakLimiterChannel::isQuiet (double x) const noexcept
 {
     // No interpolated value exceeds the largest input under the kernel times the kernel's absolute sum; a small
@@ -371,10 +418,20 @@ double TruePeakLimiterChannel::switchAndFade (double limited, const double* newe
 {
     fadingOut = enabled != 1;
 
-    // The dry copy is clipped whenever it is heard, during a fade as well: a fade-in after a reset or a switch-on
-    // would otherwise mix unlimited input into the output exactly when the limiter starts protecting it. (The
-    // limiter runs while switched off too, so that switching it on again fades in a limited signal whose windows,
-    // delays and gains already cover every sample it outputs.)
+    // Switched on, the output is the limited signal from the first sample: the fade runs on the limiter's input
+    // (feedInput), from the clipped copy to the signal itself. A clipped copy mixed into the output would keep every
+    // sample under the ceiling but put the peaks between them over it, by up to 4 dB on loud material, for the whole
+    // fade. (The limiter runs while switched off too, so its windows, delays and gains already cover every sample it
+    // outputs when it is switched on.) Switching off fades the output over to the clipped copy that the player chose
+    // to hear.
+    if (! fadingOut)
+    {
+        crossfadePosition += crossfadePosition < crossfadeLength ? 1 : 0;
+        return std::clamp (limited, -ceiling, ceiling);
+    }
+
+    // The history holds the limiter's input, which differs from the signal only where the signal passes the
+    // ceiling; clipped, the two are the same.
     auto dry = newest[-static_cast<long> (latency)];
 
     if (std::abs (dry) >= ceiling)
@@ -392,15 +449,8 @@ double TruePeakLimiterChannel::switchAndFade (double limited, const double* newe
         out = dry * (1.0 - t) + limited * t;
     }
 
-    if (fadingOut)
-    {
-        if (crossfadePosition > 0)
-            --crossfadePosition;
-    }
-    else if (crossfadePosition < crossfadeLength)
-    {
-        ++crossfadePosition;
-    }
+    if (crossfadePosition > 0)
+        --crossfadePosition;
 
     // The gain smoother can trail a falling gain by a hair (a few ten-thousandths of a dB); no sample leaves above
     // the ceiling.

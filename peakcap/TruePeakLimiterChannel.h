@@ -34,7 +34,9 @@ struct PolyphaseFir
     The signal is interpolated four times; a cubic through the four values of each sample period estimates the peak
     between samples. Where it reaches the ceiling, a window-shaped dip that brings it down is written into a ring of
     pending gains around that sample; the gains leaving the ring pass a look-ahead minimum and a smoother and meet
-    the delayed signal. A switch fades between the limited signal and a hard-clipped dry copy. */
+    the delayed signal. Switched off, the output is the delayed input clipped at the ceiling; switching off fades the
+    output over to it, switching on limits at once and fades the limiter's input from that clipped copy back to the
+    signal itself. */
 class TruePeakLimiterChannel
 {
 public:
@@ -44,7 +46,8 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled ? 1 : 0; }
+    /** A switch made before any sample was processed since the last reset takes effect at once; later ones fade. */
+    void setEnabled (bool shouldBeEnabled) noexcept;
     void setCeiling (double linearCeiling) noexcept { ceiling = linearCeiling; }
     double getCeiling() const noexcept { return ceiling; }
 
@@ -66,6 +69,9 @@ private:
     void addRequiredGain (const double* newest, double a, double peak, uint32_t branch) noexcept;
     double switchAndFade (double limited, const double* newest) noexcept;
     bool isQuiet (double x) const noexcept;
+    /** Copies the limiter's input for a chunk into the history: the signal, or while the switch is not fully on, its
+        mix with the copy clipped at the ceiling. */
+    void feedInput (const double* in, double* out, int n) const noexcept;
 
     PolyphaseFir interpolator;
     uint32_t prototypeLength = 0;
@@ -88,8 +94,9 @@ private:
     uint32_t latency = 0;
     double lastThreeQuarter = 0.0; ///< the three-quarter value of the newest sample, when it was computed
     bool lastThreeQuarterKnown = false;
-    double kernelGainBound = 1.0; ///< the largest absolute tap sum of the four phases
-    uint32_t quietRun = 0;        ///< newest inputs in a row too quiet to bring any phase near the ceiling
+    double kernelGainBound = 1.0;    ///< the largest absolute tap sum of the four phases
+    uint32_t quietRun = 0;           ///< newest inputs in a row too quiet to bring any phase near the ceiling
+    bool untouchedSinceReset = true; ///< no sample processed since construction or the last reset
 };
 
 } // namespace ambiro::peakcap

@@ -11,7 +11,7 @@ namespace
 {
 constexpr size_t frameBytes = VirtualDeviceCapture::numChannels * sizeof (float);
 constexpr size_t scratchFrames = 1024;
-constexpr pa_usec_t fragmentUs = 10 * 1000;
+constexpr pa_usec_t fragmentUs = VirtualDeviceCapture::fragmentMilliseconds * 1000;
 } // namespace
 
 VirtualDeviceCapture::VirtualDeviceCapture() = default;

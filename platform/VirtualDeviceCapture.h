@@ -28,6 +28,8 @@ class VirtualDeviceCapture
 {
 public:
     static constexpr int numChannels = 8;
+    /** The fragment the server is asked to deliver in: the capture's share of the road's latency. */
+    static constexpr int fragmentMilliseconds = 10;
 
     enum class State
     {

@@ -90,6 +90,9 @@ AudioComponent::AudioComponent (juce::AudioDeviceManager& manager, juce::ValueTr
 AudioComponent::AudioComponent (juce::AudioDeviceManager& manager, juce::ValueTree tree, Services s)
     : juce::AudioAppComponent (manager), state (std::move (tree)), services (std::move (s))
 {
+    // Before any device block can run.
+    processor.watchCapture (&captureInput);
+
     if (deviceManager.getAvailableDeviceTypes().isEmpty())
         services.registerDeviceType (deviceManager);
 

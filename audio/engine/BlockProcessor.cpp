@@ -80,9 +80,14 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
         s.reset();
 
     // One processing block, the largest device block expected (the rate's
-    // scaled block) and a margin for the capture's bursts.
+    // scaled block), a margin for the capture's bursts (the fill counts the
+    // fragment the server is gathering, so just before it arrives the FIFOs
+    // hold that much less) and what the drift resampler holds. On average
+    // the road holds as much as when the fill left out the fragment in
+    // flight and the resampler's frames and held 10 ms of margin.
     const auto deviceBlockAtBase = EngineRates::getScaledBufferSize (newDeviceRate) * baseSampleRate / newDeviceRate;
-    steering.setTarget (blockSize + deviceBlockAtBase + fillMarginSeconds * baseSampleRate, baseSampleRate);
+    steering.setTarget (blockSize + deviceBlockAtBase + fillMarginSeconds * baseSampleRate + DriftResampler::halfLength,
+                        baseSampleRate);
     steering.reset();
     steeringRatio = 1.0;
     inputPrimed = false;
@@ -122,8 +127,18 @@ BlockProcessor::Route BlockProcessor::chooseRoute (bool stagesHeld) const noexce
 
 double BlockProcessor::getWaitingFrames() const noexcept
 {
+    // Everything between the game and the headphones counts, or the
+    // steering chases differences that are no drift, for half a minute and
+    // by up to some 150 ppm with the clocks in exact step: the drift
+    // resampler holds its filter's reach of input (left out, the fill seems
+    // to drop by that much when the first block passes it), and the capture
+    // arrives in fragments (counted only once delivered, the fill
+    // saw-tooths by a fragment, and the steering starts from whatever phase
+    // of it the priming met).
     const auto outputAtBase = deviceSampleRate > 0.0 ? baseSampleRate / deviceSampleRate : 1.0;
-    return inputFifo.getNumReady() + outputFifo.getNumReady() * outputAtBase;
+    const auto inResampler = driftResampler != nullptr ? driftResampler->getPendingFrames() : 0.0;
+    const auto inFlight = watchedCapture != nullptr ? watchedCapture->getFramesInFlight (baseSampleRate) : 0.0;
+    return inFlight + inputFifo.getNumReady() + inResampler + outputFifo.getNumReady() * outputAtBase;
 }
 
 void BlockProcessor::processBlock (int numFrames) noexcept
@@ -200,7 +215,7 @@ bool BlockProcessor::primeInput() noexcept
 
     // Until the cushion is there the device plays silence: starting with an
     // empty FIFO would run dry at the capture's first late burst.
-    if (inputFifo.getNumReady() < steering.getTargetFrames())
+    if (getWaitingFrames() < steering.getTargetFrames())
     {
         leaveOutputSilent();
         return false;
@@ -208,7 +223,7 @@ bool BlockProcessor::primeInput() noexcept
 
     // The capture arrives in bursts: what came beyond the cushion goes, so
     // that the steering starts on its target.
-    inputFifo.discard (inputFifo.getNumReady() - juce::roundToInt (steering.getTargetFrames()));
+    inputFifo.discard (juce::roundToInt (getWaitingFrames() - steering.getTargetFrames()));
     inputPrimed = true;
     steering.restart (getWaitingFrames());
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/engine/BlockFifo.h"
+#include "audio/engine/CaptureInput.h"
 #include "audio/engine/DriftResampler.h"
 #include "audio/engine/EngineFlags.h"
 #include "audio/engine/EngineRates.h"
@@ -131,8 +132,9 @@ public:
     static constexpr double inputWaitShare = 0.5;
 
     /** Audio thread, or while no block runs: the frames waiting between the
-        capture and the device, in frames at the base rate (the input FIFO and
-        what is processed but not yet played).
+        capture and the device, in frames at the base rate (the fragment the
+        sound server is gathering, the input FIFO, the drift resampler's
+        pending input and what is processed but not yet played).
     */
     double getWaitingFrames() const noexcept;
 
@@ -145,6 +147,12 @@ public:
         the clocks agree).
     */
     double getSteeringRatio() const noexcept { return steeringRatio.load(); }
+
+    /** The capture that writes the input FIFO, whose fragment in flight
+        counts in the fill (getWaitingFrames), or null. Set before the
+        capture starts; it must outlive the processor's blocks.
+    */
+    void watchCapture (const CaptureInput* capture) noexcept { watchedCapture = capture; }
 
     /** Extra fill above one processing block and one device block, in
         seconds; set before prepare().
@@ -205,7 +213,11 @@ private:
     // Audio thread: whether the input has built up to the target since the
     // last reset or dry-out; whether this device block is to stay silent.
     FillSteering steering;
-    double fillMarginSeconds = 0.010;
+    const CaptureInput* watchedCapture = nullptr;
+    // The capture's fragment (10 ms), which the fill counts while the server
+    // gathers it, and half a fragment to spare for the steering's error and
+    // the scheduling of the two threads.
+    double fillMarginSeconds = 0.015;
     bool inputPrimed = false;
     bool deliverSilence = true;
     bool lastHasAudio = false;

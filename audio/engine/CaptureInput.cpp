@@ -5,7 +5,8 @@
 namespace ambiro
 {
 
-CaptureInput::CaptureInput (EngineFlags& f, BlockFifo& inputFifo) : flags (f), fifo (inputFifo)
+CaptureInput::CaptureInput (EngineFlags& f, BlockFifo& inputFifo, Clock c)
+    : flags (f), fifo (inputFifo), clock (c ? std::move (c) : Clock (nowNs))
 {
     scratch.clear();
 }
@@ -18,7 +19,7 @@ std::int64_t CaptureInput::nowNs() noexcept
 
 void CaptureInput::handleCapturedFrames (const float* interleaved, int numFrames, int numStreamChannels) noexcept
 {
-    lastCaptureTimeNs = nowNs();
+    lastCaptureTimeNs = clock();
 
     for (int done = 0; done < numFrames; done += maxChunk)
     {
@@ -27,6 +28,20 @@ void CaptureInput::handleCapturedFrames (const float* interleaved, int numFrames
             = interleaved != nullptr ? interleaved + (size_t) done * (size_t) numStreamChannels : nullptr;
         handleChunk (source, chunk, numStreamChannels);
     }
+
+    lastDeliveryFrames = numFrames;
+    lastDeliveryNs = clock();
+}
+
+double CaptureInput::getFramesInFlight (double sampleRate) const noexcept
+{
+    const auto since = lastDeliveryNs.load();
+
+    if (since == 0)
+        return 0.0;
+
+    const auto gathered = sampleRate * (double) (clock() - since) * 1.0e-9;
+    return juce::jlimit (0.0, (double) lastDeliveryFrames.load(), gathered);
 }
 
 void CaptureInput::handleChunk (const float* interleaved, int numFrames, int numStreamChannels) noexcept

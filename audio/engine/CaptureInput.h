@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace ambiro
 {
@@ -28,7 +29,11 @@ public:
     /** −8 dB: the centre's share in each front channel of a stereo layout. */
     static constexpr float centreFold = 0.398107f;
 
-    CaptureInput (EngineFlags& flags, BlockFifo& inputFifo);
+    /** Nanoseconds of a monotonic clock. */
+    using Clock = std::function<std::int64_t()>;
+
+    /** The clock defaults to nowNs(); a simulation gives its own. */
+    CaptureInput (EngineFlags& flags, BlockFifo& inputFifo, Clock clock = {});
 
     /** Capture thread: numFrames frames of numStreamChannels interleaved
         floats (null for a hole, taken as silence).
@@ -44,6 +49,14 @@ public:
     /** Nanoseconds of the monotonic clock at the latest callback (0 before any). */
     std::int64_t getLastCaptureTimeNs() const noexcept { return lastCaptureTimeNs.load(); }
 
+    /** Audio thread: the frames the sound server has gathered since the
+        latest callback and will deliver with the next, estimated from the
+        time since that callback and its size (at most that size). Added to
+        the input FIFO's fill, it takes out the fill's saw-tooth as the
+        capture arrives in fragments.
+    */
+    double getFramesInFlight (double sampleRate) const noexcept;
+
     /** Frames dropped because the input FIFO was full. */
     std::int64_t getDroppedFrames() const noexcept { return droppedFrames.load(); }
 
@@ -57,7 +70,11 @@ private:
     BlockFifo& fifo;
     juce::AudioBuffer<float> scratch { numChannels, maxChunk };
     std::atomic<juce::AudioTransportSource*> testSoundPlayer { nullptr };
+    Clock clock;
     std::atomic<std::int64_t> lastCaptureTimeNs { 0 };
+    // When the latest callback's frames were in the FIFO, and how many.
+    std::atomic<std::int64_t> lastDeliveryNs { 0 };
+    std::atomic<int> lastDeliveryFrames { 0 };
     std::atomic<std::int64_t> droppedFrames { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CaptureInput)

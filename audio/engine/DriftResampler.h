@@ -45,6 +45,13 @@ public:
     int process (const juce::AudioBuffer<float>& input, int numFrames, double inputStep,
                  juce::AudioBuffer<float>& dest) noexcept;
 
+    /** Input frames taken in but not yet played: those at and after the next
+        output's position, fractional. They are part of the audio waiting
+        between capture and device (about halfLength in steady state, none
+        after a reset).
+    */
+    double getPendingFrames() const noexcept { return heldFrames - position; }
+
     /** Forgets the history: the next output starts from silence. */
     void reset() noexcept;
 

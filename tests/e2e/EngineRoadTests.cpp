@@ -41,6 +41,40 @@ std::vector<int> policiesOfThreads (const juce::String& name)
     return policies;
 }
 
+/** Collects what is written to the log while it lives (any thread). */
+class LogCapture : private juce::Logger
+{
+public:
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+
+    int count (const juce::String& text) const
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+        for (const auto& line : lines)
+            n += line.contains (text) ? 1 : 0;
+        return n;
+    }
+
+    juce::String text() const
+    {
+        const juce::ScopedLock sl (lock);
+        return lines.joinIntoString ("\n");
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        lines.add (message);
+    }
+
+    juce::Logger* previous;
+    juce::CriticalSection lock;
+    juce::StringArray lines;
+};
+
 class EngineRoad : public test::EngineOnPrivateServer
 {
 protected:
@@ -215,6 +249,12 @@ TEST_F (EngineRoad, EveryCoreBusyLosesNothing)
     if (juce::SystemStats::getEnvironmentVariable ("AMBIRO_LOAD_TEST", {}).isEmpty())
         GTEST_SKIP() << "run with ctest -L load";
 
+    // Run with real-time scheduling refused (a user without rtkit), the
+    // engine says so once and plays on at normal priority; what it loses
+    // then is reported, not counted.
+    const auto refused = juce::SystemStats::getEnvironmentVariable ("AMBIRO_REALTIME_REFUSED", {}).isNotEmpty();
+    LogCapture log;
+
     startEngine();
     test::SinePlayer player (virtualSink);
     test::GapWatcher watcher ("phones_one");
@@ -228,8 +268,10 @@ TEST_F (EngineRoad, EveryCoreBusyLosesNothing)
         ASSERT_FALSE (policies.empty()) << name;
 
         for (auto policy : policies)
-            EXPECT_TRUE (policy == SCHED_RR || policy == SCHED_FIFO) << name << " runs with policy " << policy;
+            EXPECT_EQ (policy == SCHED_RR || policy == SCHED_FIFO, ! refused) << name << " runs with policy " << policy;
     }
+
+    EXPECT_EQ (log.count ("real-time scheduling was refused"), refused ? 1 : 0) << log.text();
 
     test::pumpMessages (1000);
 
@@ -256,6 +298,20 @@ TEST_F (EngineRoad, EveryCoreBusyLosesNothing)
 
     const auto after = counts();
     const auto stalls = stallWatch.getStalls();
+
+    if (refused)
+    {
+        std::cout << "[ FIGURE   ] with real-time scheduling refused, every core busy for " << seconds
+                  << " s: underruns " << after.underruns - before.underruns << ", overruns "
+                  << after.overruns - before.overruns << ", captured frames dropped "
+                  << after.captureDropped - before.captureDropped << ", gaps heard " << watcher.getGaps() << "\n";
+        RecordProperty ("underruns_without_realtime", after.underruns - before.underruns);
+        RecordProperty ("overruns_without_realtime", after.overruns - before.overruns);
+        RecordProperty ("captured_frames_dropped_without_realtime",
+                        juce::String (after.captureDropped - before.captureDropped).toStdString());
+        return;
+    }
+
     EXPECT_TRUE (stallWatch.isRealtime());
     EXPECT_EQ (stallWatch.getUnexplainedLosses(), 0)
         << "underruns " << after.underruns - before.underruns << ", overruns " << after.overruns - before.overruns

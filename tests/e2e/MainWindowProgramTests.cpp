@@ -16,22 +16,11 @@ namespace
 {
 const juce::File program { AMBIRO_PROGRAM };
 
-juce::String run (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (arguments))
-        return {};
-
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (5000);
-    return output.trim();
-}
-
 /** The program's shown windows (X window ids). */
 juce::StringArray shownWindows (pid_t pid)
 {
-    return juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) }));
+    return juce::StringArray::fromLines (
+        test::runTool ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) }));
 }
 
 /** The size of an X window, from xwininfo. */
@@ -39,7 +28,7 @@ juce::Point<int> windowSize (const juce::String& window)
 {
     juce::Point<int> size;
 
-    for (const auto& line : juce::StringArray::fromLines (run ({ "xwininfo", "-id", window })))
+    for (const auto& line : juce::StringArray::fromLines (test::runTool ({ "xwininfo", "-id", window })))
     {
         if (line.trim().startsWith ("Width:"))
             size.x = line.fromFirstOccurrenceOf (":", false, false).getIntValue();
@@ -106,8 +95,8 @@ TEST (MainWindowProgram, FirstFrameIdleCostAndASecondStartShowingTheHiddenWindow
     const auto shownShare = idleShare (pid, 10);
 
     // The close button (top right) hides the window.
-    ASSERT_FALSE (
-        run ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" }).contains ("rror"));
+    ASSERT_FALSE (test::runTool ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" })
+                      .contains ("rror"));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return shownWindows (pid).isEmpty(); }, 5000));
     juce::Thread::sleep (1000);
     const auto hiddenShare = idleShare (pid, 10);

@@ -138,4 +138,16 @@ bool waitForFileText (const juce::File& file, const juce::String& text, int time
     return true;
 }
 
+juce::String runTool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (arguments))
+        return {};
+
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (5000);
+    return output.trim();
+}
+
 } // namespace ambiro::test

@@ -46,6 +46,9 @@ private:
     juce::String output;
 };
 
+/** Runs a tool to its end (at most 5 s) and returns its output, trimmed. */
+juce::String runTool (const juce::StringArray& arguments);
+
 /** Waits until the file contains the text; false after the time-out. */
 bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs);
 

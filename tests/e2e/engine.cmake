@@ -34,5 +34,17 @@ set_tests_properties(engine_load_test PROPERTIES
     TIMEOUT 300
     ENVIRONMENT "AMBIRO_LOAD_TEST=1;AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
+# The same minute as a user without rtkit runs it: the process may not raise
+# any thread to real-time scheduling (setpriv drops the capability even from root).
+add_test(NAME engine_load_test_without_realtime
+    COMMAND setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice
+            ${AMBIRO_TEST_SUPPORT_DIR}/with-pulse ${AMBIRO_TEST_SUPPORT_DIR}/with-xvfb $<TARGET_FILE:engine_road_tests>
+            --gtest_filter=EngineRoad.EveryCoreBusyLosesNothing)
+set_tests_properties(engine_load_test_without_realtime PROPERTIES
+    LABELS load
+    TIMEOUT 300
+    ENVIRONMENT "AMBIRO_LOAD_TEST=1;AMBIRO_REALTIME_REFUSED=1;AMBIRO_ARTIFACT_DIR=${AMBIRO_ARTIFACT_DIR};AMBIRO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
 # Alone on the machine: they measure the road under a load they make themselves.
-set_tests_properties(engine_road_tests engine_soak_test engine_load_test PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(engine_road_tests engine_soak_test engine_load_test engine_load_test_without_realtime
+    PROPERTIES RUN_SERIAL TRUE)

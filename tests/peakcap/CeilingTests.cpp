@@ -135,6 +135,190 @@ TEST (CeilingFromTheFirstSample, FirstPreparationAndSwitchingOnAgain)
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// The true peak from the first sample: every event that starts the limiters afresh, on every rate the engine uses
+
+namespace
+{
+const Material startMaterials[] = {
+    materials[0],
+    materials[1],
+    { "noise below 5 kHz at +10 dBFS", [] (size_t n, double rate)
+      { return scaledToPeak (lowPassed (whiteNoise (n, 1.0, 43), rate, 5000.0), fromDecibels (10.0)); } },
+};
+
+enum class StartEvent
+{
+    firstPreparation,
+    switchedOn,
+    newRate
+};
+
+const char* describe (StartEvent e)
+{
+    switch (e)
+    {
+        case StartEvent::firstPreparation:
+            return "first preparation";
+        case StartEvent::switchedOn:
+            return "off, then on";
+        default:
+            return "new rate, no reset";
+    }
+}
+
+struct StartRun
+{
+    StereoSignal output;
+    size_t from = 0; ///< the first output frame that the event governs
+};
+
+/** Runs `material` through the chain (or the output limiter alone) around one event at `rate`, in engine blocks. */
+StartRun runAroundEvent (const Material& material, double rate, StartEvent event, bool withMain)
+{
+    const auto before = (size_t) (0.2 * rate) / engineBlock * engineBlock;
+    const auto after = (size_t) (0.3 * rate);
+
+    switch (event)
+    {
+        case StartEvent::firstPreparation:
+        {
+            StartRun r { material.make (after, rate), 0 };
+            Chain (rate).run (r.output, 0, after, withMain);
+            return r;
+        }
+
+        case StartEvent::switchedOn:
+        {
+            StartRun r { material.make (before + after, rate), before };
+            Chain chain (rate);
+            Vrekh_OutputLimiter_setParamValue (chain.output.get(), PEAKCAP_OUTPUT_ENABLE, 0.0);
+            chain.run (r.output, 0, before, withMain);
+            Vrekh_OutputLimiter_setParamValue (chain.output.get(), PEAKCAP_OUTPUT_ENABLE, 1.0);
+            chain.run (r.output, before, before + after, withMain);
+            return r;
+        }
+
+        default:
+        {
+            // The handles ran at another rate; the device comes back at this one and the material starts again.
+            const auto previousRate = rate == 48000.0 ? 44100.0 : 48000.0;
+            Chain chain (previousRate);
+            auto earlier = material.make ((size_t) (0.2 * previousRate), previousRate);
+            chain.run (earlier, 0, earlier.size(), withMain);
+
+            Vrekh_Limiter_setSampleRate (chain.main.get(), rate);
+            Vrekh_OutputLimiter_setSampleRate (chain.output.get(), rate);
+            StartRun r { material.make (after, rate), 0 };
+            chain.run (r.output, 0, after, withMain);
+            return r;
+        }
+    }
+}
+} // namespace
+
+TEST (TruePeakFromTheFirstSample, AfterPreparationSwitchingOnAndANewRate)
+{
+    // After a preparation and after a new rate nothing has been heard yet: the ceiling holds from the first sample.
+    // Switching on follows a stretch the player chose to hear unlimited (clipped at the ceiling); from the switch
+    // on, the output is limited, within a small allowance for the reconstruction of what was clipped just before.
+    constexpr double startAllowance = 0.1;
+    constexpr double switchAllowance = 0.5;
+
+    std::printf ("%-30s %-7s %-20s %-16s %14s %14s\n", "material", "rate", "event", "path", "sample peak dB",
+                 "true peak dB");
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& material : startMaterials)
+            for (const auto event : { StartEvent::firstPreparation, StartEvent::switchedOn, StartEvent::newRate })
+                for (const bool withMain : { true, false })
+                {
+                    const auto run = runAroundEvent (material, rate, event, withMain);
+                    const auto peak = samplePeak (run.output, run.from);
+                    const auto truePeak = meter().peakDb (run.output, run.from, run.output.size() - endOfTest);
+                    const auto allowance = event == StartEvent::switchedOn ? switchAllowance : startAllowance;
+
+                    std::printf ("%-30s %-7.0f %-20s %-16s %14.3f %14.3f\n", material.name, rate, describe (event),
+                                 withMain ? "chain" : "output limiter", decibels (peak), truePeak);
+
+                    EXPECT_LE (peak, floatCeiling()) << material.name << " at " << rate << ", " << describe (event);
+                    EXPECT_LE (truePeak, ceilingDb + allowance)
+                        << material.name << " at " << rate << ", " << describe (event)
+                        << (withMain ? ", chain" : ", output limiter alone");
+                }
+}
+
+TEST (TruePeakFromTheFirstSample, MainLimiterLimitsFromTheFirstSampleInEveryCallOrder)
+{
+    // A loud sine from the first sample, through the main limiter alone. The engine's order (rate, reset, then the
+    // parameters) is the reference; every other order the interface allows must limit as early and as deep: no
+    // 2 ms window may peak more than 0.5 dB above the same window in the engine's order.
+    constexpr double allowance = 0.5;
+    const auto apply = [] (PeakcapLimiter* l)
+    {
+        for (int i = 0; i < 11; ++i)
+            Vrekh_Limiter_setParamValue (l, i, ambiroMainValues[i]);
+    };
+
+    const std::pair<const char*, std::function<void (PeakcapLimiter*, double)>> orders[] = {
+        { "parameters, rate, reset",
+          [&] (PeakcapLimiter* l, double rate)
+          {
+              apply (l);
+              Vrekh_Limiter_setSampleRate (l, rate);
+              Vrekh_Limiter_reset (l);
+          } },
+        { "rate, parameters, reset",
+          [&] (PeakcapLimiter* l, double rate)
+          {
+              Vrekh_Limiter_setSampleRate (l, rate);
+              apply (l);
+              Vrekh_Limiter_reset (l);
+          } },
+        { "new rate on a running handle",
+          [] (PeakcapLimiter* l, double rate)
+          {
+              const auto previousRate = rate == 48000.0 ? 44100.0 : 48000.0;
+              prepareLikeTheEngine (l, previousRate);
+              auto earlier = sine ((size_t) (0.2 * previousRate), previousRate, 440.0, fromDecibels (10.0));
+              Vrekh_Limiter_processSamplesStereo (l, earlier.left.data(), earlier.right.data(), earlier.left.data(),
+                                                  earlier.right.data(), (int32_t) earlier.size());
+              Vrekh_Limiter_setSampleRate (l, rate);
+          } },
+        { "the engine's order, again", [] (PeakcapLimiter* l, double rate) { prepareLikeTheEngine (l, rate); } },
+    };
+
+    std::printf ("%-30s %-7s %22s %22s\n", "order", "rate", "worst window over dB", "first 2 ms peak dBFS");
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto input = sine ((size_t) (0.4 * rate), rate, 440.0, fromDecibels (10.0));
+        const auto window = (size_t) (0.002 * rate);
+
+        auto reference = input;
+        auto engine = makeAmbiroMainLimiter (rate);
+        Vrekh_Limiter_processSamplesStereo (engine.get(), reference.left.data(), reference.right.data(),
+                                            reference.left.data(), reference.right.data(), (int32_t) input.size());
+
+        for (const auto& [name, prepare] : orders)
+        {
+            LimiterHandle l (Vrekh_Limiter_Create());
+            prepare (l.get(), rate);
+            auto out = input;
+            Vrekh_Limiter_processSamplesStereo (l.get(), out.left.data(), out.right.data(), out.left.data(),
+                                                out.right.data(), (int32_t) out.size());
+
+            double worst = -1000.0;
+            for (size_t w = 0; w + window <= input.size(); w += window)
+                worst = std::max (worst, decibels (samplePeak (out, w, w + window))
+                                             - decibels (samplePeak (reference, w, w + window)));
+
+            std::printf ("%-30s %-7.0f %22.3f %22.3f\n", name, rate, worst, decibels (samplePeak (out, 0, 2 * window)));
+            EXPECT_LE (worst, allowance) << name << " at " << rate;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // A new rate between blocks, without a reset
 
 TEST (CeilingAcrossRateChanges, NewRateBetweenBlocksHoldsTheCeiling)

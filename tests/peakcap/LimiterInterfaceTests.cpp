@@ -202,22 +202,69 @@ TEST (BlockInvariance, MonoPathMatchesTheStereoPathChannel)
 
 TEST (Crossfades, ModeSwitchAndEnableFadeLastTheirFullLength)
 {
-    // Limiters that start fully in their final state against ones that fade into it from reset: the outputs
-    // differ exactly while the fade runs.
-    const auto in = whiteNoise (20000, 2.0, 3);
+    // A limiter that switches while running against one that ran in the final state all along: the outputs differ
+    // exactly while the fade runs.
+    const auto in = whiteNoise (30000, 2.0, 3);
+    const long switchAt = 4096;
+    const auto slice = [&in] (long from, long to)
+    {
+        StereoSignal s ((size_t) (to - from));
+        std::copy (in.left.begin() + from, in.left.begin() + to, s.left.begin());
+        std::copy (in.right.begin() + from, in.right.begin() + to, s.right.begin());
+        return s;
+    };
+    const auto head = slice (0, switchAt), tail = slice (switchAt, (long) in.size());
+    const auto joined = [] (StereoSignal a, const StereoSignal& b)
+    {
+        a.left.insert (a.left.end(), b.left.begin(), b.left.end());
+        a.right.insert (a.right.end(), b.right.begin(), b.right.end());
+        return a;
+    };
 
     for (const auto& [rate, mainFade, outputFade] :
          { std::tuple { 48000.0, 14400L, 7200L }, std::tuple { 44100.0, 13230L, 6615L } })
     {
-        auto fading = makeAmbiroMainLimiter (rate);
-        auto settled = makeAmbiroMainLimiter (rate);
-        Vrekh_Limiter_reset (settled.get());
-        EXPECT_EQ (lastDifference (runMain (fading.get(), in), runMain (settled.get(), in)), mainFade - 1) << rate;
+        // Mode two to the wideband algorithm. A new preparation at the same rate keeps the history and stands on
+        // mode two; the reference runs the wideband algorithm from its reset.
+        auto switching = makeAmbiroMainLimiter (rate);
+        Vrekh_Limiter_setSampleRate (switching.get(), rate);
+        Vrekh_Limiter_setParamValue (switching.get(), PEAKCAP_GAIN_ALGORITHM, 1.0);
+        auto wideband = makeAmbiroMainLimiter (rate, { { PEAKCAP_GAIN_ALGORITHM, 1.0 } });
+        EXPECT_EQ (lastDifference (runMain (switching.get(), in), runMain (wideband.get(), in)), mainFade - 1) << rate;
 
-        auto fadingIn = makeAmbiroOutputLimiter (rate);
+        // Switching the output limiter off fades to the clipped dry path; one switched off before its first sample
+        // is there at once.
+        auto switchedOff = makeAmbiroOutputLimiter (rate);
+        auto before = runOutput (switchedOff.get(), head);
+        Vrekh_OutputLimiter_setParamValue (switchedOff.get(), PEAKCAP_OUTPUT_ENABLE, 0.0);
+        const auto offOutput = joined (before, runOutput (switchedOff.get(), tail));
+
+        auto off = makeAmbiroOutputLimiter (rate);
+        Vrekh_OutputLimiter_setParamValue (off.get(), PEAKCAP_OUTPUT_ENABLE, 0.0);
+        EXPECT_EQ (lastDifference (offOutput, runOutput (off.get(), in)), switchAt + outputFade - 1) << rate;
+
+        // Switching on again limits at once and fades the limiter's input from the clipped copy to the signal: once
+        // that fade has passed through the limiter, the output is that of a limiter that was on all along.
+        auto switchedOn = makeAmbiroOutputLimiter (rate);
+        Vrekh_OutputLimiter_setParamValue (switchedOn.get(), PEAKCAP_OUTPUT_ENABLE, 0.0);
+        before = runOutput (switchedOn.get(), head);
+        Vrekh_OutputLimiter_setParamValue (switchedOn.get(), PEAKCAP_OUTPUT_ENABLE, 1.0);
+        const auto onOutput = joined (before, runOutput (switchedOn.get(), tail));
         auto on = makeAmbiroOutputLimiter (rate);
-        Vrekh_OutputLimiter_reset (on.get());
-        EXPECT_EQ (lastDifference (runOutput (fadingIn.get(), in), runOutput (on.get(), in)), outputFade - 1) << rate;
+        const auto onAllAlong = runOutput (on.get(), in);
+
+        const auto latency = (long) Vrekh_OutputLimiter_getLatency (on.get());
+        const auto largestDifference = [&] (long from, long to)
+        {
+            double d = 0.0;
+            for (auto i = (size_t) from; i < (size_t) to; ++i)
+                d = std::max (d, std::abs (onOutput.left[i] - onAllAlong.left[i]));
+            return d;
+        };
+        const auto duringFade = largestDifference (switchAt, switchAt + outputFade);
+        const auto afterFade = largestDifference (switchAt + outputFade + 4 * latency, (long) in.size());
+        EXPECT_GT (duringFade, 0.01) << rate;
+        EXPECT_LT (afterFade, 1e-9) << rate;
     }
 }
 

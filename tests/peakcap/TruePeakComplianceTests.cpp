@@ -162,8 +162,8 @@ TEST (TruePeakCompliance, EngineChainKeepsBandLimitedMaterialAtTheCeiling)
             samplePeak = std::max ({ samplePeak, std::abs (left[i]), std::abs (right[i]) });
         EXPECT_LE (samplePeak, (float) std::pow (10.0, ceilingDb / 20.0)) << c.name << " at " << c.rate;
 
-        // After each preparation the output limiter fades in from its clipped dry path over 0.15 s; the true peak
-        // is read by the reference meter from the end of that fade, and by the broadcast meter from 0.3 s on. In the
+        // The true peak from the first sample is another test's (CeilingTests); here it is read by the reference
+        // meter from 0.15 s on, and by the broadcast meter from 0.3 s on. In the
         // first 0.3 s the main limiter fades between its two gain algorithms, and the content this puts near the
         // Nyquist frequency makes the broadcast meter's short interpolator over-read by up to 0.13 dB. The broadcast
         // meter's view starts with a short smooth onset, since a cut into a running signal would be a step that its

@@ -20,6 +20,9 @@ protected:
     {
         flags.surroundType = 8;
         flags.virtualDeviceVolume = 1.0f;
+        // A cushion of less than three blocks, which the cases count on (no
+        // capture is watched here, so no fragment is in flight).
+        processor.setFillMargin (0.010);
         restart (48000.0);
     }
 
@@ -348,7 +351,7 @@ TEST_F (BlockProcessorTest, FadesAndDroppedBlocksOnRenderingToggles)
 
         // A cushion of exactly the blocks of the case, so that every block
         // captured is processed in one go (the device asks for more than there is).
-        processor.setFillMargin ((c.steps.size() * block - 2.0 * block) / 48000.0);
+        processor.setFillMargin ((c.steps.size() * block - 2.0 * block - DriftResampler::halfLength) / 48000.0);
         restart (48000.0);
         flags.doConvolution = c.rendering;
         flags.dipPending = c.dip;
