@@ -65,6 +65,13 @@ EndpointResult setDefaultRenderEndpointById (const juce::String& endpointId, boo
 */
 bool restorePreviousDefaultOutput();
 
+/** For a program that ends while no real output exists: restores what it
+    can, and when the virtual device is the only output left, removes it, so
+    that the system's default cannot stay on a device nobody hears once a
+    real output appears. True when the virtual device was removed.
+*/
+bool releaseDefaultWithoutOutputs();
+
 /** The endpoint id of the output device with this name in the "PulseAudio"
     device type's list; empty when there is none.
 */
