@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/StateFile.h"
 #include "core/StateKeys.h"
+#include "tests/e2e/RegisteredHome.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/Screenshot.h"
@@ -22,117 +23,7 @@ namespace ambiro
 namespace
 {
 namespace K = StateKeys;
-
-const juce::File realSofa { "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" };
-
-/** The data folder that the program finds under this home. */
-juce::File dataFolderUnder (const juce::File& home)
-{
-    const auto previous = juce::SystemStats::getEnvironmentVariable ("AMBIRO_HOME", {});
-    ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
-    const auto folder = AppPaths::getDataFolder();
-    ::setenv ("AMBIRO_HOME", previous.toRawUTF8(), 1);
-    return folder;
-}
-
-/** What a signed-in user's last session left: the user with a personal HRTF
-    file in the data folder, spatial audio on.
-*/
-void writeRegisteredUser (const juce::File& dataFolder)
-{
-    ASSERT_TRUE (dataFolder.createDirectory());
-    ASSERT_TRUE (realSofa.copyFileTo (dataFolder.getChildFile ("hrtf_player_one.sofa")));
-
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("name", "Player One");
-    entry->setProperty (K::img_id, "img-1");
-    entry->setProperty (K::hrtf_id, "hrtf_player_one.sofa");
-    entry->setProperty (K::ambiro_id, "a-1");
-
-    auto* user = new juce::DynamicObject();
-    user->setProperty (K::user_id, "player.one@example.com");
-    user->setProperty (K::curr_hrtf, 0);
-    user->setProperty (K::hrtfs, juce::Array<juce::var> { juce::var (entry) });
-    user->setProperty (K::using_generic_hrtf, false);
-    user->setProperty (K::do_convolution, true);
-    user->setProperty (K::game_mode, 2);
-
-    juce::ValueTree saved { K::root };
-    saved.setProperty (K::FirstRegistrationComplete, true, nullptr);
-    saved.setProperty (K::CurrentUser, 0, nullptr);
-    saved.setProperty (K::ViewState, 1, nullptr);
-    saved.setProperty (K::JSON_UserArray, juce::JSON::toString (juce::Array<juce::var> { juce::var (user) }, true),
-                       nullptr);
-
-    juce::MemoryOutputStream bytes;
-    saved.writeToStream (bytes);
-    ASSERT_TRUE (dataFolder.getChildFile ("ambiro.dat").replaceWithData (bytes.getData(), bytes.getDataSize()));
-}
-
-/** Records a sink's monitor (stereo float, 48 kHz) while it lives. */
-class MonitorRecording
-{
-public:
-    explicit MonitorRecording (const juce::String& sink) : file (juce::File::createTempFile (".raw"))
-    {
-        process.start (juce::StringArray { "parec", "--device=" + sink + ".monitor", "--raw", "--format=float32le",
-                                           "--rate=48000", "--channels=2", "--latency-msec=10",
-                                           file.getFullPathName() },
-                       0);
-        test::pumpMessagesUntil ([this] { return file.getSize() > 0; }, 3000);
-    }
-
-    ~MonitorRecording() { file.deleteFile(); }
-
-    /** Ends the recording; the RMS of each ear. */
-    std::pair<float, float> stop()
-    {
-        process.kill();
-        process.waitForProcessToFinish (2000);
-
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        const auto* samples = static_cast<const float*> (data.getData());
-        const auto frames = data.getSize() / (2 * sizeof (float));
-        double sums[2] {};
-
-        for (size_t i = 0; i < frames; ++i)
-            for (size_t ch = 0; ch < 2; ++ch)
-                sums[ch] += (double) samples[2 * i + ch] * samples[2 * i + ch];
-
-        const auto rms
-            = [frames] (double sum) { return frames > 0 ? (float) std::sqrt (sum / (double) frames) : 0.0f; };
-        return { rms (sums[0]), rms (sums[1]) };
-    }
-
-private:
-    juce::File file;
-    juce::ChildProcess process;
-};
-
-/** Plays noise on one channel of a 7.1 stream into the default sink. */
-void playNoiseIntoDefaultSink (int channel, double seconds)
-{
-    const auto file = juce::File::createTempFile (".raw");
-    const auto frames = (int) (seconds * 48000.0);
-    juce::HeapBlock<float> samples ((size_t) frames * 8, true);
-    juce::Random random (42);
-
-    for (int i = 0; i < frames; ++i)
-        samples[(size_t) (8 * i + channel)] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
-
-    file.replaceWithData (samples.getData(), (size_t) frames * 8 * sizeof (float));
-
-    juce::ChildProcess pacat;
-    pacat.start (juce::StringArray { "pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
-                                     "--channels=8",
-                                     "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,"
-                                     "side-left,side-right",
-                                     file.getFullPathName() },
-                 0);
-    test::pumpMessagesUntil ([&] { return ! pacat.isRunning(); }, 15000);
-    file.deleteFile();
-}
+using namespace test;
 
 TEST (HomeStartup, RegisteredUserHearsGamesBinaurallyAndQuittingRestoresTheDefault)
 {
@@ -142,7 +33,7 @@ TEST (HomeStartup, RegisteredUserHearsGamesBinaurallyAndQuittingRestoresTheDefau
 
     const auto home = test::makeUniqueTempFolder ("ambiro-home");
     const auto dataFolder = dataFolderUnder (home);
-    writeRegisteredUser (dataFolder);
+    ASSERT_TRUE (writeRegisteredUser (dataFolder));
 
     test::RunningProgram ambiro (juce::File (AMBIRO_PROGRAM), home);
 
@@ -169,7 +60,7 @@ TEST (HomeStartup, RegisteredUserHearsGamesBinaurallyAndQuittingRestoresTheDefau
     test::saveScreenScreenshot ("home-registered-user");
 
     MonitorRecording recording ("phones_one");
-    playNoiseIntoDefaultSink (0, 3.0);
+    playNoiseIntoSink (0, 3.0);
     const auto [left, right] = recording.stop();
     std::cout << "ear levels (RMS): left " << left << ", right " << right << std::endl;
 

@@ -132,4 +132,44 @@ bool waitForFileText (const juce::File& file, const juce::String& text, int time
     return true;
 }
 
+juce::String runTool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (arguments))
+        return {};
+
+    auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (5000);
+    return output.trim();
+}
+
+juce::StringArray shownWindowsOf (pid_t pid)
+{
+    return juce::StringArray::fromLines (
+        runTool ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) }));
+}
+
+juce::Rectangle<int> windowBoundsOf (const juce::String& window)
+{
+    juce::Rectangle<int> bounds;
+
+    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xwininfo", "-id", window })))
+    {
+        const auto field = line.trim();
+        const auto value = field.fromFirstOccurrenceOf (":", false, false).getIntValue();
+
+        if (field.startsWith ("Absolute upper-left X:"))
+            bounds.setX (value);
+        else if (field.startsWith ("Absolute upper-left Y:"))
+            bounds.setY (value);
+        else if (field.startsWith ("Width:"))
+            bounds.setWidth (value);
+        else if (field.startsWith ("Height:"))
+            bounds.setHeight (value);
+    }
+
+    return bounds;
+}
+
 } // namespace ambiro::test
