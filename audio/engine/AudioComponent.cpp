@@ -6,6 +6,7 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "platform/EndpointBackend.h"
+#include "platform/PulseAudioIODevice.h"
 #include "platform/VirtualDevice.h"
 
 #include <BinaryData.h>
@@ -669,7 +670,12 @@ void AudioComponent::logRunCounts()
 {
     const auto overruns = processor.getOverruns(), underruns = processor.getUnderruns();
     const auto dropped = captureInput.getDroppedFrames();
-    const auto misses = processor.getMisses();
+    auto misses = processor.getMisses();
+
+    // The output's misses are the sound server's: it ran out of our audio.
+    if (auto* device = dynamic_cast<PulseAudioIODevice*> (deviceManager.getCurrentAudioDevice()))
+        misses.output = device->getUnderflows();
+
     const auto missTotal = misses.capture + misses.processing + misses.output;
 
     if (overruns == loggedOverruns && underruns == loggedUnderruns && dropped == loggedDroppedFrames
@@ -679,7 +685,8 @@ void AudioComponent::logRunCounts()
     writeLogLine (logTag, "Output overruns " + juce::String (overruns) + ", underruns " + juce::String (underruns)
                               + ", captured frames dropped " + juce::String (dropped) + "; misses by stage: capture "
                               + juce::String (misses.capture) + ", processing " + juce::String (misses.processing)
-                              + ", output " + juce::String (misses.output));
+                              + ", output " + juce::String (misses.output) + "; silent blocks skipped "
+                              + juce::String (processor.getSkippedSilentBlocks()));
     loggedMisses = missTotal;
     loggedOverruns = overruns;
     loggedUnderruns = underruns;

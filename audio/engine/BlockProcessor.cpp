@@ -94,8 +94,7 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
     silentInputFrames = silentOutputFrames = 0;
     inputPrimed = false;
     deliverSilence = true;
-    captureMisses = processingMisses = outputMisses = 0;
-    lastDeliveryNs = 0;
+    captureMisses = processingMisses = 0;
 
     // The capture may be writing: the audio thread empties both FIFOs.
     requestFifoReset();
@@ -537,16 +536,6 @@ void BlockProcessor::checkForAudio (bool hasAudio, int deviceFrames) noexcept
 
 void BlockProcessor::deliverOutput (float* const* outputs, int numOutputs, int numFrames) noexcept
 {
-    // The device thread's own punctuality: a callback far later than the
-    // block before it lasted means the server's buffer ran low meanwhile.
-    const auto now = monotonicNanoseconds();
-
-    if (! deliverSilence && lastDeliveryNs > 0
-        && now - lastDeliveryNs > blockNanoseconds (numFrames, deviceSampleRate) * 3 / 2)
-        ++outputMisses;
-
-    lastDeliveryNs = now;
-
     if (deliverSilence)
     {
         for (int ch = 0; ch < numOutputs; ++ch)

@@ -176,9 +176,8 @@ public:
           in time (the output then stretched or went silent);
         - processing: a device callback's processing took longer than the
           device block lasts;
-        - output: the device asked for its next block later than one and a
-          half blocks after the previous one (the device thread was held up,
-          so the sound server's buffer ran low).
+        - output: the sound server ran out of the device's audio (the
+          device reports these; the processor leaves the count at 0).
         Any thread may read them.
     */
     struct Misses
@@ -186,10 +185,7 @@ public:
         int capture = 0, processing = 0, output = 0;
     };
 
-    Misses getMisses() const noexcept
-    {
-        return { captureMisses.load(), processingMisses.load(), outputMisses.load() };
-    }
+    Misses getMisses() const noexcept { return { captureMisses.load(), processingMisses.load(), 0 }; }
 
     /** Processing blocks whose stages were skipped for silence. */
     std::int64_t getSkippedSilentBlocks() const noexcept { return skippedSilentBlocks.load(); }
@@ -257,8 +253,7 @@ private:
     std::int64_t silenceHoldFrames = 0, silentInputFrames = 0, silentOutputFrames = 0;
     std::atomic<std::int64_t> skippedSilentBlocks { 0 };
 
-    std::atomic<int> captureMisses { 0 }, processingMisses { 0 }, outputMisses { 0 };
-    std::int64_t lastDeliveryNs = 0;
+    std::atomic<int> captureMisses { 0 }, processingMisses { 0 };
 
     EngineReports::Levels channelLevels {}, compressedLevels {};
     std::int64_t lastMeterTimeNs = 0;

@@ -641,13 +641,6 @@ TEST_F (BlockProcessorTest, MissesAreCountedByTheStageThatWasLate)
     processor.processBlock (512);
     stages.renderDelayMs = 0;
     EXPECT_EQ (processor.getMisses().processing, 1);
-
-    // The device asks for its next block far later than one block after the last.
-    play();
-    const auto outputBefore = processor.getMisses().output;
-    juce::Thread::sleep (40);
-    play();
-    EXPECT_EQ (processor.getMisses().output, outputBefore + 1);
     EXPECT_EQ (processor.getMisses().capture, 1);
 }
 
