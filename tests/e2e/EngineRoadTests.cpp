@@ -189,7 +189,7 @@ TEST_F (EngineRoad, SoundComesBackAfterTheServerRestartsOrTheDeviceIsUnloaded)
     test::pactl ({ "unload-module", moduleId });
     test::pumpMessagesUntil ([&] { return watcher.isQuiet(); }, 3000);
     watcher.restart();
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::getSinkField (virtualSink, "State").isNotEmpty(); }, 3000))
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::listSinkNames().contains (virtualSink); }, 3000))
         << "the virtual device is made again";
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 1000))
         << "sound back within 1 s of the virtual device's return";
