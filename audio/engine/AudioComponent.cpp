@@ -386,8 +386,10 @@ void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback th
 
     // The default stays on the virtual device while the headphones open:
     // our output stream names its device, and a game stream that followed
-    // the role would play its unrendered down-mix to the headphones.
+    // the role would play its unrendered down-mix to the headphones. They
+    // get the role back when the virtual device lets it go (at exit).
     muteHeadphonesIfNeeded();
+    rememberDefaultToRestore (state[StateKeys::TEMP_currOutputID].toString());
 
     if (openingNotice == nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
     {

@@ -191,6 +191,17 @@ bool restorePreviousDefaultOutput()
     return restored;
 }
 
+void rememberDefaultToRestore (const juce::String& endpointId)
+{
+    if (endpointId.isEmpty())
+        return;
+
+    const auto endpoints = getEndpointBackend().listRenderEndpoints (EndpointStateMask::active).endpoints;
+
+    if (const auto* endpoint = findById (endpoints, endpointId); endpoint != nullptr && ! isVirtualDevice (endpoint))
+        rememberPreviousDefault (endpointId);
+}
+
 bool releaseDefaultWithoutOutputs()
 {
     restorePreviousDefaultOutput();
