@@ -164,6 +164,9 @@ void MainApplication::initialise (const juce::String&)
     // The web client learns where the service is before anything may ask it.
     applyWebServiceSettings (state, loaded);
     setWebAlertHandler (showLocalisedAlert);
+    HRTFManager::getInstance().setAlertHandler (
+        [] (const juce::String& title, const juce::String& message)
+        { juce::MessageManager::callAsync ([title, message] { showQueuedAlert (title, message); }); });
     setProfileUpdateStarter ([] (const juce::String& hrtfId, const juce::String& imageId)
                              { HRTFManager::getInstance().beginBackgroundHRTFUpdate (hrtfId, imageId); });
 
@@ -230,7 +233,11 @@ void MainApplication::initialise (const juce::String&)
                     return;
 
                 writeLogLine ("HRTF of the saved user could not be selected", {});
-                showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE");
+
+                // The manager has said so already when a file was refused:
+                // one alert for one fault.
+                if (getShownQueuedAlert() == nullptr && getNumWaitingAlerts() == 0)
+                    showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE");
             });
     }
 }

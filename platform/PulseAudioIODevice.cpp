@@ -111,6 +111,7 @@ juce::String PulseAudioIODevice::open (const juce::BigInteger&, const juce::BigI
         {
             pa_stream_set_state_callback (stream, streamStateCallback, this);
             pa_stream_set_write_callback (stream, streamWriteCallback, this);
+            pa_stream_set_underflow_callback (stream, streamUnderflowCallback, this);
 
             const auto frameBytes = pa_frame_size (&spec);
             pa_buffer_attr attributes {};
@@ -364,6 +365,11 @@ void PulseAudioIODevice::handleStreamState()
         settled->finish (false);
 
     session->signal();
+}
+
+void PulseAudioIODevice::streamUnderflowCallback (pa_stream*, void* userData)
+{
+    ++static_cast<PulseAudioIODevice*> (userData)->underflows;
 }
 
 void PulseAudioIODevice::streamWriteCallback (pa_stream*, size_t, void* userData)

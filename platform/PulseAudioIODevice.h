@@ -37,6 +37,11 @@ public:
     /** The endpoint id (sink name) that the device plays into. */
     const juce::String& getOutputEndpointId() const noexcept { return endpoint.id; }
 
+    /** Times the sound server ran out of this device's audio while it
+        played (the device's own under-runs, not counting its start). Any thread.
+    */
+    int getUnderflows() const noexcept { return underflows.load(); }
+
     /** True once the output thread runs with real-time scheduling. */
     bool isRealtime() const noexcept { return realtime.load(); }
 
@@ -76,6 +81,7 @@ private:
 
     static void streamStateCallback (pa_stream*, void* userData);
     static void streamWriteCallback (pa_stream*, size_t, void* userData);
+    static void streamUnderflowCallback (pa_stream*, void* userData);
 
     const EndpointInfo endpoint;
     const bool isVirtualDevice;
@@ -100,6 +106,7 @@ private:
     std::atomic<bool> playing { false };
 
     std::atomic<bool> realtime { false };
+    std::atomic<int> underflows { 0 };
 
     // Message thread: lets a stop posted by the output thread find out
     // whether the device still exists when it runs.

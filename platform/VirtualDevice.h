@@ -11,8 +11,10 @@ inline constexpr const char* marker = "431a3f36-b768-47bd-b483-e372d8d8b923";
 /** The property under which our own virtual device carries the marker. */
 inline constexpr const char* markerProperty = "ambiro.endpoint.marker";
 
-/** What the system shows as the virtual device's name. */
-inline constexpr const char* description = "Ambiro 7.1 Virtual Device";
+/** What the system shows as the virtual device's name: the name the
+    program's notices tell players to pick, in both languages.
+*/
+inline constexpr const char* description = "Speakers (Ambiro for Parvane)";
 
 /** The sink name asked for when the device is created; the server may pick
     another when it is taken, so the device is always found by its marker.

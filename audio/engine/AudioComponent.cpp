@@ -6,6 +6,7 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "platform/EndpointBackend.h"
+#include "platform/PulseAudioIODevice.h"
 #include "platform/VirtualDevice.h"
 
 #include <BinaryData.h>
@@ -25,9 +26,13 @@ constexpr int watchdogPeriodMs = 250;
 constexpr int outputRetryDelayMs = 500;
 constexpr int outputRetryPeriodMs = 1000;
 constexpr int reportPeriodMs = 20;
-constexpr std::int64_t captureSilenceBeforeReopenNs = 3'000'000'000;
 constexpr int maxCaptureRetryDelayMs = 30'000;
 constexpr const char* logTag = "AudioEngine";
+
+// The internal ribbon's notice while no HRTF set can render, and how many
+// watchdog looks (2 s) the fallback lasts before it is shown.
+constexpr int renderingFallbackNotice = 4;
+constexpr int fallbackNoticeTicks = 2000 / watchdogPeriodMs;
 
 /** The monitor of the virtual device comes after its volume, whose curve
         is cubic: the amplitude it applies to what games play.
@@ -156,8 +161,8 @@ AudioComponent::~AudioComponent()
     limiterTuningWindow.reset();
 
     // Games would otherwise keep playing into a device nobody listens to.
-    if (flags.virtualDeviceEnabled)
-        restorePreviousDefaultOutput();
+    if (flags.virtualDeviceEnabled || enableAttempted)
+        releaseDefaultWithoutOutputs();
 
     logRunCounts();
     writeLogLine (logTag, "The engine stopped");
@@ -291,6 +296,7 @@ void AudioComponent::setDefaultEndpointFromName (const juce::String& name, bool 
 
 bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
 {
+    enableAttempted = true;
     auto* type = deviceManager.getCurrentDeviceTypeObject();
 
     if (type == nullptr)
@@ -310,7 +316,9 @@ bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
     if (isVirtualDeviceMuted (state) || isCurrentOutputMuted (state))
         setCurrentOutputMuted (state, true);
 
-    setDefaultEndpointFromName (currentName, false);
+    // The headphones are not made the default first: our output stream names
+    // its device, and games that follow the default would hear the plain
+    // down-mix on the headphones for as long as the role stayed there.
 
     const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
     type->scanForDevices();
@@ -379,9 +387,12 @@ void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback th
             setCurrentOutputMuted (state, true);
     };
 
+    // The default stays on the virtual device while the headphones open:
+    // our output stream names its device, and a game stream that followed
+    // the role would play its unrendered down-mix to the headphones. They
+    // get the role back when the virtual device lets it go (at exit).
     muteHeadphonesIfNeeded();
-    setDefaultEndpointFromName (outputName, false);
-    muteHeadphonesIfNeeded();
+    rememberDefaultToRestore (state[StateKeys::TEMP_currOutputID].toString());
 
     if (openingNotice == nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
     {
@@ -526,6 +537,7 @@ void AudioComponent::closeVirtualDeviceCapture()
 void AudioComponent::timerCallback()
 {
     keepRoadUp();
+    updateRenderingFallback();
 
     const auto id = state[StateKeys::TEMP_VACoutputID].toString();
 
@@ -534,9 +546,10 @@ void AudioComponent::timerCallback()
 
     if (capture != nullptr)
     {
-        const auto silentFor = CaptureInput::nowNs() - captureInput.getLastCaptureTimeNs();
-
-        if (capture->isRunning() || silentFor < captureSilenceBeforeReopenNs)
+        // A recording whose device went away has stopped for good: it is
+        // opened again at once, so that sound is back as soon as the device
+        // is (whoever made it again: the upkeep here or the window's).
+        if (capture->isRunning())
             return;
 
         writeLogLine (logTag, "Capture stopped; reopening it");
@@ -616,6 +629,16 @@ void AudioComponent::keepRoadUp()
     for (const auto& endpoint : backend.listRenderEndpoints (EndpointStateMask::active).endpoints)
         virtualDevicePresent = virtualDevicePresent || endpoint.propertiesContain (VirtualDevice::marker);
 
+    // The device is back (made again by the window's upkeep, say): a capture
+    // that failed meanwhile is tried again now rather than after its back-off.
+    if (virtualDevicePresent && ! virtualDeviceSeen)
+    {
+        nextCaptureRetryMs = 0;
+        captureRetryDelayMs = 1000;
+    }
+
+    virtualDeviceSeen = virtualDevicePresent;
+
     if (serverCameBack || ! virtualDevicePresent)
     {
         writeLogLine (logTag, serverCameBack ? "The sound server is back; rebuilding the virtual device"
@@ -652,12 +675,24 @@ void AudioComponent::logRunCounts()
 {
     const auto overruns = processor.getOverruns(), underruns = processor.getUnderruns();
     const auto dropped = captureInput.getDroppedFrames();
+    auto misses = processor.getMisses();
 
-    if (overruns == loggedOverruns && underruns == loggedUnderruns && dropped == loggedDroppedFrames)
+    // The output's misses are the sound server's: it ran out of our audio.
+    if (auto* device = dynamic_cast<PulseAudioIODevice*> (deviceManager.getCurrentAudioDevice()))
+        misses.output = device->getUnderflows();
+
+    const auto missTotal = misses.capture + misses.processing + misses.output;
+
+    if (overruns == loggedOverruns && underruns == loggedUnderruns && dropped == loggedDroppedFrames
+        && missTotal == loggedMisses)
         return;
 
     writeLogLine (logTag, "Output overruns " + juce::String (overruns) + ", underruns " + juce::String (underruns)
-                              + ", captured frames dropped " + juce::String (dropped));
+                              + ", captured frames dropped " + juce::String (dropped) + "; misses by stage: capture "
+                              + juce::String (misses.capture) + ", processing " + juce::String (misses.processing)
+                              + ", output " + juce::String (misses.output) + "; silent blocks skipped "
+                              + juce::String (processor.getSkippedSilentBlocks()));
+    loggedMisses = missTotal;
     loggedOverruns = overruns;
     loggedUnderruns = underruns;
     loggedDroppedFrames = dropped;
@@ -942,10 +977,40 @@ void AudioComponent::reactToNoAudioRibbon()
         state.setProperty (StateKeys::TEMP_internalNotification, 2, nullptr);
         state.setProperty (StateKeys::TEMP_internalRibbonShow, true, nullptr);
     }
+    else if (renderingFallback)
+    {
+        state.setProperty (StateKeys::TEMP_internalNotification, renderingFallbackNotice, nullptr);
+        state.setProperty (StateKeys::TEMP_internalRibbonShow, true, nullptr);
+    }
     else
     {
         state.setProperty (StateKeys::TEMP_internalRibbonShow, false, nullptr);
     }
+}
+
+void AudioComponent::updateRenderingFallback()
+{
+    // The blocks are down-mixed meanwhile (BlockProcessor); the player is
+    // told why nothing sounds spatial, and the notice goes once a set loads.
+    const auto unrenderable = flags.virtualDeviceEnabled.load() && flags.doConvolution.load()
+                              && ! stages.current().canRender() && ! stages.current().isLoadingFilters();
+
+    // A set that is still on its way at start-up (loading, or fetched in the
+    // background) is given a moment before the player is told.
+    fallbackTicks = unrenderable ? fallbackTicks + 1 : 0;
+    const auto fallback = fallbackTicks > fallbackNoticeTicks;
+
+    if (fallback == renderingFallback)
+        return;
+
+    renderingFallback = fallback;
+    writeLogLine (logTag, fallback ? "No HRTF set can render: playing the stereo down-mix"
+                                   : "An HRTF set renders again");
+
+    if (! fallback && static_cast<int> (state[StateKeys::TEMP_internalNotification]) != renderingFallbackNotice)
+        return;
+
+    reactToNoAudioRibbon();
 }
 
 void AudioComponent::updateEqualiserActive()

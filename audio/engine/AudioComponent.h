@@ -186,6 +186,7 @@ private:
     void reloadFilters (bool resetFifos);
     void reactToCurrentOutput();
     void reactToNoAudioRibbon();
+    void updateRenderingFallback();
     void updateEqualiserActive();
     void refreshVolume();
     void startTestSound (std::unique_ptr<juce::AudioFormatReader> reader);
@@ -210,6 +211,7 @@ private:
     CaptureInput captureInput { flags, processor.getInputFifo() };
     std::unique_ptr<CaptureStream> capture;
     int captureRetryDelayMs = 1000;
+    bool virtualDeviceSeen = true;
     juce::int64 nextCaptureRetryMs = 0;
 
     // The test sound, decoded into memory when it is loaded: the capture
@@ -233,10 +235,18 @@ private:
 
     juce::ApplicationCommandTarget* nextCommandTarget = nullptr;
     ReportPump reportPump { *this };
-    int loggedOverruns = 0, loggedUnderruns = 0, reportTicks = 0;
+    int loggedOverruns = 0, loggedUnderruns = 0, loggedMisses = 0, reportTicks = 0;
     juce::int64 loggedDroppedFrames = 0;
 
     // The road's upkeep (message thread): what went away and when to try again.
+    // The ribbon says so while spatial audio is on but no HRTF set can render.
+    bool renderingFallback = false;
+    int fallbackTicks = 0;
+
+    // The virtual device was made the default at least once: the default is
+    // handed back when the engine goes, even when enabling ended in a quit.
+    bool enableAttempted = false;
+
     bool serverAnswered = true, toldNoServer = false, enablePending = false, outputLost = false;
     juce::int64 nextOutputAttemptMs = 0;
 

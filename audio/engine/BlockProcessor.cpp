@@ -15,6 +15,11 @@ std::int64_t monotonicNanoseconds()
     return duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t blockNanoseconds (int frames, double rate)
+{
+    return rate > 0.0 ? (std::int64_t) (1.0e9 * frames / rate) : 0;
+}
+
 constexpr std::int64_t meterIntervalNs = 70'000'000;
 constexpr float levelExponent = 0.5f;
 constexpr float levelFloor = 0.0001f;
@@ -90,8 +95,11 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
                         baseSampleRate);
     steering.reset();
     steeringRatio = 1.0;
+    silenceHoldFrames = (std::int64_t) std::ceil (silenceHoldSeconds * baseSampleRate);
+    silentInputFrames = silentOutputFrames = 0;
     inputPrimed = false;
     deliverSilence = true;
+    captureMisses = processingMisses = 0;
 
     // The capture may be writing: the audio thread empties both FIFOs.
     requestFifoReset();
@@ -270,6 +278,22 @@ void BlockProcessor::fillOutput (Route route, int deviceFrames) noexcept
     deliverSilence = false;
     auto processed = 0;
     auto hasAudio = false;
+    std::int64_t processingNs = 0;
+
+    // The time spent processing, waits for the capture left out.
+    struct Timed
+    {
+        std::int64_t& total;
+        const std::int64_t start = monotonicNanoseconds();
+        ~Timed() { total += monotonicNanoseconds() - start; }
+    };
+
+    const auto budgetNs = blockNanoseconds (deviceFrames, deviceSampleRate);
+    const auto noteProcessingTime = [&]
+    {
+        if (processingNs > budgetNs)
+            ++processingMisses;
+    };
 
     while (outputFifo.getNumReady() < deviceFrames && processed < maxBlocksPerCallback)
     {
@@ -278,6 +302,8 @@ void BlockProcessor::fillOutput (Route route, int deviceFrames) noexcept
             // Ran dry: the output stretches what it has, and the cushion is
             // built up again before the next sound.
             inputPrimed = false;
+            ++captureMisses;
+            noteProcessingTime();
 
             if (route == Route::process)
                 checkForAudio (false, deviceFrames);
@@ -286,6 +312,7 @@ void BlockProcessor::fillOutput (Route route, int deviceFrames) noexcept
         }
 
         ++processed;
+        const Timed timed { processingNs };
 
         if (route == Route::passThrough)
         {
@@ -303,6 +330,8 @@ void BlockProcessor::fillOutput (Route route, int deviceFrames) noexcept
             writeOutput();
     }
 
+    noteProcessingTime();
+
     if (route == Route::process)
         checkForAudio (processed > 0 ? hasAudio : lastHasAudio, deviceFrames);
 }
@@ -315,7 +344,15 @@ void BlockProcessor::renderBlock() noexcept
 
     measureChannelLevels();
 
-    if (flags.doConvolution.load())
+    if (canSkipStages())
+    {
+        ++skippedSilentBlocks;
+        return;
+    }
+
+    // Without filters the renderer would give silence: the block is played
+    // as with spatial audio off until an HRTF set is in place.
+    if (flags.doConvolution.load() && stages.canRender())
     {
         const auto surround = flags.surroundType.load();
         stages.render (renderInput, renderOutput, surround == 2 ? 6 : surround);
@@ -334,6 +371,22 @@ void BlockProcessor::renderBlock() noexcept
 
     if (flags.limiterEnabled.load())
         stages.limit (renderOutput, blockSize);
+
+    const auto outputSilent = renderOutput.getMagnitude (0, blockSize) == 0.0f;
+    silentOutputFrames = outputSilent ? silentOutputFrames + blockSize : 0;
+}
+
+bool BlockProcessor::canSkipStages() noexcept
+{
+    // Digital silence in, and for long enough: the convolution's partitions
+    // hold nothing but zeros, the filters' and limiters' tails have run out
+    // (their output has been exactly zero as long), so running them would
+    // give zeros and leave them as they are. The output stays cleared.
+    const auto inputSilent = renderInput.getMagnitude (0, blockSize) == 0.0f;
+    silentInputFrames = inputSilent ? silentInputFrames + blockSize : 0;
+
+    return silenceSkipEnabled && inputSilent && silentInputFrames > silenceHoldFrames
+           && silentOutputFrames > silenceHoldFrames;
 }
 
 void BlockProcessor::addLfe() noexcept

@@ -164,6 +164,40 @@ public:
     */
     std::int64_t getDroppedInputFrames() const noexcept { return droppedInputFrames.load(); }
 
+    /** Seconds of exactly silent input, and of exactly silent output of the
+        stages, after which silent blocks skip the stages (rendering,
+        equaliser, headphone correction, limiters): by then every tail has
+        decayed, so the output is the same as if they had run. The first
+        block with a sample that is not zero runs them again.
+    */
+    static constexpr double defaultSilenceHoldSeconds = 2.0;
+
+    /** Turns the skip on or off (on by default) and sets its hold; before prepare(). */
+    void setSilenceSkip (bool enabled, double holdSeconds = defaultSilenceHoldSeconds) noexcept
+    {
+        silenceSkipEnabled = enabled;
+        silenceHoldSeconds = holdSeconds;
+    }
+
+    /** Misses of the road by the stage that was late, counted since prepare():
+        - capture: a block was needed and the capture had not delivered it
+          in time (the output then stretched or went silent);
+        - processing: a device callback's processing took longer than the
+          device block lasts;
+        - output: the sound server ran out of the device's audio (the
+          device reports these; the processor leaves the count at 0).
+        Any thread may read them.
+    */
+    struct Misses
+    {
+        int capture = 0, processing = 0, output = 0;
+    };
+
+    Misses getMisses() const noexcept { return { captureMisses.load(), processingMisses.load(), 0 }; }
+
+    /** Processing blocks whose stages were skipped for silence. */
+    std::int64_t getSkippedSilentBlocks() const noexcept { return skippedSilentBlocks.load(); }
+
 private:
     enum class Route
     {
@@ -182,6 +216,7 @@ private:
     bool waitForInput (int deviceFrames) noexcept;
     void fillOutput (Route route, int deviceFrames) noexcept;
     void renderBlock() noexcept;
+    bool canSkipStages() noexcept;
     void downmix() noexcept;
     void addLfe() noexcept;
     bool applyFades() noexcept;
@@ -223,6 +258,14 @@ private:
     bool lastHasAudio = false;
     std::atomic<double> steeringRatio { 1.0 };
     std::atomic<std::int64_t> droppedInputFrames { 0 };
+
+    // Audio thread: how long input and output have been exactly zero.
+    bool silenceSkipEnabled = true;
+    double silenceHoldSeconds = defaultSilenceHoldSeconds;
+    std::int64_t silenceHoldFrames = 0, silentInputFrames = 0, silentOutputFrames = 0;
+    std::atomic<std::int64_t> skippedSilentBlocks { 0 };
+
+    std::atomic<int> captureMisses { 0 }, processingMisses { 0 };
 
     EngineReports::Levels channelLevels {}, compressedLevels {};
     std::int64_t lastMeterTimeNs = 0;

@@ -176,13 +176,57 @@ bool restorePreviousDefaultOutput()
     const bool ourDeviceHoldsRole = currentEndpoint == nullptr || isVirtualDevice (currentEndpoint);
     const bool previousExists = findById (list.endpoints, previous) != nullptr;
 
+    // The device that went away (unplugged, its server module unloaded) may
+    // come back: while our device holds the role the memory stays for the
+    // next try, at the next start at the latest.
+    if (ourDeviceHoldsRole && ! previousExists)
+        return false;
+
     bool restored = false;
 
-    if (ourDeviceHoldsRole && previousExists && *current != previous)
+    if (ourDeviceHoldsRole && *current != previous)
         restored = backend.setDefaultEndpoint (previous, EndpointRole::console) == EndpointResult::ok;
 
     forgetPreviousDefault();
     return restored;
+}
+
+void rememberDefaultToRestore (const juce::String& endpointId)
+{
+    if (endpointId.isEmpty())
+        return;
+
+    const auto endpoints = getEndpointBackend().listRenderEndpoints (EndpointStateMask::active).endpoints;
+
+    if (const auto* endpoint = findById (endpoints, endpointId); endpoint != nullptr && ! isVirtualDevice (endpoint))
+        rememberPreviousDefault (endpointId);
+}
+
+bool releaseDefaultWithoutOutputs()
+{
+    restorePreviousDefaultOutput();
+
+    auto& backend = getEndpointBackend();
+    const auto list = backend.listRenderEndpoints (EndpointStateMask::active);
+
+    if (! list.complete)
+        return false;
+
+    // A real output exists: the role is where restoring put it, or where the user chose.
+    for (const auto& endpoint : list.endpoints)
+        if (! isVirtualDevice (&endpoint))
+            return false;
+
+    // The server keeps the role on a device of that name for as long as it
+    // exists, even after a real output appears; once it is gone, the first
+    // real output to appear takes the role. The program makes it again at
+    // its next start.
+    bool removed = false;
+
+    for (const auto& endpoint : list.endpoints)
+        removed = backend.setEndpointVisible (endpoint.id, false) == EndpointResult::ok || removed;
+
+    return removed;
 }
 
 //==============================================================================

@@ -65,6 +65,20 @@ EndpointResult setDefaultRenderEndpointById (const juce::String& endpointId, boo
 */
 bool restorePreviousDefaultOutput();
 
+/** Remembers the endpoint that restorePreviousDefaultOutput() gives the
+    console default back to: the headphones in use, so that at exit the
+    system's default is the device the player listened on. Nothing for an
+    empty id or the virtual device itself.
+*/
+void rememberDefaultToRestore (const juce::String& endpointId);
+
+/** For a program that ends while no real output exists: restores what it
+    can, and when the virtual device is the only output left, removes it, so
+    that the system's default cannot stay on a device nobody hears once a
+    real output appears. True when the virtual device was removed.
+*/
+bool releaseDefaultWithoutOutputs();
+
 /** The endpoint id of the output device with this name in the "PulseAudio"
     device type's list; empty when there is none.
 */

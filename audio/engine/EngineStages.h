@@ -40,6 +40,7 @@ public:
     bool loadHeadphoneCorrection (const juce::ValueTree& state, int blockSize, double sampleRate);
 
     bool isLoadingFilters() const noexcept override;
+    bool canRender() const noexcept override { return renderer.hasFilters(); }
     void render (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int layout) noexcept override;
     float getLfeGain() const noexcept override;
     void equalise (juce::AudioBuffer<float>& block) noexcept override;

@@ -20,6 +20,12 @@ public:
     /** True while new filters are being loaded: the block is then skipped. */
     virtual bool isLoadingFilters() const noexcept = 0;
 
+    /** False while no HRTF set has given the renderer filters (none loaded
+        yet, or the only file was unusable): the block is then down-mixed, as
+        with spatial audio off, rather than rendered to silence.
+    */
+    virtual bool canRender() const noexcept { return true; }
+
     /** Renders eight channels binaurally into the two of output (cleared by
         the caller); layout is 6 or 8. The input may be changed in place
         (head rotation re-pans it).

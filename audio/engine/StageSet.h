@@ -38,6 +38,7 @@ public:
     }
 
     bool isLoadingFilters() const noexcept override { return live->isLoadingFilters(); }
+    bool canRender() const noexcept override { return live->canRender(); }
     void render (juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int layout) noexcept override
     {
         live->render (in, out, layout);

@@ -73,6 +73,11 @@ public:
     */
     void setFftBackend (BinauralConvolutionEngine::FftBackend backend) noexcept { fftBackend = backend; }
 
+    /** True once filters of an HRTF set are in place; until then process()
+        gives silence. Any thread.
+    */
+    bool hasFilters() const noexcept { return engine.hasFilters(); }
+
     /** The gain for the low-passed LFE at the prepared rate. */
     float getLfeGain() const noexcept { return lfeGain.load(); }
 

@@ -221,7 +221,12 @@ TEST_F (EngineRoad, SoundComesBackAfterTheServerRestartsOrTheDeviceIsUnloaded)
     };
 
     test::pactl ({ "unload-module", moduleId });
-    EXPECT_TRUE (comesBackWithin (3000)) << "sound back within 3 s of the unload";
+    test::pumpMessagesUntil ([&] { return watcher.isQuiet(); }, 3000);
+    watcher.restart();
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::listSinkNames().contains (virtualSink); }, 3000))
+        << "the virtual device is made again";
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return watcher.hasSound(); }, 1000))
+        << "sound back within 1 s of the virtual device's return";
     EXPECT_EQ (test::getDefaultSinkName(), virtualSink) << "games play into the virtual device again";
 
     // The server dies and a new one starts with the same headphones.

@@ -16,29 +16,6 @@ namespace
 {
 const juce::File program { AMBIRO_PROGRAM };
 
-/** The program's shown windows (X window ids). */
-juce::StringArray shownWindows (pid_t pid)
-{
-    return juce::StringArray::fromLines (
-        test::runTool ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) }));
-}
-
-/** The size of an X window, from xwininfo. */
-juce::Point<int> windowSize (const juce::String& window)
-{
-    juce::Point<int> size;
-
-    for (const auto& line : juce::StringArray::fromLines (test::runTool ({ "xwininfo", "-id", window })))
-    {
-        if (line.trim().startsWith ("Width:"))
-            size.x = line.fromFirstOccurrenceOf (":", false, false).getIntValue();
-        else if (line.trim().startsWith ("Height:"))
-            size.y = line.fromFirstOccurrenceOf (":", false, false).getIntValue();
-    }
-
-    return size;
-}
-
 /** The process's CPU time so far, in seconds (user and system). */
 double cpuSeconds (pid_t pid)
 {
@@ -85,9 +62,10 @@ TEST (MainWindowProgram, FirstFrameIdleCostAndASecondStartShowingTheHiddenWindow
     EXPECT_TRUE (log.indexOf ("[START] ") < log.indexOf ("[FIRST PAINT] "));
 
     juce::StringArray windows;
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return (windows = shownWindows (pid)).size() == 1; }, 10000))
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return (windows = test::shownWindowsOf (pid)).size() == 1; }, 10000))
         << windows.joinIntoString (" ");
-    EXPECT_EQ (windowSize (windows[0]), juce::Point<int> (620, 617));
+    EXPECT_EQ (test::windowBoundsOf (windows[0]).getWidth(), 620);
+    EXPECT_EQ (test::windowBoundsOf (windows[0]).getHeight(), 617);
     test::saveScreenScreenshot ("program-main-window");
 
     // Let the start-up settle, then measure what an idle window costs.
@@ -95,9 +73,9 @@ TEST (MainWindowProgram, FirstFrameIdleCostAndASecondStartShowingTheHiddenWindow
     const auto shownShare = idleShare (pid, 10);
 
     // The close button (top right) hides the window.
-    ASSERT_FALSE (test::runTool ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" })
-                      .contains ("rror"));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return shownWindows (pid).isEmpty(); }, 5000));
+    ASSERT_FALSE (
+        test::runTool ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" }).contains ("rror"));
+    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::shownWindowsOf (pid).isEmpty(); }, 5000));
     juce::Thread::sleep (1000);
     const auto hiddenShare = idleShare (pid, 10);
 
@@ -107,7 +85,7 @@ TEST (MainWindowProgram, FirstFrameIdleCostAndASecondStartShowingTheHiddenWindow
     // A second start hands over and the hidden window comes back.
     test::RunningProgram second (program, home.folder);
     EXPECT_EQ (second.waitForExit (15000), 0);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return shownWindows (pid).size() == 1; }, 5000));
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return test::shownWindowsOf (pid).size() == 1; }, 5000));
     EXPECT_TRUE (ambiro.isRunning());
 
     ambiro.requestQuit();

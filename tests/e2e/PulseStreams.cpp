@@ -16,7 +16,8 @@ constexpr int rate = 48000;
 constexpr int windowFrames = 48; // one millisecond
 constexpr int chunkFrames = 480;
 
-pa_simple* openStream (const juce::String& device, pa_stream_direction_t direction, int channels)
+pa_simple* openStream (const juce::String& device, pa_stream_direction_t direction, int channels,
+                       int bufferFrames = 0)
 {
     pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, (uint32_t) rate, (uint8_t) channels };
     pa_channel_map map {};
@@ -37,6 +38,14 @@ pa_simple* openStream (const juce::String& device, pa_stream_direction_t directi
     attributes.minreq = (uint32_t) -1;
     attributes.fragsize = 10 * bytesPerMs;
 
+    // A client that buffers as the program's output does: three blocks of
+    // bufferFrames / 3, asked for in half blocks.
+    if (bufferFrames > 0)
+    {
+        attributes.tlength = (uint32_t) (bufferFrames * channels * (int) sizeof (float));
+        attributes.minreq = attributes.tlength / 6;
+    }
+
     int error = 0;
     return pa_simple_new (nullptr, "Ambiro road test", direction, device.toRawUTF8(),
                           direction == PA_STREAM_PLAYBACK ? "sines" : "monitor", &spec, &map, &attributes, &error);
@@ -44,7 +53,8 @@ pa_simple* openStream (const juce::String& device, pa_stream_direction_t directi
 } // namespace
 
 //==============================================================================
-SinePlayer::SinePlayer (juce::String sinkName, float l) : sink (std::move (sinkName)), level (l)
+SinePlayer::SinePlayer (juce::String sinkName, float l, int numChannels, int buffer)
+    : sink (std::move (sinkName)), level (l), channels (numChannels), bufferFrames (buffer)
 {
     thread = std::thread ([this] { run(); });
 }
@@ -57,13 +67,14 @@ SinePlayer::~SinePlayer()
 
 void SinePlayer::run()
 {
-    std::vector<float> chunk ((size_t) (8 * chunkFrames));
+    std::vector<float> chunk ((size_t) (channels * chunkFrames));
     std::int64_t frame = 0;
     bool first = true;
 
     while (! stopping)
     {
-        auto* stream = listSinkNames().contains (sink) ? openStream (sink, PA_STREAM_PLAYBACK, 8) : nullptr;
+        auto* stream
+            = listSinkNames().contains (sink) ? openStream (sink, PA_STREAM_PLAYBACK, channels, bufferFrames) : nullptr;
 
         if (stream == nullptr)
         {
@@ -79,8 +90,8 @@ void SinePlayer::run()
         while (! stopping)
         {
             for (int i = 0; i < chunkFrames; ++i)
-                for (int ch = 0; ch < 8; ++ch)
-                    chunk[(size_t) (8 * i + ch)]
+                for (int ch = 0; ch < channels; ++ch)
+                    chunk[(size_t) (channels * i + ch)]
                         = level
                           * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (ch + 1)
                                               * (double) ((frame + i) % rate) / rate);

@@ -21,7 +21,11 @@ namespace ambiro::test
 class SinePlayer
 {
 public:
-    explicit SinePlayer (juce::String sinkName, float level = 0.06f);
+    /** Plays 8 channels with generous buffers (a game), or the given
+        channels with a buffer of bufferFrames (a client like the program's
+        own output).
+    */
+    explicit SinePlayer (juce::String sinkName, float level = 0.06f, int channels = 8, int bufferFrames = 0);
     ~SinePlayer();
 
     /** Seconds of audio written so far. */
@@ -35,6 +39,7 @@ private:
 
     const juce::String sink;
     const float level;
+    const int channels, bufferFrames;
     std::atomic<bool> stopping { false };
     std::atomic<std::int64_t> framesWritten { 0 };
     std::atomic<int> reconnections { 0 };

@@ -150,4 +150,32 @@ juce::String runTool (const juce::StringArray& arguments)
     return output.trim();
 }
 
+juce::StringArray shownWindowsOf (pid_t pid)
+{
+    return juce::StringArray::fromLines (
+        runTool ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) }));
+}
+
+juce::Rectangle<int> windowBoundsOf (const juce::String& window)
+{
+    juce::Rectangle<int> bounds;
+
+    for (const auto& line : juce::StringArray::fromLines (runTool ({ "xwininfo", "-id", window })))
+    {
+        const auto field = line.trim();
+        const auto value = field.fromFirstOccurrenceOf (":", false, false).getIntValue();
+
+        if (field.startsWith ("Absolute upper-left X:"))
+            bounds.setX (value);
+        else if (field.startsWith ("Absolute upper-left Y:"))
+            bounds.setY (value);
+        else if (field.startsWith ("Width:"))
+            bounds.setWidth (value);
+        else if (field.startsWith ("Height:"))
+            bounds.setHeight (value);
+    }
+
+    return bounds;
+}
+
 } // namespace ambiro::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <sys/types.h>
 
@@ -51,5 +52,14 @@ juce::String runTool (const juce::StringArray& arguments);
 
 /** Waits until the file contains the text; false after the time-out. */
 bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs);
+
+/** Runs a tool (no shell) and returns its trimmed standard output. */
+juce::String runTool (const juce::StringArray& arguments);
+
+/** The process's shown windows (X window ids). */
+juce::StringArray shownWindowsOf (pid_t pid);
+
+/** An X window's place on the screen and its size, from xwininfo. */
+juce::Rectangle<int> windowBoundsOf (const juce::String& window);
 
 } // namespace ambiro::test

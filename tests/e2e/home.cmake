@@ -8,3 +8,15 @@ ambiro_add_gtest(e2e_home_startup_tests LABELS home e2e PULSE XVFB TIMEOUT 150
     LIBS ambiro_core)
 target_compile_definitions(e2e_home_startup_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
 add_dependencies(e2e_home_startup_tests ambiro)
+
+# The registered player's road at its edges: an unreadable HRTF file, the
+# headphones in use going away, every real output going away.
+ambiro_add_gtest(e2e_road_edges_tests LABELS home e2e PULSE XVFB TIMEOUT 240
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/RoadEdgesTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RegisteredHome.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
+        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
+    LIBS ambiro_core)
+target_compile_definitions(e2e_road_edges_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
+add_dependencies(e2e_road_edges_tests ambiro)

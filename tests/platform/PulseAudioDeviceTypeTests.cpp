@@ -23,7 +23,7 @@ TEST (PulseAudioDeviceType, DefaultIsTheSystemDefaultUnlessThatIsTheVirtualDevic
 
     const Case cases[] = {
         { "usb", 2, "USB" },
-        { "virtual", 1, "Ambiro 7.1 Virtual Device" }, // the first device that can play
+        { "virtual", 1, "Speakers (Ambiro for Parvane)" }, // the first device that can play
         { "", 1, "" },
     };
 

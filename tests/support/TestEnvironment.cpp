@@ -45,6 +45,16 @@ ScopedTestHome::ScopedTestHome()
     folder = makeUniqueTempFolder ("ambiro-test-home");
     ownsFolder = true;
     ::setenv ("AMBIRO_HOME", folder.getFullPathName().toRawUTF8(), 1);
+
+    // Libraries keep their own files under the user's data and cache folders
+    // (the browser engine its website data, fontconfig its cache): in a test
+    // they go to the private folder too, never to the real user's home.
+    for (const auto* variable : { "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+    {
+        const auto sub = folder.getChildFile (juce::String (variable).toLowerCase());
+        sub.createDirectory();
+        ::setenv (variable, sub.getFullPathName().toRawUTF8(), 1);
+    }
 }
 
 ScopedTestHome::~ScopedTestHome()

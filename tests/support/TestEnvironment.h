@@ -12,7 +12,8 @@ namespace ambiro::test
 */
 juce::File makeUniqueTempFolder (const juce::String& prefix);
 
-/** Creates a private temporary folder, points AMBIRO_HOME at it for the
+/** Creates a private temporary folder, points AMBIRO_HOME (and the user's
+    data and cache folders, XDG_DATA_HOME and XDG_CACHE_HOME) at it for the
     lifetime of the object (unless the caller already set AMBIRO_HOME) and
     removes it afterwards.
 */

@@ -12,7 +12,9 @@ namespace ambiro
 MainComponent::MainComponent (juce::ValueTree stateTree, QuenorSkin::Services services)
     : tree (std::move (stateTree)), skinServices (std::move (services))
 {
-    tooltipWindow = std::make_unique<juce::TooltipWindow>();
+    // A child of the window's content: a tip is kept inside the window (the
+    // wheel's long tips would otherwise run past its edge).
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
 
     // The update alerts' answer: OK opens the update page.
     updateAlertCallback = [this] (int result)
@@ -71,6 +73,10 @@ void MainComponent::buildSkinViews()
         view->setEnabled (false);
         addChildComponent (*view);
     }
+
+    // The tip window stays a child, above the views.
+    if (tooltipWindow != nullptr)
+        addChildComponent (*tooltipWindow);
 }
 
 ViewBase* MainComponent::getShownView() const
@@ -188,7 +194,7 @@ void MainComponent::setTooltipsActive (bool active)
         return;
 
     if (active)
-        tooltipWindow = std::make_unique<juce::TooltipWindow>();
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this);
     else
         tooltipWindow.reset();
 }

@@ -10,15 +10,91 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
+#include <deque>
+
 namespace ambiro
 {
 namespace Keys = StateKeys;
 
-void showLocalisedAlert (const juce::String& titleKey, const juce::String& messageKey)
+namespace
+{
+struct AlertText
+{
+    juce::String title, message;
+
+    bool operator== (const AlertText& other) const { return title == other.title && message == other.message; }
+};
+
+/** The alerts of showQueuedAlert: the one shown and those waiting for it. */
+struct AlertQueue
+{
+    juce::Component::SafePointer<juce::AlertWindow> shown;
+    AlertText shownText;
+    std::deque<AlertText> waiting;
+
+    void add (AlertText text)
+    {
+        if ((shown != nullptr && shownText == text) || std::find (waiting.begin(), waiting.end(), text) != waiting.end())
+            return;
+
+        waiting.push_back (std::move (text));
+        showNext();
+    }
+
+    void showNext()
+    {
+        if (shown != nullptr || waiting.empty())
+            return;
+
+        shownText = waiting.front();
+        waiting.pop_front();
+
+        auto* alert = new juce::AlertWindow (shownText.title, shownText.message, juce::MessageBoxIconType::NoIcon);
+        alert->addButton (TRANS ("OK"), 0, juce::KeyPress (juce::KeyPress::returnKey),
+                          juce::KeyPress (juce::KeyPress::escapeKey));
+        // Above the program's own windows (the Sonar window is on top too),
+        // so that it can never hide behind the window it blocks.
+        alert->setAlwaysOnTop (true);
+        shown = alert;
+
+        alert->enterModalState (true, juce::ModalCallbackFunction::create (
+                                          [] (int)
+                                          {
+                                              // Dismissed: the next one, once this one has gone.
+                                              juce::MessageManager::callAsync ([] { instance().showNext(); });
+                                          }),
+                                true);
+        alert->toFront (true);
+    }
+
+    static AlertQueue& instance()
+    {
+        static AlertQueue queue;
+        return queue;
+    }
+};
+} // namespace
+
+void showQueuedAlert (const juce::String& title, const juce::String& message)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, localise (titleKey),
-                                            localise (messageKey));
+    AlertQueue::instance().add ({ title, message });
+}
+
+juce::AlertWindow* getShownQueuedAlert()
+{
+    return AlertQueue::instance().shown.getComponent();
+}
+
+int getNumWaitingAlerts()
+{
+    return (int) AlertQueue::instance().waiting.size();
+}
+
+void showLocalisedAlert (const juce::String& titleKey, const juce::String& messageKey)
+{
+    showQueuedAlert (localise (titleKey), localise (messageKey));
 }
 
 //==============================================================================

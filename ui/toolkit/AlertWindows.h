@@ -11,9 +11,23 @@ namespace ambiro
 {
 
 /** Shows an asynchronous alert without icon, its title and message looked up
-    by localisation key, with the single default button. Message thread only.
+    by localisation key, with the single default button, through
+    showQueuedAlert. Message thread only.
 */
 void showLocalisedAlert (const juce::String& titleKey, const juce::String& messageKey);
+
+/** Shows an alert without icon with one OK button, one at a time: an alert
+    asked for while another is shown waits until that one is dismissed, and
+    one that says what a shown or waiting alert says is dropped. The alert
+    stays on top of the program's windows and takes the keyboard focus, so
+    that the one alert the player sees is the one that takes the click.
+    Message thread only.
+*/
+void showQueuedAlert (const juce::String& title, const juce::String& message);
+
+/** The alert shown by showQueuedAlert now, or null; and how many wait. */
+juce::AlertWindow* getShownQueuedAlert();
+int getNumWaitingAlerts();
 
 /** An alert with a "Learn More" link under its message. The caller adds the
     buttons, marks the primary one and shows it as any alert. Message thread only.

@@ -145,6 +145,17 @@ void QuenorSkin::setInternalRibbonContent (juce::ValueTree tree, int kind)
             set (Keys::TEMP_internalRibbonShowChangeViewStateButton, false);
             break;
 
+        case 4: // spatial audio is on but no HRTF set could be loaded: stereo plays meanwhile
+            set (Keys::TEMP_internalRibbonHeaderText, localise ("WARN_AUDIO_NO_HRTF_MESSAGE"));
+            set (Keys::TEMP_internalRibbonHeaderTextWidth, 5);
+            set (Keys::TEMP_internalRibbonColor, noticeColour);
+            set (Keys::TEMP_internalRibbonHeaderTextColor, noticeTextColour);
+            set (Keys::TEMP_internalRibbonDismissable, false);
+            set (Keys::TEMP_internalRibbonAlertIconShow, true);
+            set (Keys::TEMP_internalRibbonShowURLButton, false);
+            set (Keys::TEMP_internalRibbonShowChangeViewStateButton, false);
+            break;
+
         default:
             break;
     }

@@ -82,7 +82,14 @@ void TrayComponent::updateIcon()
         return;
     }
 
-    if (! iconShown || ! isDockedInTray (getWindowHandle()))
+    // A tray that took the icon before its size hints reached it shows it
+    // one pixel wide: offering it again (the hints are there now) mends that.
+    const auto squeezed = iconShown && (getWidth() <= 1 || getHeight() <= 1) && squeezedOffers < 3;
+
+    if (squeezed)
+        ++squeezedOffers;
+
+    if (! iconShown || squeezed || ! isDockedInTray (getWindowHandle()))
     {
         setIconImage (getTrayIconImage(), {});
         iconShown = true;

@@ -86,6 +86,7 @@ private:
 
     juce::WeakReference<juce::LookAndFeel> menuLook;
     bool iconShown = false;
+    int squeezedOffers = 0;
     bool sonarMenu = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TrayComponent)

@@ -232,6 +232,28 @@ TEST_F (AudioComponentTest, NoAudioRibbonByShowAndLock)
     EXPECT_EQ (state[K::TEMP_VACHasAudio], juce::var (true));
 }
 
+TEST_F (AudioComponentTest, RibbonSaysWhyWhileNoHrtfCanRender)
+{
+    // No HRTF set is loaded in this program: spatial audio on plays the
+    // down-mix, and the ribbon says why.
+    enable();
+    state.setProperty (K::DoConvolution, true, nullptr);
+    EXPECT_TRUE (test::pumpMessagesUntil (
+        [this] { return (int) state[K::TEMP_internalNotification] == 4 && (bool) state[K::TEMP_internalRibbonShow]; },
+        3000));
+
+    // The no-audio notice goes first; once sound is back, this one returns.
+    state.setProperty (K::TEMP_ShowNoAudioWarning, true, nullptr);
+    EXPECT_EQ ((int) state[K::TEMP_internalNotification], 2);
+    state.setProperty (K::TEMP_ShowNoAudioWarning, false, nullptr);
+    EXPECT_EQ ((int) state[K::TEMP_internalNotification], 4);
+    EXPECT_TRUE ((bool) state[K::TEMP_internalRibbonShow]);
+
+    // Spatial audio off: there is nothing to explain.
+    state.setProperty (K::DoConvolution, false, nullptr);
+    EXPECT_TRUE (test::pumpMessagesUntil ([this] { return ! (bool) state[K::TEMP_internalRibbonShow]; }, 3000));
+}
+
 TEST_F (AudioComponentTest, CommandTable)
 {
     makeEngine();
@@ -480,6 +502,12 @@ TEST_F (AudioComponentTest, CurrentOutputMovesTheOutputOnlyWhenItDiffers)
     EXPECT_FALSE (engine->getFlags().outputPrimed.load());
     EXPECT_FALSE (engine->getFlags().isReconfiguring());
     EXPECT_TRUE (test::pumpMessagesUntil ([this] { return ! (bool) state[K::TEMP_ShowNoAudioWarning]; }));
+
+    // Neither the enabling nor the move lent the role to a headphone device:
+    // a game that follows the default never hears the plain down-mix.
+    for (const auto& [role, id] : backend.defaultsSet)
+        if (role == EndpointRole::console)
+            EXPECT_EQ (id, "ambiro_virtual_71");
 }
 
 TEST_F (AudioComponentTest, AudioFlowsFromCaptureToTheHeadphones)
@@ -569,8 +597,8 @@ TEST_F (AudioComponentTest, WatchdogReopensAStoppedCaptureAndRetriesFailedOpens)
 
     const auto opensBefore = captureOpens.size();
     captureRunning->store (false);
-    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return captureOpens.size() > opensBefore; }, 6000))
-        << "a stopped capture is reopened once silent for 3 s";
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return captureOpens.size() > opensBefore; }, 1000))
+        << "a stopped capture is reopened at the watchdog's next look";
 }
 
 TEST_F (AudioComponentTest, DeviceStopDuringShutdownStartsNothing)

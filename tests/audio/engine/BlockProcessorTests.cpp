@@ -245,6 +245,39 @@ TEST_F (BlockProcessorTest, DownmixGainsPerChannel)
     }
 }
 
+TEST_F (BlockProcessorTest, RenderingWithoutFiltersPlaysTheDownmix)
+{
+    // No HRTF set could be loaded: the renderer would give silence, so the
+    // block is down-mixed as with spatial audio off, with no equaliser or
+    // headphone correction (they belong to the rendered road).
+    flags.doConvolution = true;
+    flags.equaliserActive = true;
+    flags.headphoneEqActive = true;
+    stages.renderable = false;
+
+    const std::array<float, 8> frontLeftAndCentre { 0.5f, 0.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    prime (frontLeftAndCentre);
+    capture (block, frontLeftAndCentre);
+    processor.processBlock (512);
+    auto out = drainOutput();
+    ASSERT_GT (out.getNumSamples(), 300);
+    EXPECT_NEAR (out.getSample (0, 300), 0.75f, 1.0e-6f);
+    EXPECT_NEAR (out.getSample (1, 300), 0.25f, 1.0e-6f);
+    EXPECT_EQ (stages.renders, 0);
+    EXPECT_EQ (stages.equalisations, 0);
+    EXPECT_EQ (stages.headphoneEqs, 0);
+    EXPECT_GT (stages.limits, 0);
+
+    // Filters in place: the next block is rendered again.
+    stages.renderable = true;
+    capture (block, frontLeftAndCentre);
+    processor.processBlock (512);
+    out = drainOutput();
+    EXPECT_EQ (stages.renders, 1);
+    ASSERT_GT (out.getNumSamples(), 300);
+    EXPECT_NEAR (out.getSample (1, 300), 0.0f, 1.0e-6f);
+}
+
 TEST_F (BlockProcessorTest, RenderingChainAndLfePaths)
 {
     flags.doConvolution = true;
@@ -582,6 +615,36 @@ TEST_F (BlockProcessorTest, RunningDryWaitsABoundedTimeThenBuildsTheCushionAgain
     processor.processBlock (512);
     processor.deliverOutput (device.getArrayOfWritePointers(), 2, 512);
     EXPECT_GT (device.getMagnitude (0, 0, 512), 0.0f);
+}
+
+TEST_F (BlockProcessorTest, MissesAreCountedByTheStageThatWasLate)
+{
+    flags.virtualDeviceEnabled = true;
+    flags.doConvolution = true;
+    juce::AudioBuffer<float> device (2, 512);
+    const auto play = [&] { processor.deliverOutput (device.getArrayOfWritePointers(), 2, 512); };
+
+    capture (target());
+    processor.processBlock (512);
+    play();
+    EXPECT_EQ (processor.getMisses().capture, 0);
+
+    // The capture is late: the block that was needed is missing.
+    processor.processBlock (512);
+    play();
+    EXPECT_EQ (processor.getMisses().capture, 1);
+    EXPECT_EQ (processor.getMisses().processing, 0);
+
+    // The stages take longer than the device block lasts (10.7 ms).
+    capture (target());
+    processor.processBlock (512);
+    play();
+    stages.renderDelayMs = 20;
+    capture (block);
+    processor.processBlock (512);
+    stages.renderDelayMs = 0;
+    EXPECT_EQ (processor.getMisses().processing, 1);
+    EXPECT_EQ (processor.getMisses().capture, 1);
 }
 
 TEST_F (BlockProcessorTest, OutputCallbackStretchCases)

@@ -232,7 +232,7 @@ TEST_F (EndpointControlTest, RestoreAfterCrashOnlyWhenOurDeviceStillHoldsTheRole
     const Case cases[] = {
         { "virtual device still default", "virtual", "speakers", false, "speakers", false },
         { "the user chose another device since", "usb", "speakers", false, "usb", false },
-        { "the remembered device is gone", "virtual", "unplugged-dac", false, "virtual", false },
+        { "the remembered device is gone, and may come back", "virtual", "unplugged-dac", false, "virtual", true },
         { "no answer from the server", "virtual", "speakers", true, "virtual", true },
     };
 
@@ -253,6 +253,27 @@ TEST_F (EndpointControlTest, RestoreAfterCrashOnlyWhenOurDeviceStillHoldsTheRole
         EXPECT_EQ (backend.defaults[EndpointRole::console], c.expectedDefault);
         EXPECT_EQ (getMemoryFile().exists(), c.memoryKept);
     }
+}
+
+TEST_F (EndpointControlTest, QuitWithoutRealOutputsRemovesTheVirtualDeviceOnly)
+{
+    // Only the virtual device is left: it goes, so that the first real
+    // output to appear takes the role; the memory waits for the next start.
+    backend.addMarked ("virtual", "Speakers (Ambiro for Parvane)", marker);
+    backend.defaults[EndpointRole::console] = "virtual";
+    ASSERT_TRUE (getMemoryFile().replaceWithText ("headphones"));
+
+    EXPECT_TRUE (releaseDefaultWithoutOutputs());
+    EXPECT_EQ (backend.hidden, std::vector<juce::String> { "virtual" });
+    EXPECT_TRUE (getMemoryFile().exists());
+
+    // A real output exists: the previous default comes back, and nothing is removed.
+    backend.hidden.clear();
+    backend.add ("headphones", "Headphones");
+    EXPECT_FALSE (releaseDefaultWithoutOutputs());
+    EXPECT_TRUE (backend.hidden.empty());
+    EXPECT_EQ (backend.defaults[EndpointRole::console], "headphones");
+    EXPECT_FALSE (getMemoryFile().exists());
 }
 
 TEST_F (EndpointControlTest, ChoosingAnotherDefaultForgetsThePrevious)

@@ -12,11 +12,15 @@ namespace ambiro::test
 struct FakeStages : ProcessingStages
 {
     bool isLoadingFilters() const noexcept override { return loading; }
+    bool canRender() const noexcept override { return renderable; }
 
     void render (juce::AudioBuffer<float>& in, juce::AudioBuffer<float>& out, int layout) noexcept override
     {
         ++renders;
         lastLayout = layout;
+
+        if (renderDelayMs > 0)
+            juce::Thread::sleep (renderDelayMs);
         out.copyFrom (0, 0, in, 0, 0, out.getNumSamples());
         out.copyFrom (1, 0, in, 1, 0, out.getNumSamples());
     }
@@ -37,7 +41,8 @@ struct FakeStages : ProcessingStages
 
     void limit (juce::AudioBuffer<float>&, int) noexcept override { ++limits; }
 
-    bool loading = false;
+    bool loading = false, renderable = true;
+    int renderDelayMs = 0;
     int renders = 0, equalisations = 0, headphoneEqs = 0, limits = 0, lastLayout = 0;
 };
 

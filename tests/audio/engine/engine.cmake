@@ -28,3 +28,10 @@ ambiro_add_gtest(engine_ui_tests LABELS engine XVFB
 ambiro_add_gtest(engine_allocation_tests LABELS engine
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTests.cpp ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounting.cpp
     LIBS ambiro_engine)
+
+# The silence skip against the real stages: its own program, since it loads
+# an HRTF set into the process-wide manager.
+ambiro_add_gtest(engine_silence_tests LABELS engine
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SilenceSkipTests.cpp
+    LIBS ambiro_engine)
+target_compile_definitions(engine_silence_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")

@@ -53,7 +53,10 @@ struct MainCommands : ::testing::Test
 
     void TearDown() override
     {
-        answerAlerts (0);
+        // Alerts show one at a time: those still waiting open as each goes.
+        for (int i = 0; i < 10 && ! openAlerts().isEmpty(); ++i)
+            answerAlerts (0);
+
         window.reset();
         deleteCommandManager();
     }
@@ -333,7 +336,7 @@ TEST_F (MainCommands, NeedPullAlertIsSingleUntilAnsweredAndOthersStack)
     EXPECT_EQ (openAlerts().size(), 1) << "answered: the next one opens";
     answerAlerts (0);
 
-    // The no-network alert is single too; the plain ones stack.
+    // The no-network alert is single too; the plain ones follow one another.
     run (CommandIds::AlertNoNetwork);
     run (CommandIds::AlertNoNetwork);
     test::pumpMessages (100);
@@ -343,7 +346,11 @@ TEST_F (MainCommands, NeedPullAlertIsSingleUntilAnsweredAndOthersStack)
     run (CommandIds::AlertPullsExhausted);
     run (CommandIds::AlertPushExhausted);
     test::pumpMessages (100);
-    EXPECT_EQ (openAlerts().size(), 2);
+    EXPECT_EQ (openAlerts().size(), 1) << "one alert at a time";
+    answerAlerts (0);
+    EXPECT_EQ (openAlerts().size(), 1) << "answered: the next one opens";
+    answerAlerts (0);
+    EXPECT_TRUE (openAlerts().isEmpty());
 }
 
 TEST_F (MainCommands, UpdateAlertsOpenTheUpdatePageOnOk)

@@ -330,6 +330,42 @@ TEST (AlertWindows, VideoAlertScalesAndPlaysWhileVisible)
     EXPECT_LE (embedded.video.getWidth(), 500);
 }
 
+TEST (AlertWindows, QueuedAlertsShowOneAtATimeOnTopAndTakeTheClick)
+{
+    dismissModals();
+
+    showQueuedAlert ("Problem", "The first");
+    showQueuedAlert ("Problem", "The first"); // the same alert again: dropped
+    showQueuedAlert ("Another problem", "The second");
+    pumpMessages (20);
+
+    auto* first = getShownQueuedAlert();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (getNumWaitingAlerts(), 1);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 1);
+    EXPECT_TRUE (first->isAlwaysOnTop());
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), first);
+
+    // Its OK button is not held back by another modal window: a click reaches it.
+    auto buttons = buttonsOf (*first);
+    ASSERT_EQ (buttons.size(), 1);
+    EXPECT_FALSE (buttons[0]->isCurrentlyBlockedByAnotherModalComponent());
+    buttons[0]->triggerClick();
+    pumpMessages (40);
+
+    auto* second = getShownQueuedAlert();
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getName(), "Another problem");
+    EXPECT_EQ (getNumWaitingAlerts(), 0);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), second);
+
+    buttonsOf (*second)[0]->triggerClick();
+    pumpMessages (40);
+    EXPECT_EQ (getShownQueuedAlert(), nullptr);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
+
 TEST (CompanionApp, WarningFollowsViewAndUserChoice)
 {
     struct Case

@@ -260,8 +260,8 @@ TEST (Gallery, EveryViewInBothThemesWithEachNotice)
 
         for (int id = 1; id <= 16; ++id)
         {
-            // English cycles the three notices; Japanese shows the no-audio one.
-            const auto kind = pass.language == UILanguages::japanese ? 2 : (id - 1) % 3 + 1;
+            // English cycles the four notices; Japanese the no-audio and the no-HRTF ones.
+            const auto kind = pass.language == UILanguages::japanese ? (id % 2 == 0 ? 2 : 4) : (id - 1) % 4 + 1;
             state.setProperty (Keys::TEMP_internalNotification, kind, nullptr);
             state.setProperty (Keys::TEMP_internalRibbonShow, true, nullptr);
             state.setProperty (Keys::ViewState, id, nullptr);

@@ -145,7 +145,21 @@ TEST_F (Skin, NoticeKindsWriteTheirKeysInOrder)
     EXPECT_EQ (recorder.writes, kind3);
     EXPECT_FALSE (tree.hasProperty (Keys::TEMP_internalRibbonShow)); // its writers raise the notice
 
-    for (const int other : { 0, 4, -1 })
+    recorder.writes.clear();
+    tree = juce::ValueTree (Keys::root);
+    tree.addListener (&recorder);
+    skin.setInternalRibbonContent (tree, 4);
+    const juce::StringArray kind4 { "TEMP_internalRibbonHeaderText=WARN_AUDIO_NO_HRTF_MESSAGE",
+                                    "TEMP_internalRibbonHeaderTextWidth=5",
+                                    "TEMP_internalRibbonColor=#F7B00B",
+                                    "TEMP_internalRibbonHeaderTextColor=#FFFFFF",
+                                    "TEMP_internalRibbonDismissable=0",
+                                    "TEMP_internalRibbonAlertIconShow=1",
+                                    "TEMP_internalRibbonShowURLButton=0",
+                                    "TEMP_internalRibbonShowChangeViewStateButton=0" };
+    EXPECT_EQ (recorder.writes, kind4);
+
+    for (const int other : { 0, 5, -1 })
     {
         recorder.writes.clear();
         skin.setInternalRibbonContent (tree, other);
