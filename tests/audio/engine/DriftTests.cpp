@@ -302,7 +302,9 @@ TEST_P (ClockDrift, TenMinutesWithoutDropsOrStretches)
     RecordProperty ("mean_fill_error_frames", juce::String (result.meanFillError, 1).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P (Engine, ClockDrift, ::testing::Values (200.0, -200.0, 0.0));
+// 500 ppm as well: a standing fill error of a loop without its integral grows
+// with the drift, and at 200 ppm it still lies within a tenth of a block.
+INSTANTIATE_TEST_SUITE_P (Engine, ClockDrift, ::testing::Values (200.0, -200.0, 0.0, 500.0, -500.0));
 
 } // namespace
 } // namespace ambiro
