@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -212,6 +213,14 @@ void performHop (const HttpRequest& request, const juce::String& url, bool post,
     curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
+
+    // The system's authorities, unless the environment names a file of its
+    // own the way OpenSSL's programs read it: then that file's alone.
+    if (const auto* authorities = std::getenv ("SSL_CERT_FILE"); authorities != nullptr && *authorities != 0)
+    {
+        curl_easy_setopt (handle, CURLOPT_CAINFO, authorities);
+        curl_easy_setopt (handle, CURLOPT_CAPATH, static_cast<const char*> (nullptr));
+    }
     curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) request.connectTimeoutMs);
     curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) juce::jmax (1, timeoutMs));
     curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) request.maximumBytes);

@@ -14,7 +14,8 @@ namespace ambiro
     Every request of the program goes through performHttpRequest, which holds
     the rules for talking to the outside: https only (plain http only to a
     loopback address, and only when the setting allows it), certificates
-    verified against the system's store, redirects followed only to the same
+    verified against the system's store (or against the authorities file that
+    SSL_CERT_FILE names, as OpenSSL's programs do), redirects followed only to the same
     scheme, host and port, no compressed transfer asked for, a cap on what is
     read, time limits, and an abort that takes effect within a tenth of a
     second when the caller's flag is raised or the web work is aborted.

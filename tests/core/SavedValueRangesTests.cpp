@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace ambiro
@@ -179,6 +180,155 @@ TEST (SavedValueRanges, ValuesWithinRangeAreKeptWithTheirType)
     EXPECT_EQ ((int) state[StateKeys::SonarWindowX], -1200);
     EXPECT_EQ (state[StateKeys::ReachabilityTestPageURL].toString(), "https://probe.example.org/");
     EXPECT_FALSE (state.hasProperty (StateKeys::HelpPageURL)); // the built-in address applies
+}
+
+} // namespace ambiro
+
+namespace ambiro
+{
+namespace
+{
+/** A saved key's limits, typed out from what each setting means (not read
+    from the range table): the largest and the smallest value it may hold and
+    a value one step past each end. A void "below" skips that end.
+*/
+struct Limits
+{
+    const juce::Identifier& key;
+    juce::var largest, pastLargest, smallest, pastSmallest;
+};
+
+juce::String textOf (int length)
+{
+    return juce::String::repeatedString ("k", length);
+}
+
+std::vector<Limits> typedOutLimits()
+{
+    using namespace StateKeys;
+    constexpr double eqGain = 15.848932; // +24 dB
+    constexpr double past = 0.001;       // a step past a number's end, well beyond float rounding
+
+    std::vector<Limits> limits {
+        // Frames of an audio device buffer.
+        { BufferSize, 32768, 32769, 16, 15 },
+        // An index into the user list; -1 stands for the first user.
+        { CurrentUser, 1000000, 1000001, -1, -2 },
+        // Counts the web service reports; "left" may be negative.
+        { CurrentUserHRTFsAllowed, 1000000, 1000001, -1000000, -1000001 },
+        { CurrentUserHRTFsRequested, 1000000, 1000001, -1000000, -1000001 },
+        { CurrentUserHRTFsLeft, 1000000, 1000001, -1000000, -1000001 },
+        { CurrentUserPullsAllowed, 1000000, 1000001, -1000000, -1000001 },
+        { CurrentUserPullsRequested, 1000000, 1000001, -1000000, -1000001 },
+        { CurrentUserPullsLeft, 1000000, 1000001, -1000000, -1000001 },
+        { TEMP_NumBadImageAttempts, 1000000, 1000001, 0, -1 },
+        // One over the volume slider's gain; 0 when muted.
+        { SliderGainInverse, 1000.0, 1000.0 + past, 0.0, -past },
+        // Listening modes 0 to 2.
+        { GameMode, 2, 3, 0, -1 },
+        { GameModeSonar, 2, 3, 0, -1 },
+        // Themes: 0 light, 1 dark.
+        { UITheme, 1, 2, 0, -1 },
+        // Channels carrying content: 2, 6 or 8.
+        { SurroundType, 8, 9, 2, 1 },
+        // The pre-gain slider's steps 0 to 5.
+        { PreGainBoost, 5, 6, 0, -1 },
+        // Listening levels: an HRTF file's level table holds at most 64 lengths.
+        { TEMP_MaxDistance, 64, 65, 1, 0 },
+        { AmbiroLevel, 63, 64, 0, -1 },
+        // Edges 0 top, 1 right, 2 bottom, 3 left; ten colour sets; three sizes.
+        { EdgePanelLocation, 3, 4, 0, -1 },
+        { EdgePanelColor, 9, 10, 0, -1 },
+        { SonarWindowSize, 2, 3, 0, -1 },
+        // The Sonar settings sliders.
+        { VisualizerSensitivity, 0.944, 0.944 + past, 0.634, 0.634 - past },
+        { SonarWindowTransparency, 0.6, 0.6 + past, 0.15, 0.15 - past },
+        // Head tracking: camera index (-1 none), field scaling, aspect ratios 4:3 to 32:9 or -1 to detect.
+        { HTCameraIndex, 1023, 1024, -1, -2 },
+        { ScalingFactor, 2.0, 2.0 + past, 0.5, 0.5 - past },
+        { AspectRatioFactor, 2.5, 3.0, -1.0, -1.5 },
+        { SelectedTutorialIdx, 9999, 10000, 0, -1 },
+        // English, Japanese, untranslated keys.
+        { UILanguage, 99999999, 100000000, 1, 0 },
+        // The equaliser's controls: -24 dB to +24 dB as linear gains.
+        { EQLow, eqGain, eqGain + past, 1.0 / eqGain, 1.0 / eqGain - past },
+        { EQMid, eqGain, eqGain + past, 1.0 / eqGain, 1.0 / eqGain - past },
+        { EQHigh, eqGain, eqGain + past, 1.0 / eqGain, 1.0 / eqGain - past },
+        // Texts: names and ids kept for the user, hot keys (never empty), the
+        // set-up screen reached, the service's client key (never empty) and the
+        // installers' public key (64 hexadecimal digits).
+        { HTCameraName, textOf (256), textOf (257), juce::String(), {} },
+        { NotificationID, textOf (256), textOf (257), juce::String(), {} },
+        { CurrentHeadset, textOf (256), textOf (257), juce::String(), {} },
+        { PreregUserEmail, textOf (256), textOf (257), juce::String(), {} },
+        { SonarHotKey, textOf (64), textOf (65), "x", juce::String() },
+        { GameModeHotKey, textOf (64), textOf (65), "x", juce::String() },
+        { LastActiveViewState, textOf (64), textOf (65), juce::String(), {} },
+        { WebServiceClientKey, textOf (128), textOf (129), "x", juce::String() },
+        { InstallerPublicKey, textOf (64), textOf (65), juce::String(), {} },
+    };
+
+    // Screen positions: X11 keeps them in 16 bits.
+    for (const auto* key : { &MainWindowX, &MainWindowY, &SonarWindowX, &SonarWindowY, &EdgePanelTopX, &EdgePanelTopY,
+                             &EdgePanelBottomX, &EdgePanelBottomY, &EdgePanelLeftX, &EdgePanelLeftY, &EdgePanelRightX,
+                             &EdgePanelRightY })
+        limits.push_back ({ *key, 32767, 32768, -32768, -32769 });
+
+    // Switches: a bool, or 1 and 0 as some switches store them.
+    for (const auto* key :
+         { &DoConvolution, &DoHeadTracking, &TEMP_HTImageStreamValid, &EnableSonar, &NoNetwork, &TEMP_DontSaveOnExit,
+           &TEMP_HRTFhasNFIR, &TEMP_HRTFhasCFIR, &WarnNoAudio, &TEMP_internalRibbonLocked, &LaunchOnStart, &CloseOnX,
+           &GlobalHotkeys, &DetectAudioConfig, &WarnDisableDetection, &EdgePanelShow, &PanelDisplayEdgeIsCommon,
+           &UseDefaultSonarLocation, &ShowHomeViewTutorial, &FlipHTCameraPreview, &TEMP_UseHeadphoneEQ,
+           &NotificationServed, &EnableScalingFactor, &UsingGenericHRTF, &TEMP_HasHTDependencies,
+           &HeadTrackingTutorialSeen, &FirstRegistrationComplete, &StartingFromWelcome, &AllowInsecureLoopback })
+        limits.push_back ({ *key, 1, 2, 0, -1 });
+
+    return limits;
+}
+} // namespace
+
+TEST (SavedValueRanges, EveryKeyHoldsItsLargestValueAndNotOneStepPast)
+{
+    const auto limits = typedOutLimits();
+    const juce::Identifier addresses[] = { StateKeys::HelpPageURL, StateKeys::ReachabilityTestPageURL,
+                                           StateKeys::WebServiceURL };
+
+    // Every key of the table has its limits typed out here (the service
+    // addresses have no ends: their own cases are above).
+    for (const auto& entry : getSavedKeyRanges())
+    {
+        const auto typed = std::count_if (limits.begin(), limits.end(), [&] (const Limits& l) { return l.key == entry.key; });
+        const auto isAddress = std::find (std::begin (addresses), std::end (addresses), entry.key) != std::end (addresses);
+        EXPECT_EQ (typed, isAddress ? 0 : 1) << entry.key.toString() << " has no typed-out limits";
+    }
+
+    for (const auto& l : limits)
+    {
+        const auto name = l.key.toString();
+        ASSERT_NE (findSavedValueRange (l.key), nullptr) << name << " is not read back";
+        EXPECT_TRUE (isWithinSavedRange (l.key, l.largest)) << name << " = " << describeSavedValue (l.largest);
+        EXPECT_FALSE (isWithinSavedRange (l.key, l.pastLargest)) << name << " = " << describeSavedValue (l.pastLargest);
+        EXPECT_TRUE (isWithinSavedRange (l.key, l.smallest)) << name << " = " << describeSavedValue (l.smallest);
+        if (! l.pastSmallest.isVoid())
+            EXPECT_FALSE (isWithinSavedRange (l.key, l.pastSmallest))
+                << name << " = " << describeSavedValue (l.pastSmallest);
+    }
+
+    // Through the file as well: the largest values are kept, one step past is dropped.
+    for (const bool pastTheEnd : { false, true })
+    {
+        juce::ValueTree saved { StateKeys::root };
+        for (const auto& l : limits)
+            saved.setProperty (l.key, pastTheEnd ? l.pastLargest : l.largest, nullptr);
+
+        const auto file = test::makeFreshFolder ("limits").getChildFile ("ambiro.dat");
+        writeStateFile (file, saved);
+        const auto load = loadStateFile (file);
+        ASSERT_EQ (load.status, StateFileLoadResult::Status::loaded);
+        EXPECT_EQ (load.outOfRange.size(), pastTheEnd ? (int) limits.size() : 0)
+            << load.outOfRange.joinIntoString ("\n");
+    }
 }
 
 } // namespace ambiro

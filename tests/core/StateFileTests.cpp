@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace ambiro
 {
 namespace
@@ -144,6 +147,65 @@ TEST (StateFile, FailedSaveLogsOneLineAndKeepsGoing)
     EXPECT_TRUE (log.contains (failure));
     EXPECT_FALSE (log.contains ("[SAVING DATA]"));
     EXPECT_EQ (blocker.loadFileAsString(), "x");
+}
+
+// A write that breaks off half-way (here: the file-size limit of the process,
+// as a full disk would) must leave the old file whole and report failure.
+TEST (StateFile, ASaveCutShortKeepsTheOldFileAndReportsFailure)
+{
+    const auto folder = makeFreshFolder ("cut-short");
+    const auto file = folder.getChildFile ("ambiro.dat");
+
+    auto old = makeGrownTree();
+    old.setProperty (StateKeys::UITheme, 0, nullptr);
+    old.setProperty (StateKeys::UserArray, makeUsers (2), nullptr);
+    ASSERT_TRUE (saveStateFile (old, file));
+    juce::MemoryBlock oldBytes;
+    ASSERT_TRUE (file.loadFileAsData (oldBytes));
+
+    getDataLoggerOwner() = std::make_unique<DataLogger> (makeGrownTree());
+    const auto logSize = AppPaths::getLogFile().getSize();
+    const rlim_t limit = (rlim_t) juce::jmax<juce::int64> (128 * 1024, logSize + 64 * 1024);
+
+    // Far more than the limit lets through: a large user list.
+    auto grown = makeGrownTree();
+    grown.setProperty (StateKeys::UITheme, 1, nullptr);
+    grown.setProperty (StateKeys::UserArray, makeUsers ((int) (limit / 16)), nullptr);
+    ASSERT_GT ((rlim_t) makeSavedCopy (grown)[StateKeys::JSON_UserArray].toString().length(), 2 * limit);
+
+    // Past the limit a write fails with EFBIG instead of the signal ending the process.
+    rlimit before {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit capped = before;
+    capped.rlim_cur = limit;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &capped), 0);
+    const auto saved = saveStateFile (grown, file);
+    ::setrlimit (RLIMIT_FSIZE, &before);
+    std::signal (SIGXFSZ, oldHandler);
+    getDataLoggerOwner().reset();
+
+    EXPECT_FALSE (saved) << "a save cut short is not reported as done";
+
+    juce::MemoryBlock nowBytes;
+    ASSERT_TRUE (file.loadFileAsData (nowBytes));
+    EXPECT_EQ (bytesOf (nowBytes), bytesOf (oldBytes)) << "the old file is untouched";
+    const auto load = loadStateFile (file);
+    ASSERT_EQ (load.status, StateFileLoadResult::Status::loaded) << load.problem;
+    EXPECT_EQ ((int) load.tree[StateKeys::UITheme], 0);
+    ASSERT_TRUE (load.tree[StateKeys::UserArray].isArray());
+    EXPECT_EQ (load.tree[StateKeys::UserArray].size(), 2);
+
+    // No half-written temporary file is left beside it.
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+
+    const auto log = AppPaths::getLogFile().loadFileAsString();
+    EXPECT_TRUE (log.contains ("[FAILED TO SAVE DATA TO " + file.getFullPathName().toUpperCase() + "] "));
+    EXPECT_FALSE (log.fromLastOccurrenceOf ("[FAILED TO SAVE DATA TO", false, false).contains ("[SUCCESSFULLY SAVED"));
+
+    // With room again the next save goes through.
+    EXPECT_TRUE (saveStateFile (grown, file));
+    EXPECT_EQ ((int) loadStateFile (file).tree[StateKeys::UITheme], 1);
 }
 
 TEST (StateFile, StrictReaderReadsWhatTheFrameworkWrites)

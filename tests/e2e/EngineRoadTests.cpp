@@ -179,8 +179,11 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     // real to learn beyond the servers' rounding (tens of ppm), though it
     // wanders some hundreds of ppm either way as the two sinks' wake-ups slide
     // against each other. A sink that loses or gains time shows up here first.
+    // A stall of the machine makes the fill jump and the steering pull hard
+    // for seconds afterwards: the mean then says nothing about the sinks.
     const auto steeringPpm = (ratioSum / juce::jmax (1, ratioCount) - 1.0) * 1.0e6;
-    EXPECT_LT (std::abs (steeringPpm), 1000.0) << "mean steering over the run";
+    if (stalls.empty())
+        EXPECT_LT (std::abs (steeringPpm), 1000.0) << "mean steering over the run";
 
     RecordProperty ("seconds_checked", juce::String (watcher.getCheckedSeconds(), 1).toStdString());
     RecordProperty ("steering_ratio_ppm", juce::String (steeringPpm, 1).toStdString());

@@ -5,6 +5,8 @@
 #include <pulse/simple.h>
 
 #include <cmath>
+#include <pthread.h>
+#include <sched.h>
 #include <vector>
 
 namespace ambiro::test
@@ -15,6 +17,18 @@ namespace
 constexpr int rate = 48000;
 constexpr int windowFrames = 48; // one millisecond
 constexpr int chunkFrames = 480;
+
+/** The test's player and watcher run at the engine's real-time priority where
+    that is allowed, so that a busy machine starves neither: a gap the watcher
+    hears is then the road's, and it is heard (and counted) when it happens,
+    not when a starved watcher gets round to it.
+*/
+void raiseToEnginePriority()
+{
+    sched_param param {};
+    param.sched_priority = 1;
+    pthread_setschedparam (pthread_self(), SCHED_RR, &param);
+}
 
 pa_simple* openStream (const juce::String& device, pa_stream_direction_t direction, int channels,
                        int bufferFrames = 0)
@@ -67,6 +81,7 @@ SinePlayer::~SinePlayer()
 
 void SinePlayer::run()
 {
+    raiseToEnginePriority();
     std::vector<float> chunk ((size_t) (channels * chunkFrames));
     std::int64_t frame = 0;
     bool first = true;
@@ -149,6 +164,7 @@ juce::String GapWatcher::describeGaps() const
 
 void GapWatcher::run()
 {
+    raiseToEnginePriority();
     std::vector<float> chunk ((size_t) (2 * chunkFrames));
 
     while (! stopping)

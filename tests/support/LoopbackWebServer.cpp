@@ -15,6 +15,17 @@ namespace ambiro::test
 
 LoopbackWebServer::LoopbackWebServer (bool useTls) : tls (useTls), folder (makeUniqueTempFolder ("ambiro-web"))
 {
+    start ({}, {});
+}
+
+LoopbackWebServer::LoopbackWebServer (const juce::File& certificate, const juce::File& key)
+    : tls (true), folder (makeUniqueTempFolder ("ambiro-web"))
+{
+    start (certificate, key);
+}
+
+void LoopbackWebServer::start (const juce::File& certificate, const juce::File& key)
+{
     const auto script = juce::File (AMBIRO_SOURCE_DIR).getChildFile ("tests/support/webserver.py");
     const auto portFile = folder.getChildFile ("ports.json");
 
@@ -28,6 +39,11 @@ LoopbackWebServer::LoopbackWebServer (bool useTls) : tls (useTls), folder (makeU
 
     if (tls)
         args.push_back ("--tls");
+
+    if (certificate != juce::File())
+        for (const auto& a : { std::string ("--cert"), certificate.getFullPathName().toStdString(),
+                               std::string ("--key"), key.getFullPathName().toStdString() })
+            args.push_back (a);
 
     std::vector<char*> argv;
 

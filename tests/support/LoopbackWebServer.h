@@ -17,6 +17,9 @@ class LoopbackWebServer
 {
 public:
     explicit LoopbackWebServer (bool tls = false);
+
+    /** In TLS mode, presenting the given certificate (PEM) and its key. */
+    LoopbackWebServer (const juce::File& certificate, const juce::File& key);
     ~LoopbackWebServer();
 
     bool isRunning() const noexcept { return servicePort > 0; }
@@ -50,6 +53,7 @@ public:
 
 private:
     juce::var control (const juce::String& path, const juce::String& postBody) const;
+    void start (const juce::File& certificate, const juce::File& key);
 
     pid_t pid = -1;
     int inputFd = -1;

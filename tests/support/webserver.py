@@ -6,7 +6,7 @@ with a self-signed certificate made at start with openssl) and a control port
 (plain http) on which the test scripts the replies and reads back what the
 service port received.
 
-Usage: webserver.py --port-file FILE [--tls]
+Usage: webserver.py --port-file FILE [--tls [--cert CERT --key KEY]]
 The port file receives {"service": PORT, "control": PORT} once both listen.
 
 Control port:
@@ -247,7 +247,11 @@ class ControlServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     request_queue_size = 128
 
 
-def make_tls_context(folder):
+def make_tls_context(folder, cert=None, key=None):
+    if cert and key:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        return context
     key = os.path.join(folder, "key.pem")
     cert = os.path.join(folder, "cert.pem")
     subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
@@ -264,12 +268,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--tls", action="store_true")
+    parser.add_argument("--cert", help="the certificate to present (with --key) instead of a self-signed one")
+    parser.add_argument("--key")
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda *unused: sys.exit(0))
 
     folder = tempfile.mkdtemp(prefix="ambiro-webserver-")
     try:
-        context = make_tls_context(folder) if args.tls else None
+        context = make_tls_context(folder, args.cert, args.key) if args.tls else None
         service = ServiceServer(("127.0.0.1", 0), ServiceHandler, context)
         control = ControlServer(("127.0.0.1", 0), ControlHandler)
 

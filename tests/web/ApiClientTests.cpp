@@ -231,6 +231,72 @@ TEST (ApiClientTls, ASelfSignedCertificateIsRefused)
     EXPECT_TRUE (tlsServer.getRequests().isEmpty());
 }
 
+// A certificate authority made for the run is the only one the client trusts
+// (through SSL_CERT_FILE, never the system's store): a certificate it signed
+// for the host is accepted; one for another name, an expired one and one
+// from another authority are refused before any request is sent.
+TEST (ApiClientTls, OnlyAValidCertificateForTheHostFromATrustedAuthorityIsAccepted)
+{
+    const auto folder = makeUniqueTempFolder ("ambiro-ca");
+    juce::ChildProcess maker;
+    ASSERT_TRUE (maker.start (juce::StringArray {
+        juce::File (AMBIRO_SOURCE_DIR).getChildFile ("tests/support/make-test-ca").getFullPathName(),
+        folder.getFullPathName() }));
+    maker.waitForProcessToFinish (60000);
+    ASSERT_EQ (maker.getExitCode(), 0u) << maker.readAllProcessOutput();
+
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("SSL_CERT_FILE", {});
+    ::setenv ("SSL_CERT_FILE", folder.getChildFile ("ca.pem").getFullPathName().toRawUTF8(), 1);
+
+    struct Case
+    {
+        const char* certificate;
+        const char* host;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "local", "127.0.0.1", true },  { "local", "localhost", true },     { "other", "127.0.0.1", false },
+        { "other", "localhost", false }, { "expired", "127.0.0.1", false }, { "expired", "localhost", false },
+        { "stranger", "127.0.0.1", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.certificate) + " at " + c.host);
+        Server tlsServer (folder.getChildFile (juce::String (c.certificate) + ".pem"),
+                          folder.getChildFile (juce::String (c.certificate) + ".key"));
+        ASSERT_TRUE (tlsServer.isRunning());
+        tlsServer.serve ("/ping", { Server::response (200, obj ({ { "pong", true } })) });
+
+        HttpRequest request;
+        request.url = tlsServer.urlFor ("ping").replace ("127.0.0.1", c.host);
+        request.connectTimeoutMs = 20000;
+        request.totalTimeoutMs = 30000;
+        const auto response = runOnWorker ([&] { return performHttpRequest (request); });
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (response.outcome, HttpResponse::Outcome::completed);
+            EXPECT_EQ (response.status, 200);
+            EXPECT_TRUE ((bool) juce::JSON::parse (juce::String (response.body)).getProperty ("pong", false));
+            EXPECT_EQ (tlsServer.getRequestsFor ("/ping").size(), 1);
+        }
+        else
+        {
+            EXPECT_EQ (response.outcome, HttpResponse::Outcome::noConnection);
+            EXPECT_EQ (response.status, 0);
+            EXPECT_TRUE (response.body.empty());
+            EXPECT_TRUE (tlsServer.getRequests().isEmpty()) << "nothing was sent over the refused connection";
+        }
+    }
+
+    if (previous.isEmpty())
+        ::unsetenv ("SSL_CERT_FILE");
+    else
+        ::setenv ("SSL_CERT_FILE", previous.toRawUTF8(), 1);
+    folder.deleteRecursively();
+}
+
 TEST (ApiClientPieces, SubObjectsAndPath)
 {
     ApiClientConfig config;

@@ -179,15 +179,23 @@ TEST_F (HrtfDownloadTest, AnnouncedZeroGivesProgressZeroNotNaN)
     server.serve ("/f", { obj ({ { "body", "abc" }, { "length", 0 } }) });
     std::atomic<double> progress { -1.0 };
     std::vector<double> seen;
+    std::vector<juce::int64> announcedSeen;
     HttpRequest request;
     request.url = server.urlFor ("f");
     request.progress = [&] (juce::int64 received, juce::int64 announced)
-    { seen.push_back (computeDownloadProgress (announced, announced - received)); };
+    {
+        announcedSeen.push_back (announced);
+        seen.push_back (computeDownloadProgress (announced, announced - received));
+    };
 
     runOnWorker ([&] { return performHttpRequest (request); });
 
+    // The reply's end is always reported, so the check below has something to check.
+    ASSERT_FALSE (seen.empty()) << "no progress arrived";
+    for (const auto announced : announcedSeen)
+        EXPECT_EQ (announced, 0);
     for (const auto value : seen)
-        EXPECT_FALSE (std::isnan (value));
+        EXPECT_EQ (value, 0.0);
 }
 
 TEST_F (HrtfDownloadTest, AShortDownloadIsRepeatedOnceAndNeverSaved)

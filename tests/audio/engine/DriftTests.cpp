@@ -192,6 +192,7 @@ struct DriftRun
         int overruns = 0, underruns = 0;
         std::int64_t dropped = 0, captureDropped = 0;
         double worstFillError = 0.0, finalRatio = 1.0, meanRatioLastMinute = 0.0, target = 0.0;
+        double meanFillError = 0.0; // after the first 10 s
     };
 
     Result run() const
@@ -219,8 +220,8 @@ struct DriftRun
         result.target = processor.getTargetFill();
         int overrunsAt10s = -1, underrunsAt10s = -1;
         std::int64_t droppedAt10s = -1, captureDroppedAt10s = -1;
-        double ratioSum = 0.0;
-        int ratioCount = 0;
+        double ratioSum = 0.0, fillErrorSum = 0.0;
+        int ratioCount = 0, fillErrorCount = 0;
 
         while (nextDevice < seconds)
         {
@@ -248,6 +249,8 @@ struct DriftRun
 
                 result.worstFillError
                     = std::max (result.worstFillError, std::abs (processor.getWaitingFrames() - result.target));
+                fillErrorSum += processor.getWaitingFrames() - result.target;
+                ++fillErrorCount;
             }
 
             processor.processBlock (512);
@@ -268,6 +271,7 @@ struct DriftRun
         result.captureDropped = capture.getDroppedFrames() - captureDroppedAt10s;
         result.finalRatio = processor.getSteeringRatio();
         result.meanRatioLastMinute = ratioSum / juce::jmax (1, ratioCount);
+        result.meanFillError = fillErrorSum / juce::jmax (1, fillErrorCount);
         return result;
     }
 };
@@ -290,10 +294,17 @@ TEST_P (ClockDrift, TenMinutesWithoutDropsOrStretches)
         << "the fill stays within a block of " << result.target;
     EXPECT_NEAR (result.meanRatioLastMinute, trueRatio, 10.0e-6);
     EXPECT_NEAR (result.finalRatio, trueRatio, 10.0e-6);
+    // The learnt ratio, not a standing error, carries the drift: on average
+    // the fill sits at its target.
+    EXPECT_LE (std::abs (result.meanFillError), EngineRates::baseBlockSize / 10.0)
+        << "the mean fill is off its target by " << result.meanFillError << " frames";
     RecordProperty ("worst_fill_error_frames", juce::String (result.worstFillError, 1).toStdString());
+    RecordProperty ("mean_fill_error_frames", juce::String (result.meanFillError, 1).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P (Engine, ClockDrift, ::testing::Values (200.0, -200.0, 0.0));
+// 500 ppm as well: a standing fill error of a loop without its integral grows
+// with the drift, and at 200 ppm it still lies within a tenth of a block.
+INSTANTIATE_TEST_SUITE_P (Engine, ClockDrift, ::testing::Values (200.0, -200.0, 0.0, 500.0, -500.0));
 
 } // namespace
 } // namespace ambiro

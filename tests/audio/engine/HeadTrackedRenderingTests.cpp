@@ -9,6 +9,8 @@
 
 #include <BinaryData.h>
 
+#include <map>
+
 namespace ambiro::test
 {
 namespace
@@ -43,8 +45,8 @@ protected:
         HRTFManager::getInstance().waitForWorkers();
     }
 
-    /** The first block a fresh engine renders for an impulse on one channel of 7.1. */
-    juce::AudioBuffer<float> renderImpulse (int channel, bool settleFirst)
+    /** The first block a fresh engine renders for an impulse on one channel of a layout (7.1 unless given). */
+    juce::AudioBuffer<float> renderImpulse (int channel, bool settleFirst, int layout = 8)
     {
         EngineStages stages;
         stages.prepare (sampleRate, blockSize, harness.state);
@@ -56,13 +58,13 @@ protected:
             input.clear();
             output.clear();
             input.setSample (3, 0, 1.0f);
-            stages.render (input, output, 8);
+            stages.render (input, output, layout);
         }
 
         input.clear();
         output.clear();
         input.setSample (channel, 0, 1.0f);
-        stages.render (input, output, 8);
+        stages.render (input, output, layout);
         return output;
     }
 
@@ -124,6 +126,79 @@ TEST_F (HeadTrackedRendering, FrontLeftFollowsThePanningTableWithTheHeadTurned90
     // Straight ahead again: the front-left speaker is where it was.
     fake->yaw = 0.0f;
     EXPECT_LT (maxDifference (renderImpulse (0, true), frontLeft), 1.0e-4f * peak);
+}
+
+// Every layout the tracker turns: stereo, 5.1 and 7.1, straight ahead and
+// with the head turned 90 degrees. Each channel's impulse must come out as the
+// speakers that enclose its turned direction would play it, with the panning
+// gains worked out by hand (a direction midway between two speakers feeds both
+// with 1/sqrt 2; one on a speaker feeds that speaker alone). A 5.1 surround
+// pair sounds from the side speakers.
+TEST_F (HeadTrackedRendering, EveryLayoutTurnsEachChannelToItsExpectedDirection)
+{
+    constexpr float half = 0.70710678f;
+    struct Feed
+    {
+        int speaker; // channel of the 7.1 layout whose direction it sounds from
+        float gain;
+    };
+    struct Case
+    {
+        int layout, channel;
+        float yaw;
+        std::vector<Feed> feeds;
+    };
+
+    // Azimuths of the 7.1 speakers: 0 -30, 1 30, 2 0, 4 -150, 5 150, 6 -90, 7 90.
+    const Case cases[] = {
+        { 2, 0, 0.0f, { { 0, 1.0f } } },
+        { 2, 1, 0.0f, { { 1, 1.0f } } },
+        { 2, 0, 90.0f, { { 1, half }, { 7, half } } }, // -30 turns to 60
+        { 2, 1, 90.0f, { { 7, half }, { 5, half } } }, //  30 turns to 120
+        { 6, 0, 0.0f, { { 0, 1.0f } } },
+        { 6, 1, 0.0f, { { 1, 1.0f } } },
+        { 6, 2, 0.0f, { { 2, 1.0f } } },
+        { 6, 4, 0.0f, { { 6, 1.0f } } }, // the surround pair on the sides
+        { 6, 5, 0.0f, { { 7, 1.0f } } },
+        { 6, 0, 90.0f, { { 1, half }, { 7, half } } },
+        { 6, 1, 90.0f, { { 7, half }, { 5, half } } },
+        { 6, 2, 90.0f, { { 7, 1.0f } } },              //   0 turns to 90
+        { 6, 4, 90.0f, { { 2, 1.0f } } },              // -90 turns to 0
+        { 6, 5, 90.0f, { { 4, half }, { 5, half } } }, //  90 turns to 180
+        { 8, 2, 0.0f, { { 2, 1.0f } } },
+        { 8, 4, 0.0f, { { 4, 1.0f } } },
+        { 8, 7, 0.0f, { { 7, 1.0f } } },
+        { 8, 4, 90.0f, { { 6, half }, { 0, half } } }, // -150 turns to -60
+        { 8, 5, 90.0f, { { 4, half }, { 6, half } } }, //  150 turns to 240
+        { 8, 6, 90.0f, { { 2, 1.0f } } },
+        { 8, 7, 90.0f, { { 4, half }, { 5, half } } },
+    };
+
+    // Each speaker's own sound, head tracking off.
+    ASSERT_FALSE (HeadTrackingManager::getInstance().isTrackingActive());
+    std::map<int, juce::AudioBuffer<float>> speakers;
+    for (const int speaker : { 0, 1, 2, 4, 5, 6, 7 })
+        speakers[speaker] = renderImpulse (speaker, false);
+
+    harness.state.setProperty (StateKeys::DoHeadTracking, true, nullptr);
+    ASSERT_TRUE (HeadTrackingManager::getInstance().isTrackingActive());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "layout " << c.layout << ", channel " << c.channel << ", yaw " << c.yaw);
+        fake->yaw = c.yaw;
+        const auto turned = renderImpulse (c.channel, true, c.layout);
+
+        juce::AudioBuffer<float> expected (2, blockSize);
+        expected.clear();
+        for (const auto& feed : c.feeds)
+            for (int ear = 0; ear < 2; ++ear)
+                expected.addFrom (ear, 0, speakers[feed.speaker], ear, 0, blockSize, feed.gain);
+
+        const auto peak = expected.getMagnitude (0, blockSize);
+        ASSERT_GT (peak, 0.0f);
+        EXPECT_LT (maxDifference (turned, expected), 1.0e-4f * peak);
+    }
 }
 
 } // namespace ambiro::test

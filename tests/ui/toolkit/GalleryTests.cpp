@@ -226,6 +226,20 @@ TEST (Gallery, SwitchAndTitleBarLooks)
         draw (*getMinimizeWindowButtonLNF(), { x + 110, 270, 25, 25 }, {}, on, on);
     }
 
+    // What the eye checks first: each control shows whether it is on. The
+    // off half of the sheet and the on half differ inside every control.
+    const juce::Rectangle<int> controls[] = { { 10, 10, 150, 135 }, { 170, 20, 140, 50 }, { 170, 80, 140, 50 },
+                                              { 10, 160, 300, 40 }, { 10, 210, 300, 40 }, { 10, 270, 25, 25 },
+                                              { 40, 270, 25, 25 },  { 80, 270, 25, 25 },  { 110, 270, 25, 25 } };
+    for (const auto& area : controls)
+    {
+        int differing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                differing += sheet.getPixelAt (x, y) != sheet.getPixelAt (x + 320, y) ? 1 : 0;
+        EXPECT_GT (differing, area.getWidth() * area.getHeight() / 50) << "off and on look alike at " << area.toString();
+    }
+
     EXPECT_TRUE (writePng (sheet.rescaled (1280, 660), "looks-switches-and-title-bar").existsAsFile());
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     LookAndFeelSingletons::destroyAll();

@@ -1,6 +1,7 @@
 #include "tests/ui/toolkit/GifFixtures.h"
 #include "ui/toolkit/AnimatedGIF.h"
 #include "ui/toolkit/GifDecoder.h"
+#include "ui/toolkit/GifPicture.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -248,6 +249,110 @@ TEST (AnimatedGif, IndicesPastThePaletteStayTransparent)
     ASSERT_EQ (animated.getNumFrames(), 1);
     EXPECT_EQ (animated.getCurrentImage().getPixelAt (0, 0), clear);
     EXPECT_EQ (animated.getCurrentImage().getPixelAt (1, 0), red);
+}
+
+// Crafted files from the web, read by both decoders: the picture of a
+// headset tile (the first picture) and the animated player. Pixels whose
+// index lies past the colour table stay transparent; the table is never read
+// past its end (the sanitizer build checks the reads).
+TEST (GifDecoders, CraftedFilesDecodeCleanlyInBothDecoders)
+{
+    const auto row = [] (int x, int y, std::vector<uint8_t> indices, int codeSize)
+    {
+        RawGifFrame frame;
+        frame.x = x;
+        frame.y = y;
+        frame.width = (int) indices.size();
+        frame.height = 1;
+        frame.indices = std::move (indices);
+        frame.codeSize = codeSize;
+        return frame;
+    };
+    const auto empty = [] (int x, int y) { return RawGifFrame { x, y, 0, 0, {}, 2 }; };
+
+    struct Pixel
+    {
+        int x, y;
+        juce::Colour colour;
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock file;
+        int animatedFrames;              // frames the player keeps
+        std::vector<Pixel> firstPicture; // empty: no picture at all
+        std::vector<Pixel> lastFrame;    // the player's picture at its last frame
+    };
+
+    const Case cases[] = {
+        { "index just past a table of two",
+          makeRawGif (4, 1, 1, { row (0, 0, { 1, 2, 3, 0 }, 2) }),
+          1,
+          { { 0, 0, red }, { 1, 0, clear }, { 2, 0, clear }, { 3, 0, black } },
+          { { 0, 0, red }, { 1, 0, clear }, { 2, 0, clear }, { 3, 0, black } } },
+        { "table of two with code size 8",
+          makeRawGif (5, 1, 1, { row (0, 0, { 255, 1, 128, 2, 0 }, 8) }),
+          1,
+          { { 0, 0, clear }, { 1, 0, red }, { 2, 0, clear }, { 3, 0, clear }, { 4, 0, black } },
+          { { 0, 0, clear }, { 1, 0, red }, { 2, 0, clear }, { 3, 0, clear }, { 4, 0, black } } },
+        { "every index of code size 8 over a table of four",
+          makeRawGif (16, 16, 2,
+                      { [&]
+                        {
+                            std::vector<uint8_t> all (256);
+                            for (int i = 0; i < 256; ++i)
+                                all[(size_t) i] = (uint8_t) (255 - i);
+                            auto frame = row (0, 0, all, 8);
+                            frame.width = frame.height = 16;
+                            return frame;
+                        }() }),
+          1,
+          { { 0, 0, clear }, { 12, 15, blue }, { 13, 15, green }, { 14, 15, red }, { 15, 15, black } },
+          { { 0, 0, clear }, { 12, 15, blue }, { 15, 15, black } } },
+        { "zero-size first image", makeRawGif (2, 1, 1, { empty (0, 0), row (0, 0, { 1, 1 }, 2) }), 0, {}, {} },
+        { "zero-size image after a picture",
+          makeRawGif (2, 1, 1, { row (0, 0, { 1, 0 }, 2), empty (1, 0), row (0, 0, { 0, 0 }, 2) }),
+          1,
+          { { 0, 0, red }, { 1, 0, black } },
+          { { 0, 0, red }, { 1, 0, black } } },
+        { "first image outside the canvas",
+          makeRawGif (2, 2, 2, { row (2, 0, { 3, 3 }, 2), row (0, 5, { 3 }, 2) }),
+          2,
+          { { 0, 0, clear }, { 1, 1, clear } },
+          { { 0, 0, clear }, { 1, 1, clear } } },
+        { "image at the largest offsets",
+          makeRawGif (2, 2, 2, { row (0, 0, { 1, 1 }, 2), row (65535, 65535, { 3, 3 }, 2) }),
+          2,
+          { { 0, 0, red }, { 1, 0, red }, { 1, 1, clear } },
+          { { 0, 0, red }, { 1, 0, red }, { 1, 1, clear } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Collected collected;
+        decode (c.file, collected);
+        for (const auto& info : collected.infos)
+            EXPECT_LE (info.paletteSize, 256);
+
+        const auto picture = decodeFirstGifPicture (c.file);
+        EXPECT_EQ (picture.isValid(), ! c.firstPicture.empty());
+        for (const auto& p : c.firstPicture)
+            if (picture.isValid())
+                EXPECT_EQ (picture.getPixelAt (p.x, p.y), p.colour) << "first picture at " << p.x << ", " << p.y;
+
+        AnimatedGIF animated (c.file);
+        ASSERT_EQ (animated.getNumFrames(), c.animatedFrames);
+        if (c.animatedFrames == 0)
+        {
+            EXPECT_TRUE (animated.getNaturalBounds().isEmpty());
+            continue;
+        }
+        animated.setCurrentFrame (c.animatedFrames - 1);
+        const auto& image = animated.getCurrentImage();
+        for (const auto& p : c.lastFrame)
+            EXPECT_EQ (image.getPixelAt (p.x, p.y), p.colour) << "animated at " << p.x << ", " << p.y;
+    }
 }
 
 TEST (AnimatedGif, LoopsAndReplaysFromTheFirstFrame)

@@ -12,7 +12,10 @@ ambiro_add_gtest(ui_toolkit_looks_tests LABELS looks
 
 # Alert windows need the screens' list, and focus a window: these run on a private X display.
 ambiro_add_gtest(ui_toolkit_looks_window_tests LABELS looks XVFB
-    SOURCES
-        ${CMAKE_CURRENT_LIST_DIR}/AlertWindowLookTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/LooksGallery.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AlertWindowLookTests.cpp
+    LIBS ambiro_ui_toolkit)
+
+# The looks' contact sheets: an artefact writer, run apart from the tests.
+ambiro_add_gtest(ui_toolkit_looks_gallery LABELS looks artefacts XVFB
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/LooksGallery.cpp
     LIBS ambiro_ui_toolkit)

@@ -14,7 +14,8 @@ ambiro_add_gtest(ui_toolkit_browser_tests LABELS widgets XVFB
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/BrowserTests.cpp
     LIBS ambiro_ui_toolkit)
 
-# Contact sheets of the widgets, dialogs and alerts (PNG artefacts under widgets/).
-ambiro_add_gtest(ui_toolkit_widget_gallery_tests LABELS widgets XVFB
+# Contact sheets of the widgets, dialogs and alerts (PNG artefacts under widgets/):
+# an artefact writer, which scripts/test runs apart from the tests.
+ambiro_add_gtest(ui_toolkit_widget_gallery_tests LABELS widgets artefacts XVFB
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/WidgetsGallery.cpp
     LIBS ambiro_ui_toolkit)
