@@ -84,6 +84,22 @@ TEST_F (AudioPage, LabelsShowOneBasedLevelsAndPreGainSteps)
     EXPECT_EQ (p.distanceLabel.getText(), "Distance: 1");
 }
 
+TEST_F (AudioPage, LayoutAtTheReferenceSize)
+{
+    auto& p = show();
+    p.setBounds (0, 0, 620, 617);
+    p.resized();
+
+    EXPECT_EQ (p.autoDetectButton.getBounds(), juce::Rectangle<int> (234, 130, 252, 22));
+    EXPECT_EQ (p.surroundConfig2chButton.getBounds(), juce::Rectangle<int> (225, 188, 120, 120));
+    EXPECT_EQ (p.surroundConfig5d1Button.getBounds(), juce::Rectangle<int> (350, 188, 120, 120));
+    EXPECT_EQ (p.surroundConfig7d1Button.getBounds(), juce::Rectangle<int> (475, 188, 120, 120));
+    EXPECT_EQ (p.testSoundButton.getBounds(), juce::Rectangle<int> (354, 326, 116, 34));
+    EXPECT_EQ (p.distanceOnlyLabel.getPosition(), juce::Point<int> (244, 378));
+    EXPECT_EQ (p.distanceSlider.getX(), 247);
+    EXPECT_EQ (p.distanceSlider.getWidth(), 330);
+}
+
 TEST_F (AudioPage, TurningDetectionOffAsksFirst)
 {
     auto& p = show();

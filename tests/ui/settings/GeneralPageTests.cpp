@@ -103,6 +103,21 @@ TEST_F (GeneralPage, SwitchesWriteTheTreeAndTheUserAsIntegers)
     EXPECT_TRUE (p.activateButton.getToggleState());
 }
 
+TEST_F (GeneralPage, LayoutAtTheReferenceSize)
+{
+    auto& p = show();
+
+    EXPECT_EQ (p.activateButton.getBounds(), juce::Rectangle<int> (221, 130, 234, 22));
+    EXPECT_EQ (p.startupButton.getBounds(), juce::Rectangle<int> (230, 270, 225, 22));
+    EXPECT_EQ (p.closeOnXButton.getBounds(), juce::Rectangle<int> (226, 324, 229, 22));
+    EXPECT_EQ (p.darkmodeButton.getBounds(), juce::Rectangle<int> (230, 378, 225, 22));
+    EXPECT_EQ (p.editSonarKeMappingsButton.getPosition(), juce::Point<int> (250, 168));
+    EXPECT_EQ (p.editGameplayKeyMappingsButton.getPosition(), juce::Point<int> (250, 211));
+    EXPECT_EQ (p.sonarShortcutLabel.getX(), p.editSonarKeMappingsButton.getRight() + 9);
+    EXPECT_EQ (p.applyDefaultSettingsButton.getPosition(), juce::Point<int> (245, 434));
+    EXPECT_EQ (p.tutorialButton.getX(), p.applyDefaultSettingsButton.getRight() + 30);
+}
+
 TEST_F (GeneralPage, ThemeSwitchReThemesTheSkinForZeroAndOneOnly)
 {
     auto& p = show();

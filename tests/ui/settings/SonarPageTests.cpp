@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace ambiro::test
 {
 namespace Keys = StateKeys;
@@ -190,6 +192,39 @@ TEST_F (SonarPage, AnEdgePlacesTheRibbonAndTheSonarWindow)
     EXPECT_EQ ((int) tree[Keys::EdgePanelBottomY], 1040);
     EXPECT_EQ ((int) tree[Keys::SonarWindowY], 1020);
     EXPECT_EQ ((int) tree[Keys::SonarWindowX], 950);
+}
+
+TEST_F (SonarPage, LayoutAtTheReferenceSize)
+{
+    auto& p = show();
+    p.setBounds (0, 0, 620, 617);
+    p.resized();
+
+    EXPECT_EQ (p.mapSectionLabel.getPosition(), juce::Point<int> (242, 120));
+    EXPECT_EQ (p.doSonarToggle.getX(), 362);
+    EXPECT_EQ (p.overlayWarningLabel.getY(), 144);
+    EXPECT_EQ (p.overlayWarningLabel.getHeight(), 46);
+    EXPECT_EQ (p.mapSensitivityLabel.getBounds(), juce::Rectangle<int> (242, 190, 335, 31));
+    EXPECT_EQ (p.mapSensitivitySlider.getBounds(), juce::Rectangle<int> (248, 223, 292, 29));
+    EXPECT_EQ (p.mapTransparencyLabel.getBounds(), juce::Rectangle<int> (242, 260, 335, 30));
+    EXPECT_EQ (p.mapTransparencySlider.getBounds(), juce::Rectangle<int> (248, 292, 292, 28));
+    EXPECT_EQ (p.mapSizeLabel.getY(), 336);
+    EXPECT_EQ (p.widnowSizeSmallButton.getY(), 368);
+    EXPECT_EQ (p.ribbonSectionLabel.getPosition(), juce::Point<int> (242, 411));
+    EXPECT_EQ (p.ribbonShowButton.getX(), 332);
+    EXPECT_EQ (p.ribbonLocationLabel.getY(), 441);
+    EXPECT_EQ (p.ribbonTopButton.getY(), 473);
+    EXPECT_EQ (p.ribbonColorLabel.getY(), 515);
+    EXPECT_EQ (p.ribbonWhiteButton.getBounds().getY(), 547);
+    EXPECT_EQ (p.ribbonWhiteButton.getWidth(), 22);
+    EXPECT_EQ (p.ribbonBlackButton.getX() - p.ribbonWhiteButton.getX(), 30);
+    EXPECT_EQ (p.ribbonShowLabel.getBounds(), juce::Rectangle<int> (244, 582, 335, 27));
+
+    // The location buttons in a row, Top, Bottom, Left, Right, none overlapping.
+    EXPECT_LT (p.ribbonTopButton.getRight(), p.ribbonBottomButton.getX());
+    EXPECT_LT (p.ribbonBottomButton.getRight(), p.ribbonLeftButton.getX());
+    EXPECT_LT (p.ribbonLeftButton.getRight(), p.ribbonRightButton.getX());
+    std::cout << "left button at " << p.ribbonLeftButton.getBounds().toString() << std::endl;
 }
 
 TEST_F (SonarPage, OnlyATouchingDisplayMakesTheEdgeCommon)
