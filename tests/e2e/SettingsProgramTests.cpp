@@ -43,7 +43,7 @@ juce::File dataFolderUnder (const juce::File& home)
     return folder;
 }
 
-void writeRegisteredUser (const juce::File& dataFolder)
+void writeRegisteredUser (const juce::File& dataFolder, bool launchOnStart = true)
 {
     ASSERT_TRUE (dataFolder.createDirectory());
     ASSERT_TRUE (realSofa.copyFileTo (dataFolder.getChildFile ("hrtf_player_one.sofa")));
@@ -61,8 +61,10 @@ void writeRegisteredUser (const juce::File& dataFolder)
     user->setProperty (K::using_generic_hrtf, false);
     user->setProperty (K::do_convolution, true);
     user->setProperty (K::game_mode, 2);
+    user->setProperty (K::launch_on_start, launchOnStart);
 
     juce::ValueTree saved { K::root };
+    saved.setProperty (K::LaunchOnStart, launchOnStart, nullptr);
     saved.setProperty (K::FirstRegistrationComplete, true, nullptr);
     saved.setProperty (K::CurrentUser, 0, nullptr);
     saved.setProperty (K::ViewState, 1, nullptr);
@@ -383,11 +385,22 @@ TEST_F (SettingsProgram, ChoicesReachTheStateFileSurviveARestartAndRegisterTheNe
     EXPECT_EQ ((int) user[K::edge_panel_location], 3);
     EXPECT_EQ ((int) saved[K::EdgePanelLeftX], 0);
 
-    // After a restart the new hot key opens the Sonar view from another window; the old one does nothing.
+    // After a restart the pages show the choices (screenshots to look at)...
     ambiro = start();
     window = findMainWindow (ambiro->getProcessId());
     ASSERT_TRUE (window.id.isNotEmpty());
     EXPECT_TRUE (autostartEntry().existsAsFile());
+    EXPECT_EQ (validate (autostartEntry()), "");
+
+    click (window, homeGear);
+    test::saveScreenScreenshot ("settings-e2e-restart-general");
+    click (window, audioTab);
+    test::saveScreenScreenshot ("settings-e2e-restart-audio");
+    click (window, sonarTab);
+    test::saveScreenScreenshot ("settings-e2e-restart-accessibility");
+    click (window, generalTab);
+
+    // ...and the new hot key opens the Sonar view from another window; the old one does nothing.
 
     juce::ChildProcess other;
     ASSERT_TRUE (other.start (juce::StringArray { "xmessage", "-geometry", "+900+700", "another program" }));
@@ -407,6 +420,34 @@ TEST_F (SettingsProgram, ChoicesReachTheStateFileSurviveARestartAndRegisterTheNe
     other.kill();
 
     quitAndLoad (*ambiro);
+}
+
+TEST_F (SettingsProgram, ASystemWideEntryHiddenByTheUserStaysHiddenWithTheSwitchOff)
+{
+    // Launch on Startup was off for this user, and the system's entry is hidden.
+    writeRegisteredUser (dataFolder, false);
+
+    const auto systemEntry = systemConfig.getChildFile ("autostart/Ambiro.desktop");
+    ASSERT_TRUE (systemEntry.getParentDirectory().createDirectory());
+    ASSERT_TRUE (systemEntry.replaceWithText ("[Desktop Entry]\nType=Application\nName=Ambiro\nExec=/usr/bin/true\n"
+                                              "Hidden=true\n"));
+
+    auto ambiro = start();
+    auto window = findMainWindow (ambiro->getProcessId());
+    ASSERT_TRUE (window.id.isNotEmpty());
+    click (window, homeGear);
+    test::saveScreenScreenshot ("settings-e2e-hidden-entry-general");
+
+    const auto saved = quitAndLoad (*ambiro);
+    EXPECT_FALSE ((bool) saved[K::LaunchOnStart]);
+    EXPECT_TRUE (systemEntry.loadFileAsString().contains ("Hidden=true"));
+
+    // Our entry, when one was written, only hides the system's.
+    if (autostartEntry().existsAsFile())
+    {
+        EXPECT_TRUE (autostartEntry().loadFileAsString().contains ("Hidden=true"));
+        EXPECT_EQ (validate (autostartEntry()), "");
+    }
 }
 
 TEST_F (SettingsProgram, TestSoundPlaysOnTheHeadphonesAndItsButtonReturnsOff)
