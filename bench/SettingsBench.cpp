@@ -107,7 +107,8 @@ void showAccessibilityPage (benchmark::State& state)
                   ambiro::SettingsSonarViewCon::Services services;
                   services.invokeCommand = [] (int) {};
                   services.getUserAreaFor = [] (juce::Point<int>) { return juce::Rectangle<int> (0, 0, 1920, 1040); };
-                  services.getUserAreas = [] { return juce::Array<juce::Rectangle<int>> { juce::Rectangle<int> (0, 0, 1920, 1040) }; };
+                  services.getUserAreas
+                      = [] { return juce::Array<juce::Rectangle<int>> { juce::Rectangle<int> (0, 0, 1920, 1040) }; };
                   ambiro::QuenorSettingsSonarView page (tree, services);
                   showPage (s, page);
               });

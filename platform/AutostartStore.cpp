@@ -291,12 +291,23 @@ juce::String XdgAutostartStore::unquoteExecValue (const juce::String& value)
             const auto next = p.getAndAdvance();
             switch (next)
             {
-                case '\\': c = '\\'; break;
-                case 's': c = ' '; break;
-                case 't': c = '\t'; break;
-                case 'n': c = '\n'; break;
-                case 'r': c = '\r'; break;
-                default: return {};
+                case '\\':
+                    c = '\\';
+                    break;
+                case 's':
+                    c = ' ';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                default:
+                    return {};
             }
         }
         text << juce::String::charToString (c);

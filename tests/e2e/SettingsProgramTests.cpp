@@ -93,22 +93,25 @@ struct Window
     juce::Rectangle<int> bounds;
 };
 
+juce::Rectangle<int> getWindowBounds (const juce::String& id)
+{
+    juce::StringPairArray values;
+    for (const auto& line : juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", id })))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+    return { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+             values["HEIGHT"].getIntValue() };
+}
+
 Window findMainWindow (pid_t pid)
 {
     Window found;
     test::pumpMessagesUntil (
         [&]
         {
-            for (const auto& id : juce::StringArray::fromLines (
-                     xdotool ({ "search", "--onlyvisible", "--pid", juce::String (pid) })))
+            for (const auto& id :
+                 juce::StringArray::fromLines (xdotool ({ "search", "--onlyvisible", "--pid", juce::String (pid) })))
             {
-                const auto shell = juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", id }));
-                juce::StringPairArray values;
-                for (const auto& line : shell)
-                    values.set (line.upToFirstOccurrenceOf ("=", false, false),
-                                line.fromFirstOccurrenceOf ("=", false, false));
-                const juce::Rectangle<int> bounds (values["X"].getIntValue(), values["Y"].getIntValue(),
-                                                   values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue());
+                const auto bounds = getWindowBounds (id);
                 if (bounds.getWidth() >= 150 && bounds.getHeight() >= 150)
                 {
                     found = { id, bounds };
@@ -140,18 +143,12 @@ bool answerAlertWithFirstButton (pid_t pid, const Window& mainWindow)
     test::pumpMessagesUntil (
         [&]
         {
-            for (const auto& id : juce::StringArray::fromLines (
-                     xdotool ({ "search", "--onlyvisible", "--pid", juce::String (pid) })))
+            for (const auto& id :
+                 juce::StringArray::fromLines (xdotool ({ "search", "--onlyvisible", "--pid", juce::String (pid) })))
             {
                 if (id == mainWindow.id)
                     continue;
-                const auto shell = juce::StringArray::fromLines (xdotool ({ "getwindowgeometry", "--shell", id }));
-                juce::StringPairArray values;
-                for (const auto& line : shell)
-                    values.set (line.upToFirstOccurrenceOf ("=", false, false),
-                                line.fromFirstOccurrenceOf ("=", false, false));
-                const juce::Rectangle<int> bounds (values["X"].getIntValue(), values["Y"].getIntValue(),
-                                                   values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue());
+                const auto bounds = getWindowBounds (id);
                 if (bounds.getWidth() > 200 && bounds.getHeight() > 100)
                 {
                     alert = { id, bounds };

@@ -47,8 +47,7 @@ KeyMapAlertWindow::KeyMapAlertWindow (const juce::String& name, juce::Component*
     addAndMakeVisible (refusalLabel);
 
     // Keys pressed on the buttons come here, not to the buttons' own handling.
-    for (auto* child : { (juce::Component*) &keyComboButton, (juce::Component*) &saveButton,
-                         (juce::Component*) &closeWindowButton })
+    for (auto* child : { &keyComboButton, &saveButton, &closeWindowButton })
         child->setWantsKeyboardFocus (false);
 }
 

@@ -96,10 +96,12 @@ void QuenorSettingsAudioView::resized()
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;
     column.items.add (Item (autoDetectButton).withWidth (252.0f).withHeight (22.0f).withMargin ({ 0, 0, 36, 0 }));
-    column.items.add (Item (surroundConfig2chButton).withWidth (375.0f).withHeight (120.0f).withMargin ({ 0, 0, 18, 0 }));
+    column.items.add (
+        Item (surroundConfig2chButton).withWidth (375.0f).withHeight (120.0f).withMargin ({ 0, 0, 18, 0 }));
     column.items.add (Item (testSoundButton).withWidth (116.0f).withHeight (34.0f).withMargin ({ 0, 0, 18, 114 }));
     column.items.add (Item (distanceOnlyLabel).withWidth (335.0f).withHeight (84.0f).withMargin ({ 0, 0, 6, 2 }));
-    column.performLayout (juce::Rectangle<int> (240, top, juce::jmax (0, getWidth() - 205), juce::jmax (0, getHeight() - top)));
+    column.performLayout (
+        juce::Rectangle<int> (240, top, juce::jmax (0, getWidth() - 205), juce::jmax (0, getHeight() - top)));
 
     autoDetectButton.setTopLeftPosition (autoDetectButton.getX() - 6, autoDetectButton.getY());
 
@@ -117,14 +119,15 @@ void QuenorSettingsAudioView::resized()
 
     juce::FlexBox distance;
     distance.flexDirection = juce::FlexBox::Direction::column;
-    distance.items.add (Item (distanceOnlyLabel).withWidth (335.0f).withHeight (22.0f).withFlex (1.0f).withMargin ({ 0, 0, 6, 2 }));
-    distance.items.add (Item (distanceSlider).withWidth (330.0f).withHeight (44.0f).withFlex (1.0f).withMargin ({ 0, 0, 0, 5 }));
+    distance.items.add (
+        Item (distanceOnlyLabel).withWidth (335.0f).withHeight (22.0f).withFlex (1.0f).withMargin ({ 0, 0, 6, 2 }));
+    distance.items.add (
+        Item (distanceSlider).withWidth (330.0f).withHeight (44.0f).withFlex (1.0f).withMargin ({ 0, 0, 0, 5 }));
     distance.performLayout (distanceOnlyLabel.getBounds());
 
-    for (auto* hidden : std::initializer_list<juce::Component*> { &communicationLabel, &currentCommunicationSelector,
-                                                                  &pregainLabel, &pregainOnlyLabel, &pregainLevelLabel,
-                                                                  &pregainSlider, &surroundConfigLabel, &distanceLabel,
-                                                                  &distanceLevelLabel })
+    for (auto* hidden : std::initializer_list<juce::Component*> {
+             &communicationLabel, &currentCommunicationSelector, &pregainLabel, &pregainOnlyLabel, &pregainLevelLabel,
+             &pregainSlider, &surroundConfigLabel, &distanceLabel, &distanceLevelLabel })
         hidden->setBounds ({});
 }
 

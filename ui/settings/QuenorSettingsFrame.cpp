@@ -50,7 +50,7 @@ juce::Rectangle<int> layoutQuenorSettingsFrame (SettingsViewBase& page)
 
     SettingsPageColumn column;
     column.title = &page.settingsLabel;
-    column.tabs = { &page.generalButton, &page.usersButton,  &page.audioButton,    &page.headTrackingButton,
+    column.tabs = { &page.generalButton, &page.usersButton,     &page.audioButton,  &page.headTrackingButton,
                     &page.sonarButton,   &page.tutorialsButton, &page.updatesButton };
     column.updateBadge = &page.updatesAlertIcon;
     column.help = &page.helpButton;

@@ -56,18 +56,17 @@ QuenorSettingsGeneralView::QuenorSettingsGeneralView (juce::ValueTree stateTree,
         label->setLookAndFeel (getQuenorTextLNFReg14blue (tree));
     }
 
-    for (auto* button : { &editSonarKeMappingsButton, &editGameplayKeyMappingsButton, &applyDefaultSettingsButton,
-                          &tutorialButton })
+    for (auto* button :
+         { &editSonarKeMappingsButton, &editGameplayKeyMappingsButton, &applyDefaultSettingsButton, &tutorialButton })
         button->setLookAndFeel (getQuenorSecondaryButtonLNF (tree));
 
     styleShortcutEditor (sonarKeyEditor);
     styleShortcutEditor (gameModeKeyEditor);
 
     // Placed nowhere in this skin: their texts and behaviour stay.
-    for (auto* component : std::initializer_list<juce::Component*> { &activateShortcutLabel, &deactivateShortcutLabel,
-                                                                     &activateShortcutKeysLabel,
-                                                                     &deactivateShortcutKeysLabel, &languageLabel,
-                                                                     &languageSelector })
+    for (auto* component : std::initializer_list<juce::Component*> {
+             &activateShortcutLabel, &deactivateShortcutLabel, &activateShortcutKeysLabel, &deactivateShortcutKeysLabel,
+             &languageLabel, &languageSelector })
         component->setVisible (false);
 
     applyTheme();
@@ -151,7 +150,10 @@ void QuenorSettingsGeneralView::resized()
     column.flexDirection = juce::FlexBox::Direction::column;
     const auto item = [] (juce::Component& c, float w, float h, float left, float bottom)
     {
-        return juce::FlexItem (c).withWidth (w).withHeight (h).withMargin ({ 0.0f, 0.0f, bottom, left })
+        return juce::FlexItem (c)
+            .withWidth (w)
+            .withHeight (h)
+            .withMargin ({ 0.0f, 0.0f, bottom, left })
             .withAlignSelf (juce::FlexItem::AlignSelf::stretch);
     };
     column.items.add (item (activateButton, 234.0f, 22.0f, 0.0f, halfSpacing));
@@ -193,10 +195,13 @@ void QuenorSettingsGeneralView::layoutShortcutRow (juce::Label& slot, juce::Text
 {
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;
-    row.items.add (juce::FlexItem (editButton).withFlex (1.0f).withWidth ((float) wK).withHeight (rowHeight)
+    row.items.add (juce::FlexItem (editButton)
+                       .withFlex (1.0f)
+                       .withWidth ((float) wK)
+                       .withHeight (rowHeight)
                        .withMargin ({ 0.0f, 0.0f, 0.0f, 10.0f }));
-    row.items.add (juce::FlexItem (nameLabel).withFlex (1.0f).withWidth ((float) wG)
-                       .withMargin ({ 0.0f, 0.0f, 0.0f, 10.0f }));
+    row.items.add (
+        juce::FlexItem (nameLabel).withFlex (1.0f).withWidth ((float) wG).withMargin ({ 0.0f, 0.0f, 0.0f, 10.0f }));
     row.performLayout (slot.getBounds());
 
     slot.setText ({}, juce::dontSendNotification);

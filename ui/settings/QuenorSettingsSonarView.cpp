@@ -31,7 +31,9 @@ void layoutButtonRow (std::initializer_list<juce::TextButton*> buttons, juce::Re
     for (auto* b : buttons)
     {
         const auto last = ++i == buttons.size();
-        row.items.add (Item (*b).withWidth ((float) buttonWidth (*b)).withHeight (27.0f)
+        row.items.add (Item (*b)
+                           .withWidth ((float) buttonWidth (*b))
+                           .withHeight (27.0f)
                            .withMargin ({ 0.0f, last ? 0.0f : 10.0f, 0.0f, i == 1 ? 5.0f : 0.0f }));
     }
     row.performLayout (slot);
@@ -42,17 +44,18 @@ void layoutSliderBlock (juce::Label& label, juce::Slider& slider, juce::Rectangl
 {
     juce::FlexBox block;
     block.flexDirection = juce::FlexBox::Direction::column;
-    block.items.add (Item (label).withWidth (335.0f).withHeight (24.0f).withFlex (1.0f)
-                         .withMargin ({ labelTop, 0.0f, 2.0f, 2.0f }));
-    block.items.add (Item (slider).withHeight (22.0f).withMaxWidth (292.0f).withFlex (1.0f)
-                         .withMargin ({ 0.0f, 0.0f, 8.0f, 8.0f }));
+    block.items.add (
+        Item (label).withWidth (335.0f).withHeight (24.0f).withFlex (1.0f).withMargin ({ labelTop, 0.0f, 2.0f, 2.0f }));
+    block.items.add (
+        Item (slider).withHeight (22.0f).withMaxWidth (292.0f).withFlex (1.0f).withMargin ({ 0.0f, 0.0f, 8.0f, 8.0f }));
     block.performLayout (slot);
 }
 } // namespace
 
 QuenorSettingsSonarView::QuenorSettingsSonarView (juce::ValueTree stateTree, Services servicesToUse)
-    : SettingsSonarViewCon (std::move (stateTree), std::move (servicesToUse)), sensitivityLook (tree),
-      transparencyLook (tree)
+    : SettingsSonarViewCon (std::move (stateTree), std::move (servicesToUse))
+    , sensitivityLook (tree)
+    , transparencyLook (tree)
 {
     setName ("settingsSonarView");
 
@@ -103,10 +106,10 @@ QuenorSettingsSonarView::~QuenorSettingsSonarView()
         swatch->setLookAndFeel (nullptr);
     mapSensitivitySlider.setLookAndFeel (nullptr);
     mapTransparencySlider.setLookAndFeel (nullptr);
-    for (auto* c : std::initializer_list<juce::Component*> { &mapSectionLabel, &ribbonSectionLabel, &mapSensitivityLabel,
-                                                             &mapTransparencyLabel, &mapSizeLabel, &ribbonLocationLabel,
-                                                             &ribbonColorLabel, &ribbonShowLabel, &overlayWarningLabel,
-                                                             &doSonarToggle, &ribbonShowButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &mapSectionLabel, &ribbonSectionLabel,
+                                                             &mapSensitivityLabel, &mapTransparencyLabel, &mapSizeLabel,
+                                                             &ribbonLocationLabel, &ribbonColorLabel, &ribbonShowLabel,
+                                                             &overlayWarningLabel, &doSonarToggle, &ribbonShowButton })
         c->setLookAndFeel (nullptr);
     for (auto* b : getSizeButtons())
         b->setLookAndFeel (nullptr);
@@ -152,8 +155,8 @@ void QuenorSettingsSonarView::resized()
     // The column's slots; several are placeholders laid out again below.
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;
-    const auto add = [&column] (juce::Component& c, float width, float height, juce::FlexItem::Margin margin,
-                                bool maxWidth = false)
+    const auto add =
+        [&column] (juce::Component& c, float width, float height, juce::FlexItem::Margin margin, bool maxWidth = false)
     {
         auto item = Item (c).withHeight (height).withMargin (margin);
         column.items.add (maxWidth ? item.withMaxWidth (width) : item.withWidth (width));
@@ -199,8 +202,8 @@ void QuenorSettingsSonarView::resized()
     {
         juce::FlexBox row;
         for (auto* swatch : getSwatches())
-            row.items.add (Item (*swatch).withWidth (30.0f).withHeight (23.8f).withFlex (1.0f)
-                               .withMargin ({ 0.0f, 0.0f, 0.0f, 8.0f }));
+            row.items.add (Item (*swatch).withWidth (30.0f).withHeight (23.8f).withFlex (1.0f).withMargin (
+                { 0.0f, 0.0f, 0.0f, 8.0f }));
         row.performLayout (ribbonWhiteButton.getBounds());
     }
 }

@@ -24,8 +24,8 @@ SettingsAudioView::SettingsAudioView (juce::ValueTree stateTree) : SettingsViewB
     for (auto* component : std::initializer_list<juce::Component*> {
              &autoDetectButton, &testSoundButton, &communicationLabel, &currentCommunicationSelector, &pregainLabel,
              &pregainOnlyLabel, &pregainLevelLabel, &pregainSlider, &surroundConfigLabel, &surroundConfig2chButton,
-             &surroundConfig5d1Button, &surroundConfig7d1Button, &configDummyButton, &distanceLabel,
-             &distanceOnlyLabel, &distanceLevelLabel, &distanceSlider })
+             &surroundConfig5d1Button, &surroundConfig7d1Button, &configDummyButton, &distanceLabel, &distanceOnlyLabel,
+             &distanceLevelLabel, &distanceSlider })
         addAndMakeVisible (component);
 
     for (auto* label : std::initializer_list<juce::Label*> { &communicationLabel, &pregainLabel, &pregainOnlyLabel,

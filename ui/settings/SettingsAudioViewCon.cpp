@@ -38,11 +38,12 @@ void SettingsAudioViewCon::showDisableDetectionAlert (juce::ValueTree tree, std:
     alert->setLinkUrl (getChannelDetectionHelpUrl (tree));
     markPrimaryAlertButton (alert, cancelText);
     alert->enterModalState (true,
-                            juce::ModalCallbackFunction::create ([answer] (int result)
-                                                                 {
-                                                                     if (answer)
-                                                                         answer (result == 1);
-                                                                 }),
+                            juce::ModalCallbackFunction::create (
+                                [answer] (int result)
+                                {
+                                    if (answer)
+                                        answer (result == 1);
+                                }),
                             true);
 }
 
@@ -78,8 +79,8 @@ SettingsAudioViewCon::SettingsAudioViewCon (juce::ValueTree stateTree, Services 
         setTreeAndUserProperty (tree, Keys::AmbiroLevel, Keys::ambiro_level, v);
         updateDistanceLabels (v);
     };
-    currentCommunicationSelector.onChange = [this]
-    { tree.setProperty (Keys::CommunicationsOutput, currentCommunicationSelector.getText(), nullptr); };
+    currentCommunicationSelector.onChange
+        = [this] { tree.setProperty (Keys::CommunicationsOutput, currentCommunicationSelector.getText(), nullptr); };
 
     for (const auto& key : { Keys::PreGainBoost, Keys::AmbiroLevel, Keys::SurroundType, Keys::DetectAudioConfig,
                              Keys::OutputDevices, Keys::TEMP_MaxDistance })
@@ -120,7 +121,8 @@ void SettingsAudioViewCon::valueTreePropertyChanged (juce::ValueTree&, const juc
     {
         const auto v = juce::jmax (0, (int) tree.getProperty (Keys::AmbiroLevel, 0));
         // While no HRTF set gives the distances, the slider only shows the level.
-        distanceSlider.setValue (v, distanceSlider.isEnabled() ? juce::sendNotificationSync : juce::dontSendNotification);
+        distanceSlider.setValue (v,
+                                 distanceSlider.isEnabled() ? juce::sendNotificationSync : juce::dontSendNotification);
         updateDistanceLabels (v);
     }
     else if (key == Keys::TEMP_MaxDistance)
@@ -199,7 +201,7 @@ void SettingsAudioViewCon::autoDetectClicked()
                                           if (! confirmed)
                                               page->autoDetectButton.setToggleState (true, juce::dontSendNotification);
 
-                                          page->applyDetection (! confirmed ? true : false);
+                                          page->applyDetection (! confirmed);
                                       });
 }
 

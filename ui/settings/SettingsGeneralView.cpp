@@ -35,9 +35,9 @@ SettingsGeneralView::SettingsGeneralView (juce::ValueTree stateTree) : SettingsV
     addAndMakeVisible (editGameplayKeyMappingsButton);
     addEditor (gameModeKeyEditor, Keys::game_mode_hot_key, Keys::GameModeHotKey, Keys::SonarHotKey);
 
-    for (auto* label : { &activateShortcutLabel, &deactivateShortcutLabel, &sonarShortcutLabel,
-                         &gameModeShortcutLabel, &activateShortcutKeysLabel, &deactivateShortcutKeysLabel,
-                         &sonarShortcutKeysLabel, &gameModeShortcutKeysLabel, &languageLabel })
+    for (auto* label : { &activateShortcutLabel, &deactivateShortcutLabel, &sonarShortcutLabel, &gameModeShortcutLabel,
+                         &activateShortcutKeysLabel, &deactivateShortcutKeysLabel, &sonarShortcutKeysLabel,
+                         &gameModeShortcutKeysLabel, &languageLabel })
         label->setInterceptsMouseClicks (false, true);
 }
 

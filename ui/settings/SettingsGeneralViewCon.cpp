@@ -15,8 +15,8 @@ SettingsGeneralViewCon::Services SettingsGeneralViewCon::Services::makeDefault()
     Services s;
     static_cast<SettingsPageServices&> (s) = SettingsPageServices::makeDefault();
     s.autostart = std::make_shared<XdgAutostartStore>();
-    s.getExecutablePath = []
-    { return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(); };
+    s.getExecutablePath
+        = [] { return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(); };
     return s;
 }
 
@@ -29,8 +29,7 @@ SettingsGeneralViewCon::SettingsGeneralViewCon (juce::ValueTree stateTree, Servi
 
     // The framework calls a button's state-change callback on hover and press
     // too: the write below changes nothing then.
-    activateButton.onStateChange = [this]
-    {
+    activateButton.onStateChange = [this] {
         setTreeAndUserProperty (tree, Keys::GlobalHotkeys, Keys::global_hotkeys,
                                 activateButton.getToggleState() ? 1 : 0);
     };
@@ -52,12 +51,13 @@ SettingsGeneralViewCon::SettingsGeneralViewCon (juce::ValueTree stateTree, Servi
     tutorialButton.onClick = [this] { playTour(); };
     editSonarKeMappingsButton.onClick = [this] { sonarKeyEditor.showForEditing(); };
     editGameplayKeyMappingsButton.onClick = [this] { gameModeKeyEditor.showForEditing(); };
-    sonarKeyEditor.saveButton.onClick = [this]
-    { saveShortcut (sonarKeyEditor, Keys::SonarHotKey, Keys::sonar_hot_key); };
-    gameModeKeyEditor.saveButton.onClick = [this]
-    { saveShortcut (gameModeKeyEditor, Keys::GameModeHotKey, Keys::game_mode_hot_key); };
+    sonarKeyEditor.saveButton.onClick
+        = [this] { saveShortcut (sonarKeyEditor, Keys::SonarHotKey, Keys::sonar_hot_key); };
+    gameModeKeyEditor.saveButton.onClick
+        = [this] { saveShortcut (gameModeKeyEditor, Keys::GameModeHotKey, Keys::game_mode_hot_key); };
 
-    for (const auto& key : { Keys::GlobalHotkeys, Keys::CloseOnX, Keys::LaunchOnStart, Keys::UILanguage, Keys::UITheme })
+    for (const auto& key :
+         { Keys::GlobalHotkeys, Keys::CloseOnX, Keys::LaunchOnStart, Keys::UILanguage, Keys::UITheme })
         valueTreePropertyChanged (tree, key);
 }
 
@@ -75,7 +75,8 @@ void SettingsGeneralViewCon::valueTreePropertyChanged (juce::ValueTree&, const j
 
     if (key == Keys::GlobalHotkeys)
     {
-        activateButton.setToggleState ((int) tree.getProperty (Keys::GlobalHotkeys, 1) != 0, juce::dontSendNotification);
+        activateButton.setToggleState ((int) tree.getProperty (Keys::GlobalHotkeys, 1) != 0,
+                                       juce::dontSendNotification);
     }
     else if (key == Keys::CloseOnX)
     {
@@ -171,13 +172,13 @@ bool SettingsGeneralViewCon::applyLaunchOnStart (bool on)
     if (services.autostart == nullptr)
         return false;
 
-    const auto result = on ? services.autostart->enable (services.getExecutablePath ? services.getExecutablePath()
-                                                                                     : juce::String())
-                           : services.autostart->disable();
+    const auto result
+        = on ? services.autostart->enable (services.getExecutablePath ? services.getExecutablePath() : juce::String())
+             : services.autostart->disable();
 
     if (result.failed())
-        writeLogLine ("Launch on Startup", juce::String (on ? "enabling" : "disabling") + " failed: "
-                                               + result.getErrorMessage());
+        writeLogLine ("Launch on Startup",
+                      juce::String (on ? "enabling" : "disabling") + " failed: " + result.getErrorMessage());
 
     return result.wasOk();
 }

@@ -22,11 +22,14 @@ SettingsSonarView::SettingsSonarView (juce::ValueTree stateTree) : SettingsViewB
     mapTransparencySlider.setRange (0.15, 0.6, 0.001);
 
     for (auto* component : std::initializer_list<juce::Component*> {
-             &doSonarToggle, &mapSectionLabel, &overlayWarningLabel, &mapSensitivityLabel, &mapSensitivitySlider,
-             &mapSensitivityLevelLabel, &mapTransparencyLabel, &mapTransparencySlider, &mapTransparencyLevelLabel,
-             &mapSizeLabel, &widnowSizeSmallButton, &widnowSizeMediumButton, &widnowSizeLargeButton,
-             &ribbonSectionLabel, &ribbonShowButton, &ribbonShowLabel, &ribbonLocationLabel, &ribbonTopButton,
-             &ribbonRightButton, &ribbonBottomButton, &ribbonLeftButton, &ribbonColorLabel })
+             &doSonarToggle,         &mapSectionLabel,       &overlayWarningLabel,
+             &mapSensitivityLabel,   &mapSensitivitySlider,  &mapSensitivityLevelLabel,
+             &mapTransparencyLabel,  &mapTransparencySlider, &mapTransparencyLevelLabel,
+             &mapSizeLabel,          &widnowSizeSmallButton, &widnowSizeMediumButton,
+             &widnowSizeLargeButton, &ribbonSectionLabel,    &ribbonShowButton,
+             &ribbonShowLabel,       &ribbonLocationLabel,   &ribbonTopButton,
+             &ribbonRightButton,     &ribbonBottomButton,    &ribbonLeftButton,
+             &ribbonColorLabel })
         addAndMakeVisible (component);
 
     for (auto* swatch : getSwatches())
@@ -41,7 +44,7 @@ SettingsSonarView::~SettingsSonarView() = default;
 
 std::array<juce::TextButton*, 10> SettingsSonarView::getSwatches() noexcept
 {
-    return { &ribbonWhiteButton, &ribbonBlackButton, &ribbonGreyButton, &ribbonRedButton,  &ribbonOrangeButton,
+    return { &ribbonWhiteButton,  &ribbonBlackButton, &ribbonGreyButton, &ribbonRedButton,  &ribbonOrangeButton,
              &ribbonYellowButton, &ribbonGreenButton, &ribbonAquaButton, &ribbonBlueButton, &ribbonPurpleButton };
 }
 

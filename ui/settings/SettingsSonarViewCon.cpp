@@ -5,6 +5,8 @@
 #include "core/ViewId.h"
 #include "ui/toolkit/DisplayEdges.h"
 
+#include <optional>
+
 namespace ambiro
 {
 namespace Keys = StateKeys;
@@ -50,7 +52,10 @@ SettingsSonarViewCon::SettingsSonarViewCon (juce::ValueTree stateTree, Services 
         valueTreePropertyChanged (tree, Keys::EdgePanelShow);
     };
     ribbonShowButton.onStateChange = [this]
-    { setTreeAndUserProperty (tree, Keys::EdgePanelShow, Keys::edge_panel_show, ribbonShowButton.getToggleState() ? 1 : 0); };
+    {
+        setTreeAndUserProperty (tree, Keys::EdgePanelShow, Keys::edge_panel_show,
+                                ribbonShowButton.getToggleState() ? 1 : 0);
+    };
     mapSensitivitySlider.onValueChange = [this]
     {
         setTreeAndUserProperty (tree, Keys::VisualizerSensitivity, Keys::visualizer_sensitivity,
@@ -74,8 +79,9 @@ SettingsSonarViewCon::SettingsSonarViewCon (juce::ValueTree stateTree, Services 
     for (int size = 0; size < (int) sizes.size(); ++size)
         sizes[(size_t) size]->onClick = [this, size] { setSonarWindowSize (size); };
 
-    for (const auto& key : { Keys::EdgePanelShow, Keys::EdgePanelColor, Keys::EdgePanelLocation, Keys::VisualizerSensitivity,
-                             Keys::SonarWindowTransparency, Keys::SonarWindowSize, Keys::EnableSonar })
+    for (const auto& key :
+         { Keys::EdgePanelShow, Keys::EdgePanelColor, Keys::EdgePanelLocation, Keys::VisualizerSensitivity,
+           Keys::SonarWindowTransparency, Keys::SonarWindowSize, Keys::EnableSonar })
         valueTreePropertyChanged (tree, key);
 
     initialiseRadioGroups();

@@ -85,7 +85,8 @@ void SettingsViewBase::refreshUpdateBadge()
 
 bool SettingsViewBase::followFrameKey (const juce::Identifier& key)
 {
-    if (key == Keys::DriverUpdateMessage || key == Keys::AmbiroUpdateMessage || key == Keys::TEMP_ambiroUpdateInProgress)
+    if (key == Keys::DriverUpdateMessage || key == Keys::AmbiroUpdateMessage
+        || key == Keys::TEMP_ambiroUpdateInProgress)
     {
         refreshUpdateBadge();
         return true;
@@ -111,21 +112,29 @@ juce::TextButton* SettingsViewBase::getTabFor (int viewId) noexcept
 {
     switch (viewId)
     {
-        case settingsGeneralView: return &generalButton;
-        case settingsAudioView: return &audioButton;
-        case settingsHeadTrackingView: return &headTrackingButton;
-        case settingsUsersView: return &usersButton;
-        case settingsSonarView: return &sonarButton;
-        case settingsTutorialsView: return &tutorialsButton;
-        case settingsUpdatesView: return &updatesButton;
-        default: return nullptr;
+        case settingsGeneralView:
+            return &generalButton;
+        case settingsAudioView:
+            return &audioButton;
+        case settingsHeadTrackingView:
+            return &headTrackingButton;
+        case settingsUsersView:
+            return &usersButton;
+        case settingsSonarView:
+            return &sonarButton;
+        case settingsTutorialsView:
+            return &tutorialsButton;
+        case settingsUpdatesView:
+            return &updatesButton;
+        default:
+            return nullptr;
     }
 }
 
 std::array<juce::TextButton*, 7> SettingsViewBase::getTabsInColumnOrder() noexcept
 {
-    return { &generalButton, &usersButton, &audioButton, &headTrackingButton, &sonarButton, &tutorialsButton,
-             &updatesButton };
+    return { &generalButton, &usersButton,     &audioButton,  &headTrackingButton,
+             &sonarButton,   &tutorialsButton, &updatesButton };
 }
 
 //==============================================================================

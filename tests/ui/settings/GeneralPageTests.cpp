@@ -260,10 +260,10 @@ TEST_F (GeneralPage, ShortcutEditorRefusesBareShiftOnlyAndDuplicateKeys)
 
     using M = juce::ModifierKeys;
     const juce::KeyPress refused[] = {
-        juce::KeyPress ('3', 0, 0),                         // bare
-        juce::KeyPress ('3', M::shiftModifier, 0),          // Shift only
-        juce::KeyPress (juce::KeyPress::F5Key, 0, 0),       // a bare function key
-        juce::KeyPress ('4', M::altModifier, 0),            // the game-mode shortcut's keys
+        juce::KeyPress ('3', 0, 0),                   // bare
+        juce::KeyPress ('3', M::shiftModifier, 0),    // Shift only
+        juce::KeyPress (juce::KeyPress::F5Key, 0, 0), // a bare function key
+        juce::KeyPress ('4', M::altModifier, 0),      // the game-mode shortcut's keys
     };
 
     for (const auto& key : refused)

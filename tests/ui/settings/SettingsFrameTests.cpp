@@ -85,8 +85,8 @@ TEST_F (SettingsFrame, UpdateBadgeFollowsDriverAmbiroAndProgress)
 
     // Every combination of the three keys.
     const Row rows[] = {
-        { "", "", false, false },   { "", "", true, false },   { "", "2.1", false, true }, { "", "2.1", true, false },
-        { "d", "", false, true },   { "d", "", true, true },   { "d", "2.1", false, true }, { "d", "2.1", true, true },
+        { "", "", false, false }, { "", "", true, false }, { "", "2.1", false, true },  { "", "2.1", true, false },
+        { "d", "", false, true }, { "d", "", true, true }, { "d", "2.1", false, true }, { "d", "2.1", true, true },
     };
 
     FramePage page (tree, settingsGeneralView, services);
@@ -117,9 +117,12 @@ TEST_F (SettingsFrame, UpdateBadgeFollowsDriverAmbiroAndProgress)
 TEST_F (SettingsFrame, TabsAndBackChangeThePageAndRememberTheOneLeft)
 {
     const std::pair<int, const char*> tabs[] = {
-        { settingsGeneralView, "generalButton" },     { settingsAudioView, "audioButton" },
-        { settingsHeadTrackingView, "headTrackingButton" }, { settingsUsersView, "usersButton" },
-        { settingsSonarView, "sonarButton" },         { settingsTutorialsView, "tutorialsButton" },
+        { settingsGeneralView, "generalButton" },
+        { settingsAudioView, "audioButton" },
+        { settingsHeadTrackingView, "headTrackingButton" },
+        { settingsUsersView, "usersButton" },
+        { settingsSonarView, "sonarButton" },
+        { settingsTutorialsView, "tutorialsButton" },
         { settingsUpdatesView, "updatesButton" },
     };
 

@@ -193,7 +193,8 @@ TEST_F (SettingsSheets, AccessibilityPage)
         services.invokeCommand = [] (int) {};
         services.openUrl = [] (const juce::String&) { return true; };
         services.getUserAreaFor = [] (juce::Point<int>) { return juce::Rectangle<int> (0, 0, 1920, 1040); };
-        services.getUserAreas = [] { return juce::Array<juce::Rectangle<int>> { juce::Rectangle<int> (0, 0, 1920, 1040) }; };
+        services.getUserAreas
+            = [] { return juce::Array<juce::Rectangle<int>> { juce::Rectangle<int> (0, 0, 1920, 1040) }; };
         QuenorSettingsSonarView page (tree, services);
 
         on.push_back (snapshot (page));

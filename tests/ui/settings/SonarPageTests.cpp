@@ -76,15 +76,15 @@ TEST_F (SonarPage, SonarOffDimsEverythingButItsSwitchAndHidesTheRibbon)
     EXPECT_EQ (tree[Keys::EdgePanelShow], juce::var (false));
     EXPECT_FALSE (p.ribbonShowLabel.isVisible());
 
-    for (auto* c : std::initializer_list<juce::Component*> { &p.mapSensitivitySlider, &p.mapTransparencySlider,
-                                                             &p.ribbonShowButton, &p.widnowSizeSmallButton,
-                                                             &p.ribbonLeftButton, &p.ribbonRedButton,
-                                                             &p.sonarTextButton })
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &p.mapSensitivitySlider, &p.mapTransparencySlider, &p.ribbonShowButton, &p.widnowSizeSmallButton,
+             &p.ribbonLeftButton, &p.ribbonRedButton, &p.sonarTextButton })
     {
         EXPECT_FLOAT_EQ (c->getAlpha(), 0.4f) << c->getName();
         EXPECT_FALSE (c->isEnabled()) << c->getName();
     }
-    for (auto* c : std::initializer_list<juce::Component*> { &p.mapSectionLabel, &p.doSonarToggle, &p.overlayWarningLabel })
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &p.mapSectionLabel, &p.doSonarToggle, &p.overlayWarningLabel })
         EXPECT_FLOAT_EQ (c->getAlpha(), 1.0f) << c->getName();
     EXPECT_TRUE (p.doSonarToggle.isEnabled());
 
@@ -135,7 +135,7 @@ TEST_F (SonarPage, SlidersShowTheStoredValueInvertedWithFigures)
         const auto sum = (float) (row.slider->getMinimum() + row.slider->getMaximum());
         EXPECT_EQ (stored, (double) (sum - (float) row.sliderValue));
         EXPECT_EQ ((double) userValue (*row.key == Keys::VisualizerSensitivity ? Keys::visualizer_sensitivity
-                                                                                 : Keys::sonar_window_transparency),
+                                                                               : Keys::sonar_window_transparency),
                    stored);
         EXPECT_EQ (row.figure->getText(), row.shown) << row.sliderValue;
     }
