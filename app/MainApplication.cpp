@@ -20,6 +20,9 @@
 #include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
+#include "ui/settings/QuenorSettingsAudioView.h"
+#include "ui/settings/QuenorSettingsGeneralView.h"
+#include "ui/settings/QuenorSettingsSonarView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
@@ -204,6 +207,12 @@ void MainApplication::initialise (const juce::String&)
         resources.setStateTree (tree);
         readTutorialDatabase (resources);
     };
+    windowServices.skin.screens[settingsGeneralView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsGeneralView> (std::move (tree)); };
+    windowServices.skin.screens[settingsAudioView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsAudioView> (std::move (tree)); };
+    windowServices.skin.screens[settingsSonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsSonarView> (std::move (tree)); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);
