@@ -17,6 +17,8 @@
 #include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
+#include "ui/setup/QuenorWebStoreView.h"
+#include "ui/sonar/QuenorSonarView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
@@ -170,6 +172,10 @@ void MainApplication::initialise (const juce::String&)
     };
     windowServices.skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+    windowServices.skin.screens[sonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSonarView> (std::move (tree)); };
+    windowServices.skin.screens[webStoreView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorWebStoreView> (std::move (tree)); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <dlfcn.h>
 #include <thread>
 
 namespace ambiro
@@ -29,6 +31,10 @@ juce::String hostOf (const juce::String& address)
         return hostAndPort.upToFirstOccurrenceOf ("]", true, false);
     return hostAndPort.upToFirstOccurrenceOf (":", false, false);
 }
+
+/** Set once a browser process ended before it showed its window: the
+    runtime is there on paper but does not start here. */
+std::atomic<bool> browserFailedToStart { false };
 
 /** The argument with which this executable runs the framework's WebKit side
     (the framework's application start and the test main look for it). */
@@ -251,6 +257,8 @@ private:
                 continue;
             if (n <= 0)
             {
+                if (! haveWindow)
+                    browserFailedToStart = true;
                 post ("processEnded", {});
                 return;
             }
@@ -378,6 +386,24 @@ WebView2Component::WebView2Component() = default;
 WebView2Component::~WebView2Component()
 {
     handles.reset();
+}
+
+bool WebView2Component::isRuntimeAvailable()
+{
+    // The libraries the framework's browser process loads, by the same names.
+    static const bool librariesLoad = []
+    {
+        for (const auto* name : { "libwebkit2gtk-4.0.so", "libgtk-3.so" })
+        {
+            auto* handle = ::dlopen (name, RTLD_LAZY | RTLD_LOCAL);
+            if (handle == nullptr)
+                return false;
+            ::dlclose (handle);
+        }
+        return true;
+    }();
+
+    return librariesLoad && ! browserFailedToStart;
 }
 
 bool WebView2Component::isAllowedAddress (const juce::String& address)
