@@ -70,6 +70,9 @@ void SonarView::paint (juce::Graphics& g)
     if (! isShowing())
         return;
 
+    // A new native window, size or compositor since the last shape: cut anew.
+    updateWindowShape();
+
     if (auto* window = getTopLevelComponent(); window != this)
         keepAbove (*window);
 
@@ -103,9 +106,16 @@ void SonarView::updateWindowShape()
 {
     auto* window = getTopLevelComponent();
 
-    if (window == this || window == nullptr || ! isShowing())
+    if (window == this || window == nullptr || ! isShowing() || window->getPeer() == nullptr)
         return;
 
+    const ShapedFor wanted { window->getPeer()->getNativeHandle(), window->getWidth(), window->getHeight(),
+                             WindowShapes::canUseTransparency() };
+
+    if (wanted == shapedFor)
+        return;
+
+    shapedFor = wanted;
     juce::Path disc;
     disc.addEllipse (getDiscArea().toFloat().translated ((float) getX(), (float) getY()));
     WindowShapes::apply (*window, WindowShapes::fromPath (disc, window->getWidth(), window->getHeight()));

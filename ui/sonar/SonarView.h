@@ -52,6 +52,20 @@ protected:
     void parentHierarchyChanged() override;
 
 private:
+    /** The native window, size and compositor state the shape was made for. */
+    struct ShapedFor
+    {
+        void* window = nullptr;
+        int width = 0, height = 0;
+        bool transparent = false;
+        bool operator== (const ShapedFor& other) const
+        {
+            return window == other.window && width == other.width && height == other.height
+                   && transparent == other.transparent;
+        }
+    };
+    ShapedFor shapedFor;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonarView)
 };
 

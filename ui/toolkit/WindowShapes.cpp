@@ -5,7 +5,9 @@ namespace ambiro::WindowShapes
 
 bool canUseTransparency()
 {
-    return isCompositorRunning();
+    // Both a compositing manager and windows with an alpha channel: the
+    // framework makes those only where it can (its XRender support).
+    return isCompositorRunning() && juce::Desktop::canUseSemiTransparentWindows();
 }
 
 std::vector<ShapeRectangle> fromImage (const juce::Image& image)

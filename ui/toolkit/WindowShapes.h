@@ -16,7 +16,9 @@ namespace ambiro
 */
 namespace WindowShapes
 {
-/** True when windows can be partly transparent (a compositing manager runs). */
+/** True when windows can be partly transparent: a compositing manager runs
+    and the framework gives translucent windows an alpha channel.
+*/
 bool canUseTransparency();
 
 /** The rows of the pixels with any opacity, as rectangles. */

@@ -5,6 +5,7 @@
 #include "core/Commands.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/StateTree.h"
 #include "core/ViewId.h"
 #include "tests/support/LoopbackWebServer.h"
 #include "tests/support/Screenshot.h"
@@ -97,8 +98,8 @@ TEST_F (WebStore, LayoutAtItsSize)
     view->setSize (700, 700);
     EXPECT_EQ (view->webView.getBounds(), R (20, 77, 586, 522));
     EXPECT_EQ (view->nextButton.getBounds(), R (536, 22, 74, 32));
-    EXPECT_EQ (view->backButton.getText(), "Back");
-    EXPECT_EQ (view->nextButton.getText(), "Next");
+    EXPECT_EQ (view->backButton.getButtonText(), "Back");
+    EXPECT_EQ (view->nextButton.getButtonText(), "Next");
 }
 
 TEST_F (WebStore, BackReturnsWhereTheStoreWasOpenedAndNextGoesHome)
@@ -242,7 +243,7 @@ TEST_F (WebStore, PicturesWithAPageInBothThemesAndLanguages)
             // The page shows inside its frame: its light background under the middle of the frame.
             const auto middle = image.getPixelAt (window.getX() + 20 + 293, window.getY() + 77 + 400);
             EXPECT_GT (middle.getBrightness(), 0.85f) << name;
-            EXPECT_EQ (view->backButton.getText(), localise ("WEB_BACK_BUTTON"));
+            EXPECT_EQ (view->backButton.getButtonText(), localise ("WEB_BACK_BUTTON"));
         }
 
     EXPECT_EQ (writeContactSheet (pictures, 4, "310x309+4+4", "web-store-contact-sheet.png"), juce::String());

@@ -11,6 +11,7 @@
 #include "ui/sonar/EdgePanelWindow.h"
 #include "ui/toolkit/EdgePanelLooks.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/WindowShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -288,13 +289,17 @@ TEST_F (EdgePanelTest, ContactSheetOfTheTenColoursOnFourEdges)
             juce::PNGImageFormat().writeImageToStream (image, out);
             pictures.add (file.getFullPathName());
 
-            // The body is drawn in the set's colour, translucent.
-            const auto body = getEdgePanelBodyColour (colour, edge);
+            // The body is drawn in the set's colour, translucent: over the
+            // dark backing where no compositing manager runs.
+            const auto translucent = getEdgePanelBodyColour (colour, edge).withAlpha (0.7f);
+            const auto body = WindowShapes::canUseTransparency()
+                                  ? translucent
+                                  : juce::Colour (0xff1a1a1a).overlaidWith (translucent);
             const auto middle = panel.getBackgroundArea().getCentre().toInt();
             const auto inside = edge == 0 || edge == 2 ? juce::Point<int> (40, middle.y)
                                                        : juce::Point<int> (middle.x, 220);
             const auto seen = panel.createComponentSnapshot (size, true, 1.0f).getPixelAt (inside.x, inside.y);
-            EXPECT_NEAR (seen.getAlpha(), 179, 3) << colour << " " << edge;
+            EXPECT_NEAR (seen.getAlpha(), body.getAlpha(), 3) << colour << " " << edge;
             EXPECT_NEAR (seen.getRed(), body.getRed(), 3) << colour << " " << edge;
             EXPECT_NEAR (seen.getBlue(), body.getBlue(), 3) << colour << " " << edge;
         }

@@ -13,10 +13,14 @@
 #include "ui/toolkit/ModeButtonLNF.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/QuenorTheme.h"
+#include "ui/toolkit/WindowShapes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace ambiro::test
 {
@@ -24,6 +28,26 @@ namespace
 {
 namespace Keys = StateKeys;
 using Levels = std::array<float, 8>;
+
+int countShapeRectangles (NativeWindowHandle handle)
+{
+    auto* display = XOpenDisplay (nullptr);
+    int count = 0, ordering = 0;
+    if (auto* rectangles = XShapeGetRectangles (display, (Window) reinterpret_cast<juce::pointer_sized_uint> (handle),
+                                                ShapeBounding, &count, &ordering))
+        XFree (rectangles);
+    XCloseDisplay (display);
+    return count;
+}
+
+int windowDepth (NativeWindowHandle handle)
+{
+    auto* display = XOpenDisplay (nullptr);
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, (Window) reinterpret_cast<juce::pointer_sized_uint> (handle), &attributes);
+    XCloseDisplay (display);
+    return attributes.depth;
+}
 
 juce::MemoryBlock makeBlock (const Levels& levels)
 {
@@ -263,33 +287,61 @@ TEST_F (SonarScreen, PicturesAtThreeSizesInThreeModesWithAndWithoutACompositor)
                 window.setVisible (true);
 
                 // Lit from all around, the front loudest.
+                state.removeProperty (Keys::TEMP_SonarLevels, nullptr);
                 state.setProperty (Keys::TEMP_SonarLevels,
                                    makeBlock ({ 0.6f, 0.5f, 0.9f, 0.0f, 0.4f, 0.3f, 0.7f, 0.2f }), nullptr);
-                pumpMessages (compositor ? 600 : 300);
+                pumpMessages (400);
 
                 const auto name = juce::String ("sonar-size") + juce::String (size) + "-mode" + juce::String (mode)
                                   + (compositor ? "-compositor" : "-no-compositor");
-                const auto shot = saveScreenScreenshot (name + "-screen");
-                ASSERT_TRUE (shot.existsAsFile()) << name;
-
-                // Cropped to the window and a margin.
-                auto image = juce::ImageFileFormat::loadFrom (shot);
-                ASSERT_TRUE (image.isValid());
                 const auto crop = window.getBounds().expanded (10);
-                auto cropped = image.getClippedImage (crop);
+                juce::Image picture;
+                auto* handle = window.getPeer()->getNativeHandle();
+
+                if (WindowShapes::canUseTransparency())
+                {
+                    // The window keeps its whole area and its alpha channel,
+                    // which the compositing manager blends over the game. A
+                    // screen grab reads windows before they are composited,
+                    // so the picture is blended here the same way.
+                    EXPECT_EQ (countShapeRectangles (handle), 1) << name;
+                    EXPECT_EQ (windowDepth (handle), 32) << name;
+                    picture = juce::Image (juce::Image::ARGB, crop.getWidth(), crop.getHeight(), true);
+                    juce::Graphics g (picture);
+                    g.setOrigin (-crop.getX(), -crop.getY());
+                    stripes.paintEntireComponent (g, false);
+                    g.setOrigin (window.getPosition() + view->getPosition());
+                    view->paintEntireComponent (g, false);
+                }
+                else
+                {
+                    // Without windows of an alpha channel the window is cut to
+                    // its disc, with or without a compositing manager.
+                    const auto shot = saveScreenScreenshot (name + "-screen");
+                    ASSERT_TRUE (shot.existsAsFile()) << name;
+                    const auto image = juce::ImageFileFormat::loadFrom (shot);
+                    ASSERT_TRUE (image.isValid());
+                    picture = image.getClippedImage (crop);
+                    shot.deleteFile();
+                    EXPECT_GT (countShapeRectangles (handle), 1) << name << ": cut to the disc";
+                }
+
                 const auto file = getArtifactFolder().getChildFile (name + ".png");
                 file.deleteFile();
                 {
                     juce::FileOutputStream out (file);
                     ASSERT_TRUE (out.openedOk());
-                    juce::PNGImageFormat().writeImageToStream (cropped, out);
+                    juce::PNGImageFormat().writeImageToStream (picture, out);
                 }
-                shot.deleteFile();
                 pictures.add (file.getFullPathName());
 
-                // The window's corner shows the stripes, never black.
-                const auto corner = image.getPixelAt (window.getX() + 2, window.getY() + 2);
+                // The window's corner shows the game, never black; the front segment is lit.
+                const auto corner = picture.getPixelAt (12, 12);
                 EXPECT_GT (corner.getBrightness(), 0.3f) << name << " corner " << corner.toDisplayString (true);
+                int frontGreen = 0;
+                for (int y = 30; y < 60; ++y)
+                    frontGreen = juce::jmax (frontGreen, (int) picture.getPixelAt (crop.getWidth() / 2, y).getGreen());
+                EXPECT_GT (frontGreen, 150) << name << ": the front segment is lit";
 
                 window.clearContentComponent();
             }

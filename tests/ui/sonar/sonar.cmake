@@ -8,4 +8,4 @@ ambiro_add_gtest(ui_sonar_tests LABELS sonar XVFB TIMEOUT 300
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EdgePanelWindowTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SonarViewTests.cpp
-    LIBS ambiro_ui_sonar)
+    LIBS ambiro_ui_sonar Xext)
