@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <dlfcn.h>
 #include <thread>
 
 namespace ambiro
@@ -390,20 +389,29 @@ WebView2Component::~WebView2Component()
 
 bool WebView2Component::isRuntimeAvailable()
 {
-    // The libraries the framework's browser process loads, by the same names.
-    static const bool librariesLoad = []
+    // The libraries the framework's browser process loads, by the names it
+    // loads them with, looked for where the dynamic loader looks. They are not
+    // loaded here: WebKit starts threads of its own as soon as it is loaded.
+    static const bool librariesFound = []
     {
-        for (const auto* name : { "libwebkit2gtk-4.0.so", "libgtk-3.so" })
+        juce::StringArray folders;
+        folders.addTokens (juce::SystemStats::getEnvironmentVariable ("LD_LIBRARY_PATH", {}), ":", {});
+        folders.addArray ({ "/usr/local/lib", "/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu",
+                            "/usr/lib/aarch64-linux-gnu", "/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib", "/lib" });
+        folders.removeEmptyStrings();
+
+        const auto found = [&folders] (const char* name)
         {
-            auto* handle = ::dlopen (name, RTLD_LAZY | RTLD_LOCAL);
-            if (handle == nullptr)
-                return false;
-            ::dlclose (handle);
-        }
-        return true;
+            for (const auto& folder : folders)
+                if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (name).existsAsFile())
+                    return true;
+            return false;
+        };
+
+        return found ("libwebkit2gtk-4.0.so") && found ("libgtk-3.so");
     }();
 
-    return librariesLoad && ! browserFailedToStart;
+    return librariesFound && ! browserFailedToStart;
 }
 
 bool WebView2Component::isAllowedAddress (const juce::String& address)

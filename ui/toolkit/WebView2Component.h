@@ -38,8 +38,8 @@ public:
     ~WebView2Component() override;
 
     /** True when pages can be shown here: the WebKitGTK and GTK libraries
-        that the browser process runs on load, and no browser process has
-        ended before it could show its window. Message thread.
+        that the browser process loads are installed, and no browser process
+        has ended before it could show its window. Message thread.
     */
     static bool isRuntimeAvailable();
 

@@ -53,6 +53,7 @@ TEST_F (HomeScreen, ThePanelButtonOpensItsPageInTheStoreAndBackReturnsHome)
     window.setContentNonOwned (&store, true);
     window.setTopLeftPosition (50, 50);
     window.setVisible (true);
+    store.setVisible (false); // hidden until its screen is shown, as in the main window
 
     tree.setProperty (K::TEMP_inAppMessageQueued, 1, nullptr);
     pumpMessages (20);
