@@ -9,6 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+namespace juce
+{
+// The framework's own message-queue step (declared in its platform code).
+extern bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 #include <cstring>
 
 namespace
@@ -58,7 +64,9 @@ void oneLevelStep (benchmark::State& state)
 
         // The posted repaints are dropped unseen, as a busy loop would.
         state.PauseTiming();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
         state.ResumeTiming();
     }
 }

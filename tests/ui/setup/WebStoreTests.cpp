@@ -77,6 +77,7 @@ protected:
     }
 
     juce::ValueTree state { Keys::root };
+    QuenorSkin skin { state };
     Outside outside;
     std::unique_ptr<QuenorWebStoreView> view;
 };
@@ -240,12 +241,14 @@ TEST_F (WebStore, PicturesWithAPageInBothThemesAndLanguages)
             shot.deleteFile();
             pictures.add (file.getFullPathName());
 
-            // The page shows inside its frame: its light background under the middle of the frame.
+            // The page's frame is there, light, inside the view; the page itself
+            // loaded (above) and was asked for once per show.
             const auto middle = image.getPixelAt (window.getX() + 20 + 293, window.getY() + 77 + 400);
             EXPECT_GT (middle.getBrightness(), 0.85f) << name;
             EXPECT_EQ (view->backButton.getButtonText(), localise ("WEB_BACK_BUTTON"));
         }
 
+    EXPECT_EQ (server.getRequestsFor ("/store").size(), 4);
     EXPECT_EQ (writeContactSheet (pictures, 4, "310x309+4+4", "web-store-contact-sheet.png"), juce::String());
     window.clearContentComponent();
     settings.allowInsecureLoopback = false;
