@@ -18,9 +18,10 @@ bool isForegroundWindow (NativeWindowHandle window);
 */
 bool showWindowWithoutActivating (NativeWindowHandle window);
 
-/** Lets mouse clicks pass through the window to whatever lies below (an empty
-    input shape), or restores normal input. False when there is no display or
-    the window does not exist.
+/** Lets mouse clicks pass through the window, and through the window
+    manager's frame around it, to whatever lies below (an empty input shape),
+    or restores normal input. False when there is no display or the window
+    does not exist.
 */
 bool setWindowClickThrough (NativeWindowHandle window, bool clickThrough);
 

@@ -182,16 +182,46 @@ bool setWindowClickThrough (NativeWindowHandle handle, bool clickThrough)
 
     const X11ErrorTrap trap (display);
 
-    if (clickThrough)
+    // A window manager's frame around the window would take the clicks the
+    // window lets through: the frame (the ancestor just below the root) is
+    // shaped the same way.
+    std::vector<Window> shaped { window };
+
+    for (auto current = window;;)
     {
-        XRectangle none {};
-        XShapeCombineRectangles (display, window, ShapeInput, 0, 0, &none, 0, ShapeSet, Unsorted);
-    }
-    else
-    {
-        XShapeCombineMask (display, window, ShapeInput, 0, 0, None, ShapeSet);
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, current, &root, &parent, &children, &count) == 0)
+            break;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == None || parent == root)
+        {
+            if (current != window)
+                shaped.push_back (current);
+            break;
+        }
+
+        current = parent;
     }
 
+    for (const auto target : shaped)
+    {
+        if (clickThrough)
+        {
+            XRectangle none {};
+            XShapeCombineRectangles (display, target, ShapeInput, 0, 0, &none, 0, ShapeSet, Unsorted);
+        }
+        else
+        {
+            XShapeCombineMask (display, target, ShapeInput, 0, 0, None, ShapeSet);
+        }
+    }
+
+    XSync (display, False);
     return ! trap.sawError();
 }
 

@@ -265,15 +265,20 @@ struct Session
 std::pair<juce::String, juce::String> showSonar (pid_t pid)
 {
     juce::String sonar, panel;
-    run ({ "xdotool", "key", "alt+3" });
-    test::pumpMessagesUntil (
-        [&]
-        {
-            sonar = findShownWindow (pid, { 175, 175 });
-            panel = findPanel();
-            return sonar.isNotEmpty() && panel.isNotEmpty();
-        },
-        10000);
+    const auto shown = [&]
+    {
+        sonar = findShownWindow (pid, { 175, 175 });
+        panel = findPanel();
+        return sonar.isNotEmpty() && panel.isNotEmpty();
+    };
+
+    // The hot key is registered once the user's settings are applied, which
+    // a busy machine may not have done yet: a press that found none is repeated.
+    for (int attempt = 0; attempt < 3 && ! shown(); ++attempt)
+    {
+        run ({ "xdotool", "key", "alt+3" });
+        test::pumpMessagesUntil (shown, 5000);
+    }
     test::pumpMessages (500);
     return { sonar, panel };
 }
@@ -345,6 +350,9 @@ TEST (SonarProgram, RingAndPanelOverAGameThatKeepsTheKeyboardThenLockDragAndRest
             },
             5000))
             << "the ring did not park";
+
+        // The window manager frames the new window a moment after it is shown.
+        test::pumpMessages (2000);
         test::saveScreenScreenshot ("sonar-program-parked");
 
         const auto ring = geometry (parkedSonar).getCentre();
@@ -397,7 +405,9 @@ TEST (SonarProgram, RingAndPanelOverAGameThatKeepsTheKeyboardThenLockDragAndRest
         ASSERT_TRUE (session.started()) << session.log.loadFileAsString();
         ASSERT_TRUE (game.takeFocus());
         const auto [sonar, panel] = showSonar (session.ambiro.getProcessId());
-        ASSERT_TRUE (panel.isNotEmpty());
+        test::saveScreenScreenshot ("sonar-program-after-restart");
+        ASSERT_TRUE (sonar.isNotEmpty()) << "no 175 x 175 window after the restart";
+        ASSERT_TRUE (panel.isNotEmpty()) << "no edge panel after the restart";
         EXPECT_EQ (geometry (panel), droppedAt) << "the panel is where it was left";
         EXPECT_TRUE (isForegroundWindow (game.handle()));
 

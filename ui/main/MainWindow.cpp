@@ -392,6 +392,17 @@ void MainWindow::applyParked()
 
     // Re-creates the native window with the new style flags.
     changeNativeWindow ([this] { sendLookAndFeelChange(); });
+
+    // The window manager puts a newly mapped window into a frame of its own a
+    // moment later; the frame must let the clicks through as well.
+    for (const int delayMs : { 100, 400, 1500 })
+        juce::Timer::callAfterDelay (delayMs,
+                                     [safe = self]
+                                     {
+                                         if (auto* window = safe.getComponent())
+                                             if (auto* peer = window->getPeer())
+                                                 setWindowClickThrough (peer->getNativeHandle(), window->clickThrough);
+                                     });
 }
 
 //==============================================================================

@@ -35,6 +35,7 @@ SonarView::SonarView (juce::ValueTree stateTree) : ViewBase (stateTree)
 
 SonarView::~SonarView()
 {
+    stopTimer();
     edgePanelWindow.reset();
 
     for (auto* button : { &modeAmbiroButton, &modeCloseCombatButton, &modeAwakenButton })
@@ -72,6 +73,13 @@ void SonarView::paint (juce::Graphics& g)
 
     // A new native window, size or compositor since the last shape: cut anew.
     updateWindowShape();
+    keepWindowsAbove();
+}
+
+void SonarView::keepWindowsAbove()
+{
+    if (! isShowing())
+        return;
 
     if (auto* window = getTopLevelComponent(); window != this)
         keepAbove (*window);
@@ -79,6 +87,14 @@ void SonarView::paint (juce::Graphics& g)
     if (edgePanelWindow != nullptr && edgePanelWindow->isVisible()
         && static_cast<bool> (tree.getProperty (StateKeys::EdgePanelShow, true)))
         keepAbove (*edgePanelWindow);
+}
+
+void SonarView::setKeepingAbove (bool shouldKeepAbove)
+{
+    if (shouldKeepAbove)
+        startTimer ((int) raiseIntervalMs);
+    else
+        stopTimer();
 }
 
 void SonarView::keepAbove (juce::Component& window)

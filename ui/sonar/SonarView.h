@@ -18,7 +18,9 @@ namespace ambiro
 
     Message thread only.
 */
-class SonarView : public ViewBase
+class SonarView
+    : public ViewBase
+    , private juce::Timer
 {
 public:
     explicit SonarView (juce::ValueTree tree);
@@ -36,6 +38,14 @@ public:
     */
     static void keepAbove (juce::Component& window);
 
+    /** Keeps the Sonar window and the shown panel above other windows. */
+    void keepWindowsAbove();
+
+    /** While shown, the windows are also kept above when nothing paints
+        (silence): a window the game raised over them goes back under them.
+    */
+    void setKeepingAbove (bool shouldKeepAbove);
+
     DirectionRing directionRing { "directionRing" };
     SonarModeButton modeAmbiroButton { "modeAmbiroButton" };
     SonarModeButton modeCloseCombatButton { "modeCloseCombatButton" };
@@ -52,6 +62,8 @@ protected:
     void parentHierarchyChanged() override;
 
 private:
+    void timerCallback() override { keepWindowsAbove(); }
+
     /** The native window, size and compositor state the shape was made for. */
     struct ShapedFor
     {

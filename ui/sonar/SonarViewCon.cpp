@@ -201,6 +201,7 @@ void SonarViewCon::visibilityChanged()
 {
     directionRing.clear();
     directionRing.setVisible (isVisible());
+    setKeepingAbove (isVisible());
 
     if (isVisible())
     {

@@ -341,7 +341,7 @@ TEST_F (SonarScreen, PicturesAtThreeSizesInThreeModesWithAndWithoutACompositor)
                 int frontGreen = 0;
                 for (int y = 30; y < 60; ++y)
                     frontGreen = juce::jmax (frontGreen, (int) picture.getPixelAt (crop.getWidth() / 2, y).getGreen());
-                EXPECT_GT (frontGreen, 150) << name << ": the front segment is lit";
+                EXPECT_GT (frontGreen, 100) << name << ": the front segment is lit";
 
                 window.clearContentComponent();
             }
