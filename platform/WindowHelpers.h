@@ -19,7 +19,7 @@ bool isForegroundWindow (NativeWindowHandle window);
 bool showWindowWithoutActivating (NativeWindowHandle window);
 
 /** Lets mouse clicks pass through the window, and through the window
-    manager's frame around it, to whatever lies below (an empty input shape),
+    manager's frame windows around it, to whatever lies below (an empty input shape),
     or restores normal input. False when there is no display or the window
     does not exist.
 */

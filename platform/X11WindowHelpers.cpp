@@ -182,9 +182,9 @@ bool setWindowClickThrough (NativeWindowHandle handle, bool clickThrough)
 
     const X11ErrorTrap trap (display);
 
-    // A window manager's frame around the window would take the clicks the
-    // window lets through: the frame (the ancestor just below the root) is
-    // shaped the same way.
+    // A window manager's frame around the window (and the windows it nests
+    // inside that frame) would take the clicks the window lets through: every
+    // ancestor below the root is shaped the same way.
     std::vector<Window> shaped { window };
 
     for (auto current = window;;)
@@ -199,12 +199,9 @@ bool setWindowClickThrough (NativeWindowHandle handle, bool clickThrough)
             XFree (children);
 
         if (parent == None || parent == root)
-        {
-            if (current != window)
-                shaped.push_back (current);
             break;
-        }
 
+        shaped.push_back (parent);
         current = parent;
     }
 

@@ -355,6 +355,13 @@ TEST (SonarProgram, RingAndPanelOverAGameThatKeepsTheKeyboardThenLockDragAndRest
         test::pumpMessages (2000);
         test::saveScreenScreenshot ("sonar-program-parked");
 
+        {
+            XConnection x;
+            const auto frame = topLevelOf (x.display, (Window) parkedSonar.getLargeIntValue());
+            std::cout << "parked window " << parkedSonar << " input rectangles " << inputRectangles (parkedSonar)
+                      << ", its frame " << (juce::int64) frame << " "
+                      << inputRectangles (juce::String ((juce::int64) frame)) << std::endl;
+        }
         const auto ring = geometry (parkedSonar).getCentre();
         const int pressesBefore = game.surface.presses;
         run ({ "xdotool", "mousemove", juce::String (ring.x), juce::String (ring.y), "click", "1" });
