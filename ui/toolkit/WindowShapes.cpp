@@ -7,7 +7,7 @@ bool canUseTransparency()
 {
     // Both a compositing manager and windows with an alpha channel: the
     // framework makes those only where it can (its XRender support).
-    return isCompositorRunning() && juce::Desktop::canUseSemiTransparentWindows();
+    return juce::Desktop::canUseSemiTransparentWindows() && isCompositorRunning();
 }
 
 std::vector<ShapeRectangle> fromImage (const juce::Image& image)
