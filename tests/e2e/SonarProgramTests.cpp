@@ -103,9 +103,12 @@ struct Game final : juce::DocumentWindow
 
     Game() : juce::DocumentWindow ("Game", juce::Colours::black, 0)
     {
+        // Framed: a borderless window of the screen's size is full screen to
+        // the window manager, which stacks it above every other window (the
+        // Sonar window too).
         setUsingNativeTitleBar (true);
         setContentNonOwned (&surface, false);
-        setBounds (0, 0, 1920, 1080);
+        setBounds (0, 60, 1920, 1000);
         setVisible (true);
     }
 
