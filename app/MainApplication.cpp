@@ -23,6 +23,8 @@
 #include "ui/settings/QuenorSettingsAudioView.h"
 #include "ui/settings/QuenorSettingsGeneralView.h"
 #include "ui/settings/QuenorSettingsSonarView.h"
+#include "ui/setup/QuenorWebStoreView.h"
+#include "ui/sonar/QuenorSonarView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
@@ -213,6 +215,10 @@ void MainApplication::initialise (const juce::String&)
     { return std::make_unique<QuenorSettingsAudioView> (std::move (tree)); };
     windowServices.skin.screens[settingsSonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorSettingsSonarView> (std::move (tree)); };
+    windowServices.skin.screens[sonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSonarView> (std::move (tree)); };
+    windowServices.skin.screens[webStoreView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorWebStoreView> (std::move (tree)); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);

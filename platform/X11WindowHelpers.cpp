@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 #include <string>
+#include <vector>
 
 namespace ambiro
 {
@@ -181,16 +182,43 @@ bool setWindowClickThrough (NativeWindowHandle handle, bool clickThrough)
 
     const X11ErrorTrap trap (display);
 
-    if (clickThrough)
+    // A window manager's frame around the window (and the windows it nests
+    // inside that frame) would take the clicks the window lets through: every
+    // ancestor below the root is shaped the same way.
+    std::vector<Window> shaped { window };
+
+    for (auto current = window;;)
     {
-        XRectangle none {};
-        XShapeCombineRectangles (display, window, ShapeInput, 0, 0, &none, 0, ShapeSet, Unsorted);
-    }
-    else
-    {
-        XShapeCombineMask (display, window, ShapeInput, 0, 0, None, ShapeSet);
+        Window root = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, current, &root, &parent, &children, &count) == 0)
+            break;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == None || parent == root)
+            break;
+
+        shaped.push_back (parent);
+        current = parent;
     }
 
+    for (const auto target : shaped)
+    {
+        if (clickThrough)
+        {
+            XRectangle none {};
+            XShapeCombineRectangles (display, target, ShapeInput, 0, 0, &none, 0, ShapeSet, Unsorted);
+        }
+        else
+        {
+            XShapeCombineMask (display, target, ShapeInput, 0, 0, None, ShapeSet);
+        }
+    }
+
+    XSync (display, False);
     return ! trap.sawError();
 }
 
@@ -222,6 +250,80 @@ bool isDockedInTray (NativeWindowHandle handle)
     if (children != nullptr)
         XFree (children);
     return ok && parent != None && parent != root;
+}
+
+namespace
+{
+bool setUserTime (NativeWindowHandle handle, long time)
+{
+    auto* display = getHelperDisplay();
+    const auto window = toWindow (handle);
+
+    if (display == nullptr || window == None || ! windowExists (display, window))
+        return false;
+
+    const X11ErrorTrap trap (display);
+    const auto userTime = XInternAtom (display, "_NET_WM_USER_TIME", False);
+    XChangeProperty (display, window, userTime, XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (&time), 1);
+
+    // Read back by the framework and the window manager from their own
+    // connections: it must reach the server before the window is mapped.
+    XSync (display, False);
+    return ! trap.sawError();
+}
+} // namespace
+
+bool setMapsWithoutFocus (NativeWindowHandle handle)
+{
+    return setUserTime (handle, 0);
+}
+
+bool refuseFocusRequests (NativeWindowHandle handle)
+{
+    return setUserTime (handle, 1);
+}
+
+bool isCompositorRunning()
+{
+    auto* display = getHelperDisplay();
+    if (display == nullptr)
+        return false;
+
+    const auto name = "_NET_WM_CM_S" + std::to_string (DefaultScreen (display));
+    const auto selection = XInternAtom (display, name.c_str(), False);
+    return XGetSelectionOwner (display, selection) != None;
+}
+
+bool setWindowBoundingShape (NativeWindowHandle handle, const std::vector<ShapeRectangle>& rectangles)
+{
+    auto* display = getHelperDisplay();
+    const auto window = toWindow (handle);
+
+    if (display == nullptr || window == None || ! windowExists (display, window))
+        return false;
+
+    const X11ErrorTrap trap (display);
+
+    if (rectangles.empty())
+    {
+        XShapeCombineMask (display, window, ShapeBounding, 0, 0, None, ShapeSet);
+    }
+    else
+    {
+        std::vector<XRectangle> shape;
+        shape.reserve (rectangles.size());
+
+        for (const auto& r : rectangles)
+            if (r.width > 0 && r.height > 0)
+                shape.push_back ({ (short) r.x, (short) r.y, (unsigned short) r.width, (unsigned short) r.height });
+
+        XShapeCombineRectangles (display, window, ShapeBounding, 0, 0, shape.data(), (int) shape.size(), ShapeSet,
+                                 Unsorted);
+    }
+
+    XSync (display, False);
+    return ! trap.sawError();
 }
 
 } // namespace ambiro

@@ -25,7 +25,7 @@ ambiro_packages=(
     libsodium-dev ca-certificates openssl
     fonts-mplus fonts-roboto-unhinted fonts-fork-awesome
     python3 python3-h5py python3-numpy
-    xvfb openbox xdotool x11-utils imagemagick trayer
+    xvfb openbox xdotool x11-utils imagemagick trayer xcompmgr
     desktop-file-utils
     pulseaudio pulseaudio-utils espeak-ng sox
     stress-ng

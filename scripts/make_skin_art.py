@@ -298,6 +298,66 @@ def sonar_icon():
     write("sonar_icon.svg", 1014, 1014, body)
 
 
+# The edge panel: one picture per orientation in placeholder colours (body
+# magenta, marks green), recoloured by the program for its ten colour sets.
+PANEL_BODY = "#FF00FF"
+PANEL_MARK = "#00FF00"
+
+
+def edge_panel_background(name, upright):
+    w, h = (38, 182) if upright else (182, 38)
+    body = f'<rect x="0" y="0" width="{w}" height="{h}" rx="9" ry="9" fill="{PANEL_BODY}"/>\n'
+    # Eight grip marks in two rows of four near the far end, away from the buttons.
+    for i in range(4):
+        for j in range(2):
+            a, b = 14 + i * 9, 14 + j * 10
+            x, y = (b, h - a - 3) if upright else (a, b)
+            mw, mh = (4, 3) if upright else (3, 4)
+            if upright:
+                x, y, mw, mh = b - 2, h - a - 4, 4, 3
+            body += f'<rect x="{x}" y="{y}" width="{mw}" height="{mh}" rx="1" fill="{PANEL_MARK}"/>\n'
+    write(name, w, h, body)
+
+
+def lock_glyph(cx, cy, closed):
+    """A padlock of white strokes around (cx, cy), 14 units tall."""
+    shackle_x = cx - 4 if closed else cx + 1
+    body = (f'<rect x="{fmt(cx - 6)}" y="{fmt(cy - 1)}" width="12" height="9" rx="1.5" fill="{WHITE}"/>\n'
+            f'<path d="M{fmt(shackle_x)} {fmt(cy - 1)} V{fmt(cy - 4)} A4 4 0 0 1 {fmt(shackle_x + 8)} {fmt(cy - 4)}'
+            f'{" V" + fmt(cy - 1) if closed else ""}" fill="none" stroke="{WHITE}" stroke-width="2"/>\n'
+            f'<rect x="{fmt(cx - 1)}" y="{fmt(cy + 2)}" width="2" height="3.5" fill="#20283B"/>\n')
+    return body
+
+
+def plus_glyph(cx, cy):
+    return (f'<rect x="{fmt(cx - 6.5)}" y="{fmt(cy - 1.5)}" width="13" height="3" rx="1" fill="{WHITE}"/>\n'
+            f'<rect x="{fmt(cx - 1.5)}" y="{fmt(cy - 6.5)}" width="3" height="13" rx="1" fill="{WHITE}"/>\n')
+
+
+def edge_panel_button(kind, orientation):
+    # Edge 0 and 2 pictures lie flat, the side picture stands upright.
+    size = {"top": (65.7, 37.6), "bottom": (65.8, 37.7), "side": (37.6, 65.7)}[orientation]
+    w, h = size
+    cx, cy = w / 2, h / 2
+    defs = linear(f"edgeButton{kind}{orientation}", 0, 0, 0, h, "#393939", "#20283B")
+    body = (f'<rect x="1" y="1" width="{fmt(w - 2)}" height="{fmt(h - 2)}" rx="8" fill="url(#edgeButton{kind}{orientation})" '
+            f'stroke="#21293B" stroke-width="1"/>\n')
+    if kind == "plus":
+        body += plus_glyph(cx, cy)
+    else:
+        body += lock_glyph(cx, cy + 0.5, kind == "closed_lock")
+    write(f"edge_panel_{kind}_{orientation}.svg", fmt(w), fmt(h), body, defs)
+
+
+def edge_panel_art():
+    edge_panel_background("edge_panel_top.svg", False)
+    edge_panel_background("edge_panel_bottom.svg", False)
+    edge_panel_background("edge_panel_side.svg", True)
+    for kind in ("plus", "open_lock", "closed_lock"):
+        for orientation in ("top", "bottom", "side"):
+            edge_panel_button(kind, orientation)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for theme in THEMES:
@@ -316,6 +376,7 @@ def main():
     head_tracking("off")
     ribbon_warning()
     sonar_icon()
+    edge_panel_art()
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <string>
 
 namespace ambiro
 {
@@ -34,6 +35,17 @@ int countInputRectangles (NativeWindowHandle handle)
     int count = 0, ordering = 0;
     auto* rectangles = XShapeGetRectangles (x.display, (Window) reinterpret_cast<juce::pointer_sized_uint> (handle),
                                             ShapeInput, &count, &ordering);
+    if (rectangles != nullptr)
+        XFree (rectangles);
+    return count;
+}
+
+int countShapeRectangles (NativeWindowHandle handle, int kind)
+{
+    XConnection x;
+    int count = 0, ordering = 0;
+    auto* rectangles = XShapeGetRectangles (x.display, (Window) reinterpret_cast<juce::pointer_sized_uint> (handle),
+                                            kind, &count, &ordering);
     if (rectangles != nullptr)
         XFree (rectangles);
     return count;
@@ -94,6 +106,67 @@ TEST (X11WindowHelpers, ClickThroughEmptiesAndRestoresTheInputShape)
     EXPECT_EQ (countInputRectangles (handle), 1);
 
     EXPECT_FALSE (setWindowClickThrough (reinterpret_cast<NativeWindowHandle> (0x7fffff1), true));
+}
+
+TEST (X11WindowHelpers, AWindowMarkedBeforeMappingIsMappedWithoutTheFocus)
+{
+    auto game = makeWindow ("Game", { 100, 100, 400, 300 });
+    game->setVisible (true);
+    auto* gameHandle = game->getPeer()->getNativeHandle();
+
+    for (int attempt = 0; attempt < 50 && ! isForegroundWindow (gameHandle); ++attempt)
+    {
+        game->toFront (true);
+        test::pumpMessages (100);
+    }
+    ASSERT_TRUE (isForegroundWindow (gameHandle));
+
+    // A managed window, mapped by the framework itself once marked.
+    auto sonar = makeWindow ("Sonar", { 200, 150, 175, 175 });
+    sonar->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    auto* sonarHandle = sonar->getPeer()->getNativeHandle();
+    ASSERT_TRUE (setMapsWithoutFocus (sonarHandle));
+    sonar->getPeer()->setVisible (true);
+
+    EXPECT_TRUE (test::pumpMessagesUntil ([&] { return isViewable (sonarHandle); }, 3000));
+    test::pumpMessages (500);
+    EXPECT_TRUE (isForegroundWindow (gameHandle));
+
+    EXPECT_FALSE (setMapsWithoutFocus (reinterpret_cast<NativeWindowHandle> (0x7fffff1)));
+    EXPECT_FALSE (refuseFocusRequests (nullptr));
+}
+
+TEST (X11WindowHelpers, BoundingShapeIsSetAndCleared)
+{
+    auto ring = makeWindow ("Ring", { 200, 150, 175, 175 });
+    ring->setVisible (true);
+    auto* handle = ring->getPeer()->getNativeHandle();
+    test::pumpMessages (100);
+
+    ASSERT_TRUE (setWindowBoundingShape (handle, { { 10, 0, 20, 5 }, { 0, 5, 40, 30 }, { 5, 5, 0, 10 } }));
+    EXPECT_EQ (countShapeRectangles (handle, ShapeBounding), 2);
+
+    ASSERT_TRUE (setWindowBoundingShape (handle, {}));
+    EXPECT_EQ (countShapeRectangles (handle, ShapeBounding), 1);
+
+    EXPECT_FALSE (setWindowBoundingShape (reinterpret_cast<NativeWindowHandle> (0x7fffff1), {}));
+}
+
+TEST (X11WindowHelpers, CompositorIsSeenWhileOneOwnsTheSelection)
+{
+    // Under the tests' Xvfb no compositing manager runs until one starts.
+    EXPECT_FALSE (isCompositorRunning());
+
+    XConnection x;
+    const auto selection = XInternAtom (x.display, ("_NET_WM_CM_S" + std::to_string (DefaultScreen (x.display))).c_str(), False);
+    const auto owner = XCreateSimpleWindow (x.display, DefaultRootWindow (x.display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner (x.display, selection, owner, CurrentTime);
+    XSync (x.display, False);
+    EXPECT_TRUE (isCompositorRunning());
+
+    XDestroyWindow (x.display, owner);
+    XSync (x.display, False);
+    EXPECT_FALSE (isCompositorRunning());
 }
 
 } // namespace ambiro

@@ -16,7 +16,10 @@
 #include "headtracking/HeadTrackingManager.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/AlertWindows.h"
+#include "ui/toolkit/WebView2Component.h"
+#include "web/HttpTransport.h"
 #include "web/ResourceManager.h"
+#include "web/ServiceSettings.h"
 
 #include <BinaryData.h>
 
@@ -74,8 +77,8 @@ HomeViewCon::Services HomeViewCon::Services::makeDefault()
     };
     s.reapplyHeadTracking = [] (juce::ValueTree state)
     { HeadTrackingManager::getInstance().valueTreePropertyChanged (state, K::DoHeadTracking); };
-    // The store view is not part of the skin yet: links go to the browser.
-    s.hasStoreView = [] { return false; };
+    // Pages open inside the window wherever the embedded browser can run.
+    s.hasStoreView = [] { return WebView2Component::isRuntimeAvailable(); };
     s.checkCompanionApp = [] (juce::ValueTree state) { checkCompanionAppRunning (state); };
     return s;
 }
@@ -1337,20 +1340,47 @@ void HomeViewCon::reactToInAppMessages()
     repaint();
 }
 
-void HomeViewCon::openInAppMessageLink (const InAppMessage& message)
+juce::String HomeViewCon::withQueryParameter (const juce::String& address, const juce::String& name,
+                                              const juce::String& value)
 {
+    // Before any fragment, and the first parameter after a "?".
+    const auto fragmentAt = address.indexOfChar ('#');
+    const auto base = fragmentAt >= 0 ? address.substring (0, fragmentAt) : address;
+    const auto fragment = fragmentAt >= 0 ? address.substring (fragmentAt) : juce::String();
+    const auto separator = ! base.containsChar ('?') ? "?" : (base.endsWithChar ('?') || base.endsWithChar ('&') ? "" : "&");
+
+    return base + separator + name + "=" + juce::URL::addEscapeChars (value, true) + fragment;
+}
+
+juce::String HomeViewCon::buildInAppMessageLink (const InAppMessage& message, const juce::String& userId,
+                                                 bool allowInsecureLoopback)
+{
+    // The link comes from the web service: only a web page may be opened,
+    // never a local file or another program's scheme, by the web client's rule.
+    if (! isAllowedWebAddress (message.ctaLink, allowInsecureLoopback))
+        return {};
+
     auto address = message.ctaLink;
 
-    // The link comes from the web service: only a web page may be opened,
-    // never a local file or another program's scheme.
-    if (! address.startsWithIgnoreCase ("https://"))
-        return;
-
-    if (const auto* record = getCurrentUserRecord (tree))
-        address << "&email=" << juce::URL::addEscapeChars (record->getProperty (K::user_id).toString(), true);
+    if (userId.isNotEmpty())
+        address = withQueryParameter (address, "email", userId);
 
     if (message.discountCode.isNotEmpty())
-        address << "&discount=" << juce::URL::addEscapeChars (message.discountCode, true);
+        address = withQueryParameter (address, "discount", message.discountCode);
+
+    return address;
+}
+
+void HomeViewCon::openInAppMessageLink (const InAppMessage& message)
+{
+    const auto* record = getCurrentUserRecord (tree);
+    const auto address = buildInAppMessageLink (message,
+                                                record != nullptr ? record->getProperty (K::user_id).toString()
+                                                                  : juce::String(),
+                                                getWebServiceSettings().allowInsecureLoopback);
+
+    if (address.isEmpty())
+        return;
 
     if (services.hasStoreView && services.hasStoreView())
     {

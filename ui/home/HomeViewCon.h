@@ -144,6 +144,18 @@ public:
     */
     void openInAppMessageLink (const InAppMessage& message);
 
+    /** The address an in-app message's link opens: its link (https, or plain
+        http to this machine where allowed) with "email" (the user's id, when
+        there is a user) and "discount" (when the message has a code) added as
+        query parameters; empty for a link that may not be opened.
+    */
+    static juce::String buildInAppMessageLink (const InAppMessage& message, const juce::String& userId,
+                                               bool allowInsecureLoopback);
+
+    /** The address with one more query parameter, its value escaped. */
+    static juce::String withQueryParameter (const juce::String& address, const juce::String& name,
+                                            const juce::String& value);
+
     /** The headset picture shown when a headset has none of its own. */
     static juce::Image getDefaultHeadsetImage();
 

@@ -8,6 +8,7 @@
 #include "core/StateTree.h"
 #include "core/UserSettings.h"
 #include "core/ViewId.h"
+#include "platform/WindowHelpers.h"
 #include "ui/main/MainComponent.h"
 #include "ui/toolkit/AlertWindows.h"
 
@@ -229,11 +230,15 @@ void MainComponent::enterSonarWindow (juce::Component& window)
         setTreeAndUserProperty (tree, Keys::UseDefaultSonarLocation, Keys::use_default_sonar_location, false);
     }
 
+    // Over a game: the window comes up on top but never takes the keyboard.
     window.setVisible (false);
     window.setBounds (bounds.withPosition (target));
-    window.toFront (true);
     window.setAlwaysOnTop (true);
     changeViewState (tree, sonarView);
+
+    if (auto* peer = window.getPeer())
+        setMapsWithoutFocus (peer->getNativeHandle());
+
     window.setVisible (true);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/eq/LimiterTuning.h"
 #include "ui/main/HeadphoneOutputs.h"
 #include "ui/toolkit/TrayComponent.h"
+#include "ui/toolkit/WindowShapes.h"
 
 namespace ambiro
 {
@@ -279,6 +280,33 @@ void MainWindow::applyVisible()
         content->setTooltipsActive (show);
 }
 
+bool MainWindow::isShowingSonar() const
+{
+    return sonarForm || static_cast<int> (tree.getProperty (Keys::ViewState, 0)) == sonarView;
+}
+
+void MainWindow::changeNativeWindow (const std::function<void()>& change)
+{
+    // Over a game a new native window must come up without the focus: it is
+    // made hidden, marked, and only then shown.
+    const bool keepFocusAway = isShowingSonar() && isVisible();
+
+    if (keepFocusAway)
+        setVisible (false);
+
+    change();
+    attachNativeWindowHooks();
+    applyHotKeysEnabled();
+
+    if (keepFocusAway)
+    {
+        if (auto* peer = getPeer())
+            setMapsWithoutFocus (peer->getNativeHandle());
+
+        setVisible (true);
+    }
+}
+
 void MainWindow::visibilityChanged()
 {
     // Shown again after being hidden (by Visible, or by a command while it
@@ -292,6 +320,11 @@ void MainWindow::visibilityChanged()
         if (auto* content = getMainComponent())
             content->setTooltipsActive (true);
     }
+
+    // The framework brings a shown window to the front with the focus: over
+    // a game the Sonar window must leave the keyboard to it.
+    if (isShowingSonar())
+        return;
 
     juce::DocumentWindow::visibilityChanged();
 }
@@ -363,9 +396,18 @@ void MainWindow::applyParked()
     clickThrough = parked;
 
     // Re-creates the native window with the new style flags.
-    sendLookAndFeelChange();
-    attachNativeWindowHooks();
-    applyHotKeysEnabled();
+    changeNativeWindow ([this] { sendLookAndFeelChange(); });
+
+    // The window manager puts a newly mapped window into a frame of its own a
+    // moment later; the frame must let the clicks through as well.
+    for (const int delayMs : { 100, 400, 1500 })
+        juce::Timer::callAfterDelay (delayMs,
+                                     [safe = self]
+                                     {
+                                         if (auto* window = safe.getComponent())
+                                             if (auto* peer = window->getPeer())
+                                                 setWindowClickThrough (peer->getNativeHandle(), window->clickThrough);
+                                     });
 }
 
 //==============================================================================
@@ -384,16 +426,26 @@ void MainWindow::setSonarForm (bool sonar)
     // Tracked by a flag: without a compositor the framework keeps the window
     // opaque, so the background colour cannot tell the two forms apart.
     sonarForm = sonar;
-    setBackgroundColour (sonar ? sonarBackground : normalBackground);
-    sendLookAndFeelChange();
-    attachNativeWindowHooks();
-    applyHotKeysEnabled();
-    setAlwaysOnTop (sonar);
 
-    // Always-on-top may have re-created the native window once more.
-    attachNativeWindowHooks();
-    applyHotKeysEnabled();
-    toFront (true);
+    changeNativeWindow (
+        [this, sonar]
+        {
+            setBackgroundColour (sonar ? sonarBackground : normalBackground);
+            sendLookAndFeelChange();
+            setAlwaysOnTop (sonar);
+        });
+
+    if (sonar)
+    {
+        // Above the game, which keeps the focus.
+        if (auto* peer = getPeer())
+            showWindowWithoutActivating (peer->getNativeHandle());
+    }
+    else
+    {
+        WindowShapes::clear (*this);
+        toFront (true);
+    }
 }
 
 void MainWindow::restoreDefaultOutput (const juce::String& name)

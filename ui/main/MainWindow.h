@@ -90,6 +90,8 @@ private:
     void enterSonarWindowMode();
     void leaveSonarWindowMode();
     void setSonarForm (bool sonar);
+    bool isShowingSonar() const;
+    void changeNativeWindow (const std::function<void()>& change);
     void restoreDefaultOutput (const juce::String& name);
 
     // The output-list upkeep.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 namespace ambiro
@@ -29,6 +30,10 @@ juce::String hostOf (const juce::String& address)
         return hostAndPort.upToFirstOccurrenceOf ("]", true, false);
     return hostAndPort.upToFirstOccurrenceOf (":", false, false);
 }
+
+/** Set once a browser process ended before it showed its window: the
+    runtime is there on paper but does not start here. */
+std::atomic<bool> browserFailedToStart { false };
 
 /** The argument with which this executable runs the framework's WebKit side
     (the framework's application start and the test main look for it). */
@@ -251,6 +256,8 @@ private:
                 continue;
             if (n <= 0)
             {
+                if (! haveWindow)
+                    browserFailedToStart = true;
                 post ("processEnded", {});
                 return;
             }
@@ -378,6 +385,33 @@ WebView2Component::WebView2Component() = default;
 WebView2Component::~WebView2Component()
 {
     handles.reset();
+}
+
+bool WebView2Component::isRuntimeAvailable()
+{
+    // The libraries the framework's browser process loads, by the names it
+    // loads them with, looked for where the dynamic loader looks. They are not
+    // loaded here: WebKit starts threads of its own as soon as it is loaded.
+    static const bool librariesFound = []
+    {
+        juce::StringArray folders;
+        folders.addTokens (juce::SystemStats::getEnvironmentVariable ("LD_LIBRARY_PATH", {}), ":", {});
+        folders.addArray ({ "/usr/local/lib", "/usr/lib/x86_64-linux-gnu", "/lib/x86_64-linux-gnu",
+                            "/usr/lib/aarch64-linux-gnu", "/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib", "/lib" });
+        folders.removeEmptyStrings();
+
+        const auto found = [&folders] (const char* name)
+        {
+            for (const auto& folder : folders)
+                if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (name).existsAsFile())
+                    return true;
+            return false;
+        };
+
+        return found ("libwebkit2gtk-4.0.so") && found ("libgtk-3.so");
+    }();
+
+    return librariesFound && ! browserFailedToStart;
 }
 
 bool WebView2Component::isAllowedAddress (const juce::String& address)

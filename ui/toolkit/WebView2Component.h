@@ -37,6 +37,12 @@ public:
     WebView2Component();
     ~WebView2Component() override;
 
+    /** True when pages can be shown here: the WebKitGTK and GTK libraries
+        that the browser process loads are installed, and no browser process
+        has ended before it could show its window. Message thread.
+    */
+    static bool isRuntimeAvailable();
+
     /** True for addresses the browser may open (see the class comment). */
     static bool isAllowedAddress (const juce::String& address);
 
