@@ -17,6 +17,7 @@
 #include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
+#include "ui/settings/QuenorSettingsHeadTrackingView.h"
 #include "ui/setup/QuenorFTUIHeadTrackingView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
@@ -171,6 +172,8 @@ void MainApplication::initialise (const juce::String&)
     };
     windowServices.skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+    windowServices.skin.screens[settingsHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsHeadTrackingView> (tree, QuenorSettingsHeadTrackingView::Services::makeDefault (tree)); };
     windowServices.skin.screens[ftuiHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorFTUIHeadTrackingView> (tree, QuenorFTUIHeadTrackingView::Services::makeDefault (tree)); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));

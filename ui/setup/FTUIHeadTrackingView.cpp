@@ -123,10 +123,7 @@ void FTUIHeadTrackingViewCon::refreshDisplay()
             break;
     }
 
-    if (ready && isVisible())
-        camera.startPreview();
-    else if (! ready)
-        camera.stopPreview();
+    camera.showPreview (ready);
 
     displayChanged();
 }
@@ -164,33 +161,14 @@ void FTUIHeadTrackingViewCon::valueTreePropertyChanged (juce::ValueTree&, const 
             refreshDisplay();
     };
 
-    // The camera's watchdog and the workers write from other threads.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        react();
-    else
-        juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<FTUIHeadTrackingViewCon> (this), react]
-            {
-                if (safe != nullptr)
-                    react();
-            });
+    // Workers, the engine and the camera watchdog write from their own threads.
+    CameraPicker::runOnMessageThread (*this, react);
 }
 
 void FTUIHeadTrackingViewCon::cameraChosen()
 {
     streamFailed = false;
-
-    if (camera.isVirtualCameraSelected())
-    {
-        setTreeAndUserProperty (tree, K::DoHeadTracking, K::do_head_tracking, false);
-    }
-    else if (camera.isTrackingLibraryFound())
-    {
-        // Without a library the choice is kept for later and the switch left alone.
-        tree.setProperty (K::TEMP_HTImageStreamValid, true, nullptr);
-        setTreeAndUserProperty (tree, K::DoHeadTracking, K::do_head_tracking, true);
-    }
-
+    camera.writeTrackingForChoice();
     refreshDisplay();
 }
 

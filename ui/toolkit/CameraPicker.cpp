@@ -2,6 +2,7 @@
 
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/StateTree.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/SkinAddresses.h"
 
@@ -184,6 +185,43 @@ void CameraPicker::onCameraSelected()
 
     if (onCameraChosen != nullptr)
         onCameraChosen();
+}
+
+void CameraPicker::writeTrackingForChoice()
+{
+    if (isVirtualCameraSelected())
+    {
+        setTreeAndUserProperty (tree, K::DoHeadTracking, K::do_head_tracking, false);
+    }
+    else if (isTrackingLibraryFound())
+    {
+        tree.setProperty (K::TEMP_HTImageStreamValid, true, nullptr);
+        setTreeAndUserProperty (tree, K::DoHeadTracking, K::do_head_tracking, true);
+    }
+}
+
+void CameraPicker::showPreview (bool shown)
+{
+    if (shown && owner.isVisible())
+        startPreview();
+    else if (! shown)
+        stopPreview();
+}
+
+void CameraPicker::runOnMessageThread (juce::Component& component, std::function<void()> work)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        work();
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<juce::Component> (&component), work = std::move (work)]
+        {
+            if (safe != nullptr)
+                work();
+        });
 }
 
 void CameraPicker::toggleFlipPreview()

@@ -104,6 +104,19 @@ public:
     /** Writes the selector's choice to `HTCameraName` and `HTCameraIndex`. */
     void onCameraSelected();
 
+    /** What a choice means for tracking on both screens: a virtual camera
+        switches it off for the user; a real one switches it on (the stream
+        counts as valid again) where a tracking library was found, and leaves
+        the switch alone where none was, keeping the choice for later.
+    */
+    void writeTrackingForChoice();
+
+    /** Runs the preview while shown is true and the owner is visible; stops and clears it otherwise. */
+    void showPreview (bool shown);
+
+    /** Runs the work now on the message thread, or posts it there for as long as the component lives. */
+    static void runOnMessageThread (juce::Component& component, std::function<void()> work);
+
     /** Flips `FlipHTCameraPreview`. */
     void toggleFlipPreview();
 

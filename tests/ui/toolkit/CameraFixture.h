@@ -20,8 +20,14 @@ class CameraScreenHarness
 {
 public:
     CameraScreenHarness (juce::StringArray cameraNames, bool withLibrary)
+        : CameraScreenHarness (std::move (cameraNames), withLibrary ? HeadTrackerLibrary::getDefaultFolder() : juce::File())
+    {
+    }
+
+    /** The tracking library is looked for in that folder (an empty File: none anywhere). */
+    CameraScreenHarness (juce::StringArray cameraNames, const juce::File& libraryFolder)
         : emptyFolder (makeUniqueTempFolder ("ambiro-no-tracking-library")),
-          harness (withLibrary ? HeadTrackerLibrary::getDefaultFolder() : emptyFolder, std::move (cameraNames))
+          harness (libraryFolder == juce::File() ? emptyFolder : libraryFolder, std::move (cameraNames))
     {
         if (juce::LocalisedStrings::getCurrentMappings() == nullptr)
             installLocalisationTable (UILanguages::english);
