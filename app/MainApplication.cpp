@@ -19,6 +19,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
 #include "ui/settings/QuenorSettingsHeadTrackingView.h"
+#include "ui/settings/QuenorSettingsTutorialsView.h"
 #include "ui/settings/QuenorSettingsUpdatesView.h"
 #include "ui/settings/QuenorSettingsUsersView.h"
 #include "ui/setup/QuenorFTUIHeadTrackingView.h"
@@ -194,6 +195,8 @@ void MainApplication::initialise (const juce::String&)
     };
     windowServices.skin.screens[settingsUpdatesView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorSettingsUpdatesView> (tree, QuenorSettingsUpdatesView::Services::makeDefault()); };
+    windowServices.skin.screens[settingsTutorialsView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsTutorialsView> (tree, QuenorSettingsTutorialsView::Services::makeDefault()); };
     windowServices.skin.screens[ftuiHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorFTUIHeadTrackingView> (tree, QuenorFTUIHeadTrackingView::Services::makeDefault (tree)); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));

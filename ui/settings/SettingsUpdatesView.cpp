@@ -7,6 +7,7 @@
 #include "core/StateTree.h"
 #include "core/Version.h"
 #include "core/ViewId.h"
+#include "ui/toolkit/ComponentPosts.h"
 #include "web/HrtfDownload.h"
 #include "web/HrtfPull.h"
 #include "web/StatusCheck.h"
@@ -255,17 +256,7 @@ void SettingsUpdatesViewCon::valueTreePropertyChanged (juce::ValueTree&, const j
     };
 
     // The status check writes these keys from its worker.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        react();
-        return;
-    }
-
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SettingsUpdatesViewCon> (this), react]
-                                     {
-                                         if (safe != nullptr)
-                                             react();
-                                     });
+    runOnMessageThreadWhileAlive (*this, react);
 }
 
 void SettingsUpdatesViewCon::refreshUpdateInfo()

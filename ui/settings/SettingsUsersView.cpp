@@ -8,6 +8,7 @@
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/ViewId.h"
+#include "ui/toolkit/ComponentPosts.h"
 #include "ui/toolkit/SkinAddresses.h"
 #include "web/WebWorkers.h"
 
@@ -173,17 +174,7 @@ void SettingsUsersViewCon::valueTreePropertyChanged (juce::ValueTree&, const juc
         return;
 
     // The web client writes the quotas and the HRTF from its workers.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        react (key);
-        return;
-    }
-
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SettingsUsersViewCon> (this), key]
-                                     {
-                                         if (safe != nullptr)
-                                             safe->react (key);
-                                     });
+    runOnMessageThreadWhileAlive (*this, [this, key] { react (key); });
 }
 
 void SettingsUsersViewCon::react (const juce::Identifier& key)

@@ -4,6 +4,7 @@
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "platform/ExternalUrl.h"
+#include "ui/toolkit/ComponentPosts.h"
 #include "ui/toolkit/SkinAddresses.h"
 
 namespace ambiro
@@ -210,18 +211,7 @@ void CameraPicker::showPreview (bool shown)
 
 void CameraPicker::runOnMessageThread (juce::Component& component, std::function<void()> work)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        work();
-        return;
-    }
-
-    juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<juce::Component> (&component), work = std::move (work)]
-        {
-            if (safe != nullptr)
-                work();
-        });
+    runOnMessageThreadWhileAlive (component, std::move (work));
 }
 
 void CameraPicker::toggleFlipPreview()
