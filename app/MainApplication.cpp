@@ -23,6 +23,9 @@
 #include "ui/settings/QuenorSettingsUpdatesView.h"
 #include "ui/settings/QuenorSettingsUsersView.h"
 #include "ui/setup/QuenorFTUIHeadTrackingView.h"
+#include "ui/settings/QuenorSettingsAudioView.h"
+#include "ui/settings/QuenorSettingsGeneralView.h"
+#include "ui/settings/QuenorSettingsSonarView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
@@ -199,6 +202,12 @@ void MainApplication::initialise (const juce::String&)
     { return std::make_unique<QuenorSettingsTutorialsView> (tree, QuenorSettingsTutorialsView::Services::makeDefault()); };
     windowServices.skin.screens[ftuiHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorFTUIHeadTrackingView> (tree, QuenorFTUIHeadTrackingView::Services::makeDefault (tree)); };
+    windowServices.skin.screens[settingsGeneralView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsGeneralView> (std::move (tree)); };
+    windowServices.skin.screens[settingsAudioView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsAudioView> (std::move (tree)); };
+    windowServices.skin.screens[settingsSonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsSonarView> (std::move (tree)); };
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);

@@ -1,100 +1,145 @@
-// The settings screens' per-tick and per-edit costs: one camera preview tick
-// (take the 640 x 480 picture, mirror it, paint it into the 266 x 200
-// preview; target 2 ms) and the tutorials page rebuilding 200 tiles and
-// running a search over them (target 30 ms).
+// The settings pages: showing a page (the view change to its first frame:
+// shown, texts refreshed, laid out and painted whole) and the theme switch
+// (every look re-themed and the General page repainted). Targets: a page
+// shown within 16 ms, the theme switched within 50 ms. Needs a display (the
+// shortcut editor is an alert window): scripts/bench runs it under Xvfb.
 
+#include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "core/TutorialDatabase.h"
-#include "headtracking/HeadTrackingManager.h"
-#include "ui/settings/QuenorSettingsTutorialsView.h"
-#include "ui/toolkit/CameraPicker.h"
+#include "ui/settings/QuenorSettingsAudioView.h"
+#include "ui/settings/QuenorSettingsGeneralView.h"
+#include "ui/settings/QuenorSettingsSonarView.h"
+#include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/QuenorSkinDrawables.h"
+#include "ui/toolkit/QuenorTheme.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
+namespace Keys = ambiro::StateKeys;
 
-juce::Image makeFrame()
+juce::ValueTree makeTree()
 {
-    juce::Image frame (juce::Image::RGB, 640, 480, false);
-    juce::Graphics g (frame);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::orange, 0, 0, juce::Colours::navy, 640, 480, false));
-    g.fillAll();
-    return frame;
+    juce::ValueTree tree { Keys::root };
+    auto* user = new juce::DynamicObject();
+    user->setProperty (Keys::user_id, "player.one@example.com");
+    tree.setProperty (Keys::UserArray, juce::Array<juce::var> { juce::var (user) }, nullptr);
+    tree.setProperty (Keys::CurrentUser, 0, nullptr);
+    tree.setProperty (Keys::UITheme, 1, nullptr);
+    tree.setProperty (Keys::SonarHotKey, "alt + 3", nullptr);
+    tree.setProperty (Keys::GameModeHotKey, "alt + 4", nullptr);
+    tree.setProperty (Keys::EnableSonar, true, nullptr);
+    tree.setProperty (Keys::EdgePanelShow, true, nullptr);
+    tree.setProperty (Keys::TEMP_MaxDistance, 4, nullptr);
+    tree.setProperty (Keys::SurroundType, 8, nullptr);
+    return tree;
 }
 
-void previewTick (benchmark::State& state)
+ambiro::SettingsGeneralViewCon::Services generalServices()
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    auto services = ambiro::HeadTrackingManager::Services::makeDefault();
-    ambiro::HeadTrackingManager manager ({}, services);
-    const auto frame = makeFrame();
-    ambiro::CameraPreview preview;
-    preview.setBounds (0, 0, 266, 200);
-    juce::Image target (juce::Image::ARGB, 266, 200, true);
+    ambiro::SettingsGeneralViewCon::Services s;
+    s.invokeCommand = [] (int) {};
+    s.openUrl = [] (const juce::String&) { return true; };
+    s.autostart = std::make_shared<ambiro::FakeAutostartStore>();
+    s.getExecutablePath = [] { return juce::String ("/opt/ambiro/ambiro"); };
+    return s;
+}
+
+/** Hidden, then shown and painted whole into an image, as the main component's view change does. */
+template <typename Page>
+void showPage (benchmark::State& state, Page& page)
+{
+    juce::Image image (juce::Image::ARGB, 620, 617, true);
 
     for (auto _ : state)
     {
-        manager.storeLatestFrame (frame); // the camera thread's new picture
-        auto taken = manager.takeLatestFrame();
-        ambiro::HeadTrackingManager::mirrorImageHorizontally (taken);
-        preview.setImage (taken);
-        juce::Graphics g (target);
-        preview.paintEntireComponent (g, true);
-        benchmark::DoNotOptimize (target.getPixelAt (133, 100));
+        page.setVisible (false);
+        page.setVisible (true);
+        juce::Graphics g (image);
+        page.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (300, 300));
     }
 }
 
-ambiro::TutorialDatabase makeDatabase (int count)
-{
-    ambiro::TutorialDatabase database;
-
-    for (const auto* name : { "Shooter", "Racing", "Strategy", "Sports" })
-    {
-        ambiro::TutorialSectionRecord section;
-        section.name.value = name;
-        section.shown.value = true;
-        database.sections.push_back (section);
-    }
-
-    for (int i = 0; i < count; ++i)
-    {
-        ambiro::TutorialRecord tutorial;
-        tutorial.id.value = "t" + std::to_string (i);
-        tutorial.name.value = "game-" + std::to_string (i);
-        tutorial.section.value = database.sections[(size_t) (i % 4)].name.value;
-        tutorial.title.value = "Tutorial number " + std::to_string (i);
-        tutorial.shown.value = true;
-        tutorial.titleShown.value = true;
-        database.tutorials.push_back (tutorial);
-    }
-
-    return database;
-}
-
-void tutorialsRebuildAndSearch (benchmark::State& state)
+template <typename Setup>
+void withSkin (benchmark::State& state, Setup&& setup)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    juce::ValueTree tree (ambiro::StateKeys::root);
-    ambiro::getTutorialDatabase() = makeDatabase (200);
-    ambiro::SettingsTutorialsViewCon::Services services;
-    ambiro::QuenorSettingsTutorialsView page (tree, services);
-    page.setVisible (true);
-
-    for (auto _ : state)
+    ambiro::installLocalisationTable (ambiro::UILanguages::english);
+    ambiro::buildQuenorSkinDrawables();
     {
-        page.buildTutorialTiles();
-        page.buildGenreButtons();
-        page.tutorialSearchEditor.setText ("number 1", false);
-        page.runSearch();
-        benchmark::DoNotOptimize (page.getShownTiles().size());
+        auto tree = makeTree();
+        ambiro::applyQuenorThemeFromState (tree);
+        setup (state, tree);
     }
+    ambiro::freeQuenorSkinDrawables();
+    ambiro::LookAndFeelSingletons::destroyAll();
+}
 
-    ambiro::getTutorialDatabase() = {};
+void showGeneralPage (benchmark::State& state)
+{
+    withSkin (state,
+              [] (benchmark::State& s, juce::ValueTree tree)
+              {
+                  ambiro::QuenorSettingsGeneralView page (tree, generalServices());
+                  showPage (s, page);
+              });
+}
+
+void showAudioPage (benchmark::State& state)
+{
+    withSkin (state,
+              [] (benchmark::State& s, juce::ValueTree tree)
+              {
+                  ambiro::SettingsAudioViewCon::Services services;
+                  services.invokeCommand = [] (int) {};
+                  ambiro::QuenorSettingsAudioView page (tree, services);
+                  showPage (s, page);
+              });
+}
+
+void showAccessibilityPage (benchmark::State& state)
+{
+    withSkin (state,
+              [] (benchmark::State& s, juce::ValueTree tree)
+              {
+                  ambiro::SettingsSonarViewCon::Services services;
+                  services.invokeCommand = [] (int) {};
+                  services.getUserAreaFor = [] (juce::Point<int>) { return juce::Rectangle<int> (0, 0, 1920, 1040); };
+                  services.getUserAreas = [] { return juce::Array<juce::Rectangle<int>> { juce::Rectangle<int> (0, 0, 1920, 1040) }; };
+                  ambiro::QuenorSettingsSonarView page (tree, services);
+                  showPage (s, page);
+              });
+}
+
+/** A click on "Enable Dark Mode": the key written, every look re-themed, the page painted whole. */
+void switchTheme (benchmark::State& state)
+{
+    withSkin (state,
+              [] (benchmark::State& s, juce::ValueTree tree)
+              {
+                  ambiro::QuenorSettingsGeneralView page (tree, generalServices());
+                  page.setVisible (true);
+                  juce::Image image (juce::Image::ARGB, 620, 617, true);
+
+                  for (auto _ : s)
+                  {
+                      // The click itself, without the framework's posted message.
+                      page.darkmodeButton.setToggleState (! page.darkmodeButton.getToggleState(),
+                                                          juce::dontSendNotification);
+                      page.darkmodeButton.onClick();
+                      juce::Graphics g (image);
+                      page.paintEntireComponent (g, false);
+                      benchmark::DoNotOptimize (image.getPixelAt (300, 300));
+                  }
+              });
 }
 
 } // namespace
 
-BENCHMARK (previewTick)->Unit (benchmark::kMillisecond);
-BENCHMARK (tutorialsRebuildAndSearch)->Unit (benchmark::kMillisecond);
+BENCHMARK (showGeneralPage)->Unit (benchmark::kMillisecond);
+BENCHMARK (showAudioPage)->Unit (benchmark::kMillisecond);
+BENCHMARK (showAccessibilityPage)->Unit (benchmark::kMillisecond);
+BENCHMARK (switchTheme)->Unit (benchmark::kMillisecond);
 BENCHMARK_MAIN();

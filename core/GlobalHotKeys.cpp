@@ -25,6 +25,12 @@ std::uint32_t keyPressToHotKeyCode (const juce::String& description)
     return packHotKeyCode (key.getKeyCode(), hotKeyModifiersFromKeyPress (key.getModifiers().getRawFlags()));
 }
 
+bool isAcceptableHotKey (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    return key.getKeyCode() != 0 && (modifiers.isCtrlDown() || modifiers.isAltDown());
+}
+
 GlobalHotKeys::GlobalHotKeys() : GlobalHotKeys (createSystemHotKeyBackend()) { }
 
 GlobalHotKeys::GlobalHotKeys (std::unique_ptr<GlobalHotKeyBackend> b) : backend (std::move (b))
@@ -104,6 +110,15 @@ bool GlobalHotKeys::registerHotKey (const juce::String& description)
 
     const auto key = juce::KeyPress::createFromDescription (description);
     const auto modifiers = hotKeyModifiersFromKeyPress (key.getModifiers().getRawFlags());
+
+    if (! isAcceptableHotKey (key))
+    {
+        refused.add (description);
+        writeLogLine ("Hotkeys", "\"" + description
+                                     + "\" is not registered: a hot key needs Ctrl or Alt, or it would be taken "
+                                       "from every other program");
+        return false;
+    }
 
     // An id is only spent on an accepted combination, so the ids in use are
     // exactly the registered ones and a refused key is never counted.

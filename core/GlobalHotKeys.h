@@ -21,6 +21,12 @@ std::uint32_t hotKeyModifiersFromKeyPress (int modifierFlags);
 */
 std::uint32_t keyPressToHotKeyCode (const juce::String& description);
 
+/** True for a combination that may become a system-wide hot key: a key with
+    Ctrl or Alt held. A bare key or Shift+key would be taken from every other
+    program (the system grabs it from all of them), so those are refused.
+*/
+bool isAcceptableHotKey (const juce::KeyPress& key);
+
 /** The two system-wide hot keys of the main window (the Sonar view and the
     game mode) while any other program has the focus.
 

@@ -248,6 +248,9 @@ namespace StateKeys
     // Main window: the hot-key combinations the system refused (texts in the
     // "alt + 3" form; empty when both were accepted).
     inline const juce::Identifier TEMP_RefusedHotKeys { "TEMP_RefusedHotKeys" };
+    // General settings: true while the shortcut editor records a combination;
+    // the main window then holds no hot key, so a key in use is recorded.
+    inline const juce::Identifier TEMP_HotKeysSuspended { "TEMP_HotKeysSuspended" };
     // Web services: the service's base address and client key, plain http to a
     // loopback address (tests), and the key that installers must be signed with.
     inline const juce::Identifier WebServiceURL { "WebServiceURL" };

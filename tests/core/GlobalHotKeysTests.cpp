@@ -135,6 +135,26 @@ TEST_F (HotKeysWithFake, RefusedKeyIsReportedAndNotCounted)
     EXPECT_EQ (hotKeys->getRegisteredCount(), 2);
 }
 
+TEST_F (HotKeysWithFake, KeysWithoutCtrlOrAltAreRefusedBeforeTheSystemIsAsked)
+{
+    // A hand-edited state file cannot take a bare key from every program.
+    hotKeys->setWindow (someWindow);
+
+    for (const auto* description : { "3", "shift + 3", "F5", "shift + F1" })
+    {
+        reregister (true, description, "ctrl + shift + 4");
+        EXPECT_EQ (hotKeys->getRefusedHotKeys(), juce::StringArray (description)) << description;
+        EXPECT_EQ (fake->registeredIds(), (std::vector<int> { 1 })) << description;
+    }
+
+    for (const auto* description : { "ctrl + 3", "alt + F5", "ctrl + alt + 7", "ctrl + shift + F5" })
+    {
+        reregister (true, description, "alt + 4");
+        EXPECT_TRUE (hotKeys->getRefusedHotKeys().isEmpty()) << description;
+        EXPECT_EQ (hotKeys->getRegisteredCount(), 2) << description;
+    }
+}
+
 TEST_F (HotKeysWithFake, SameCombinationTwiceRunsTheSonarHandlerOnly)
 {
     int sonarPresses = 0, gameModePresses = 0;

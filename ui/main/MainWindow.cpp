@@ -227,7 +227,7 @@ void MainWindow::valueTreePropertyChanged (juce::ValueTree&, const juce::Identif
     {
         applyHotKeysEnabled();
     }
-    else if (key == Keys::SonarHotKey || key == Keys::GameModeHotKey)
+    else if (key == Keys::SonarHotKey || key == Keys::GameModeHotKey || key == Keys::TEMP_HotKeysSuspended)
     {
         applyHotKeyCombinations();
     }
@@ -339,6 +339,11 @@ void MainWindow::applyHotKeyCombinations()
     hotKeyDispatch.sonarCode = keyPressToHotKeyCode (sonar);
     hotKeyDispatch.gameModeCode = keyPressToHotKeyCode (gameMode);
     hotKeys.unregisterAll();
+
+    // While the shortcut editor records, a press of a key in use must reach it.
+    if (static_cast<bool> (tree.getProperty (Keys::TEMP_HotKeysSuspended, false)))
+        return;
+
     hotKeys.registerGameModeHotKey (gameMode);
     hotKeys.registerSonarHotKey (sonar);
 

@@ -86,6 +86,18 @@ TEST (MainWindowHotKeys, PressesInvokeTheCommandsWhileHotKeysAreOn)
     test::pumpMessages (400);
     EXPECT_EQ (recorder.sonar, 1);
 
+    // While the shortcut editor records, the window holds no key.
+    state.setProperty (StateKeys::GlobalHotkeys, true, nullptr);
+    EXPECT_EQ (window->getGlobalHotKeys().getRegisteredCount(), 2);
+    state.setProperty (StateKeys::TEMP_HotKeysSuspended, true, nullptr);
+    EXPECT_EQ (window->getGlobalHotKeys().getRegisteredCount(), 0);
+    ASSERT_TRUE (pressKeys ("alt+3"));
+    test::pumpMessages (400);
+    EXPECT_EQ (recorder.sonar, 1);
+    state.setProperty (StateKeys::TEMP_HotKeysSuspended, false, nullptr);
+    EXPECT_EQ (window->getGlobalHotKeys().getRegisteredCount(), 2);
+    state.setProperty (StateKeys::GlobalHotkeys, false, nullptr);
+
     // Back on, with the Sonar key moved to another combination: stored while
     // off, registered once on.
     state.setProperty (StateKeys::SonarHotKey, "ctrl + shift + 9", nullptr);

@@ -28,6 +28,7 @@ public:
     {
         attachSettingsFrameActions (*this, ownId, services);
         styleQuenorSettingsFrame (*this, ownId);
+        updateLocalisedTexts();
         setSize (620, 617);
     }
 
