@@ -1,4 +1,5 @@
 #include "app/MainApplication.h"
+#include "app/UserFlows.h"
 
 #include "app/QuitSignalWatcher.h"
 
@@ -20,6 +21,11 @@
 #include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
+#include "ui/settings/QuenorSettingsHeadTrackingView.h"
+#include "ui/settings/QuenorSettingsTutorialsView.h"
+#include "ui/settings/QuenorSettingsUpdatesView.h"
+#include "ui/settings/QuenorSettingsUsersView.h"
+#include "ui/setup/QuenorFTUIHeadTrackingView.h"
 #include "ui/settings/QuenorSettingsAudioView.h"
 #include "ui/settings/QuenorSettingsGeneralView.h"
 #include "ui/settings/QuenorSettingsSonarView.h"
@@ -209,6 +215,29 @@ void MainApplication::initialise (const juce::String&)
         resources.setStateTree (tree);
         readTutorialDatabase (resources);
     };
+    windowServices.skin.screens[settingsHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsHeadTrackingView> (tree, QuenorSettingsHeadTrackingView::Services::makeDefault (tree)); };
+    windowServices.skin.screens[settingsUsersView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    {
+        // The quota request belongs to the program's top: the page only asks.
+        return std::make_unique<QuenorSettingsUsersView> (
+            tree, QuenorSettingsUsersView::Services::makeDefault (
+                      [] (const juce::String& userId) -> std::optional<SettingsUsersViewCon::Quota>
+                      {
+                          const auto info = fetchUserHrtfInfo (userId);
+
+                          if (! info.isValid())
+                              return std::nullopt;
+
+                          return SettingsUsersViewCon::Quota { info.imagesAllowed, info.imagesSubmitted };
+                      }));
+    };
+    windowServices.skin.screens[settingsUpdatesView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsUpdatesView> (tree, QuenorSettingsUpdatesView::Services::makeDefault()); };
+    windowServices.skin.screens[settingsTutorialsView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsTutorialsView> (tree, QuenorSettingsTutorialsView::Services::makeDefault()); };
+    windowServices.skin.screens[ftuiHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorFTUIHeadTrackingView> (tree, QuenorFTUIHeadTrackingView::Services::makeDefault (tree)); };
     windowServices.skin.screens[settingsGeneralView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorSettingsGeneralView> (std::move (tree)); };
     windowServices.skin.screens[settingsAudioView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>

@@ -1,0 +1,3 @@
+add_executable(bench_settings_screens ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingAndTutorialsBench.cpp)
+target_link_libraries(bench_settings_screens PRIVATE ambiro_ui_settings benchmark::benchmark)
+ambiro_set_warnings(bench_settings_screens)
