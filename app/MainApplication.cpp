@@ -1,4 +1,5 @@
 #include "app/MainApplication.h"
+#include "app/SetupScreens.h"
 
 #include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
@@ -170,6 +171,7 @@ void MainApplication::initialise (const juce::String&)
     };
     windowServices.skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+    addSetupScreens (windowServices.skin);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);

@@ -27,6 +27,7 @@ ambiro_packages=(
     python3 python3-h5py python3-numpy
     xvfb openbox xdotool x11-utils imagemagick trayer
     pulseaudio pulseaudio-utils espeak-ng sox
+    qrencode
 )
 
 ambiro_install_packages() {
