@@ -1,5 +1,6 @@
 #include "app/MainApplication.h"
 #include "app/SetupScreens.h"
+#include "app/UserFlows.h"
 
 #include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
@@ -18,6 +19,9 @@
 #include "ui/home/QuenorHomeView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/QuenorAutoUpdateView.h"
+#include "ui/settings/QuenorSettingsHeadTrackingView.h"
+#include "ui/settings/QuenorSettingsUsersView.h"
+#include "ui/setup/QuenorFTUIHeadTrackingView.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "web/ResourceManager.h"
@@ -171,6 +175,25 @@ void MainApplication::initialise (const juce::String&)
     };
     windowServices.skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+    windowServices.skin.screens[settingsHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsHeadTrackingView> (tree, QuenorSettingsHeadTrackingView::Services::makeDefault (tree)); };
+    windowServices.skin.screens[settingsUsersView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    {
+        // The quota request belongs to the program's top: the page only asks.
+        return std::make_unique<QuenorSettingsUsersView> (
+            tree, QuenorSettingsUsersView::Services::makeDefault (
+                      [] (const juce::String& userId) -> std::optional<SettingsUsersViewCon::Quota>
+                      {
+                          const auto info = fetchUserHrtfInfo (userId);
+
+                          if (! info.isValid())
+                              return std::nullopt;
+
+                          return SettingsUsersViewCon::Quota { info.imagesAllowed, info.imagesSubmitted };
+                      }));
+    };
+    windowServices.skin.screens[ftuiHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorFTUIHeadTrackingView> (tree, QuenorFTUIHeadTrackingView::Services::makeDefault (tree)); };
     addSetupScreens (windowServices.skin);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 

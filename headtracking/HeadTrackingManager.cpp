@@ -178,6 +178,7 @@ void HeadTrackingManager::startUp()
         services.log ("Head tracking not available",
                       juce::String ("no ") + HeadTrackerLibrary::fileName + " beside the program");
         writeDependencyFlag (false);
+        notifyCameraDevicesChanged();
         return;
     }
 
@@ -221,6 +222,8 @@ void HeadTrackingManager::startUp()
     valueTreePropertyChanged (root, StateKeys::EnableScalingFactor);
     valueTreePropertyChanged (root, StateKeys::ScalingFactor);
 
+    // The camera list is known from now on: the screens fill theirs.
+    notifyCameraDevicesChanged();
     startTimer (watchdogPeriodMs);
 }
 
@@ -404,6 +407,7 @@ void HeadTrackingManager::storeLatestFrame (const juce::Image& image)
 {
     const std::scoped_lock lock (frameMutex);
     latestFrame = image;
+    ++frameSerial;
 }
 
 juce::Image HeadTrackingManager::takeLatestFrame() const

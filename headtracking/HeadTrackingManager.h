@@ -44,7 +44,9 @@ class HeadTrackingManager
     , public juce::Timer
 {
 public:
-    /** Told on the message thread when cameras are plugged in or out. */
+    /** Told on the message thread when cameras are plugged in or out, and
+        once when start-up has run (the list is known from then on).
+    */
     class HeadTrackingManagerListener
     {
     public:
@@ -152,6 +154,9 @@ public:
     /** A copy of the kept picture with pixels of its own, or a null image. Any thread. */
     juce::Image takeLatestFrame() const;
 
+    /** Counts the pictures kept so far: a preview takes a copy only when it moved. Any thread. */
+    juce::uint32 getFrameSerial() const noexcept { return frameSerial.load(); }
+
     /** Swaps every row's pixels end for end. */
     static void mirrorImageHorizontally (juce::Image& image);
 
@@ -243,6 +248,7 @@ private:
     std::unique_ptr<VirtualCameraSink> virtualCamera;
     juce::Image latestFrame;
     mutable std::mutex frameMutex;
+    std::atomic<juce::uint32> frameSerial { 0 };
     std::atomic<bool> trackingActive { false };
     int cameraIndex = -1;
     juce::Array<HeadTrackingManagerListener*> listeners;

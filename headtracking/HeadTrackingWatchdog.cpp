@@ -229,7 +229,9 @@ void HeadTrackingManager::runTick (TickStep from)
 {
     using namespace StateKeys;
 
-    if (from <= TickStep::frameWatch && trackingActive.load())
+    // An unplugged camera (index -1) is waited for, not a failed stream: the
+    // tracking switch stays as the user left it until the camera returns.
+    if (from <= TickStep::frameWatch && trackingActive.load() && (int) tree.getProperty (HTCameraIndex, -1) >= 0)
         checkFrameStream();
 
     if (from <= TickStep::faceWatch)

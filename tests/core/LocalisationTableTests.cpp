@@ -173,7 +173,7 @@ TEST_F (LocalisationTables, FollowTheFileFormat)
 TEST_F (LocalisationTables, HoldExactlyTheProductKeysInOrder)
 {
     const auto expected = expectedKeys();
-    ASSERT_EQ (expected.size(), 622);
+    ASSERT_EQ (expected.size(), 623);
 
     for (const auto* table : { &english, &japanese })
     {

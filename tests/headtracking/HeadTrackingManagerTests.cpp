@@ -546,15 +546,19 @@ TEST_F (ManagerTest, WatchdogTable)
             h.getListenedCamera()->deliver (makeFrame (8, 6));
 
         // Seconds after the last picture (or the switch): valid up to 5, invalid at 6, off at 12.
+        // Without a camera (none chosen, or it was unplugged) nothing fails: the
+        // switch stays as it is and the camera is taken when it comes back.
+        const auto waitsForCamera = c.feed == Feed::noCamera;
+
         for (int second = 1; second <= 12; ++second)
         {
             h.tick();
             SCOPED_TRACE (second);
-            EXPECT_EQ ((bool) h.state[StateKeys::TEMP_HTImageStreamValid], second < 6);
-            EXPECT_EQ ((bool) h.state[StateKeys::DoHeadTracking], second < 12);
+            EXPECT_EQ ((bool) h.state[StateKeys::TEMP_HTImageStreamValid], waitsForCamera || second < 6);
+            EXPECT_EQ ((bool) h.state[StateKeys::DoHeadTracking], waitsForCamera || second < 12);
         }
 
-        EXPECT_FALSE (h.manager->isTrackingActive());
+        EXPECT_EQ (h.manager->isTrackingActive(), waitsForCamera);
     }
 }
 

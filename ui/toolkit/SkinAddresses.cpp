@@ -41,4 +41,14 @@ juce::String getGameSetupHelpUrl (const juce::ValueTree& tree)
     return "https://" + getWebHost (tree) + "/blogs/ambiro-gamesetup";
 }
 
+juce::String getHelpCentreUrl (const juce::ValueTree& tree)
+{
+    return "https://" + getWebHost (tree) + "/pages/help-center";
+}
+
+juce::String getChannelDetectionHelpUrl (const juce::ValueTree& tree)
+{
+    return "https://" + getWebHost (tree) + "/blogs/ambiro-channel-detection";
+}
+
 } // namespace ambiro

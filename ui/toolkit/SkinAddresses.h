@@ -25,4 +25,10 @@ juce::String getWebHost (const juce::ValueTree& tree);
 /** The game set-up help page that the no-audio notice opens. */
 juce::String getGameSetupHelpUrl (const juce::ValueTree& tree);
 
+/** The help centre that the settings pages' help button opens. */
+juce::String getHelpCentreUrl (const juce::ValueTree& tree);
+
+/** The article on automatic channel detection (the audio page's confirmation). */
+juce::String getChannelDetectionHelpUrl (const juce::ValueTree& tree);
+
 } // namespace ambiro

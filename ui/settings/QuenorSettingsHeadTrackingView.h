@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/settings/SettingsHeadTrackingView.h"
+#include "ui/toolkit/ComboBoxLNF.h"
+#include "ui/toolkit/QuenorSkin.h"
+#include "ui/toolkit/SliderLNF.h"
+
+namespace ambiro
+{
+
+/** The skin's head-tracking settings page (`ViewId` 4): the switch beside
+    the headline, the camera selector with the calibrate button, the preview
+    with its flip button (or a framed line saying why there is none), the
+    aspect ratio and the sensitivity slider. 620 x 617. Message thread only.
+*/
+class QuenorSettingsHeadTrackingView final
+    : public SettingsHeadTrackingViewCon
+    , public QuenorViewBase
+{
+public:
+    QuenorSettingsHeadTrackingView (juce::ValueTree tree, Services services);
+    ~QuenorSettingsHeadTrackingView() override;
+
+    void updateLocalisedTexts() override;
+    juce::Rectangle<int> getPreferredBounds() const override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The frame drawn round the info line, or empty when none is drawn. */
+    juce::Rectangle<float> getInfoOutline() const;
+
+private:
+    void displayChanged() override;
+
+    QuenorComboBoxLeftSettingsLNF aspectLook;
+    QuenorComboBoxCameraSelectorLNF cameraLook;
+    QuenorLambdaSliderLNF sliderLook;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenorSettingsHeadTrackingView)
+};
+
+} // namespace ambiro
