@@ -5,6 +5,7 @@
 #include "core/DataLogger.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/StatePost.h"
 #include "core/StateTree.h"
 #include "core/UserRecords.h"
 #include "web/ApiClient.h"
@@ -124,11 +125,7 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
             const auto index = findUserIndexById (state, userId);
 
             if (index >= 0)
-            {
                 state.setProperty (StateKeys::CurrentUser, index, nullptr);
-                selectUserHrtf (state, (int) getCurrentUserProperty (state, StateKeys::curr_hrtf));
-                state.setProperty (StateKeys::NoNetwork, false, nullptr);
-            }
 
             return index;
         });
@@ -137,7 +134,14 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
         return RegistrationResult::noStatusReply;
 
     if (*known >= 0)
+    {
+        // The set loads on this thread: reading and checking it would stall the interface.
+        const auto entry = callOnMessageThread<int> (
+            [state] { return (int) getCurrentUserProperty (state, StateKeys::curr_hrtf); });
+        selectUserHrtf (state, entry.value_or (0));
+        postStateChange (state, StateKeys::NoNetwork, false);
         return RegistrationResult::alreadyOnDevice;
+    }
 
     // The new record stays on this thread until it is appended; the steps
     // write into it on the message thread while this thread waits.
@@ -182,15 +186,18 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
         return RegistrationResult::alreadyOnDevice;
     }
 
-    juce::MessageManager::callAsync (
-        [state, userId, newest = newestIndexOf (record)]() mutable
+    const auto madeCurrent = runOnMessageThreadAndWait (
+        [state, userId]() mutable
         {
             invokeCommandAsync (CommandIds::SaveLocalUserData);
             state.setProperty (StateKeys::CurrentUser, findUserIndexById (state, userId), nullptr);
-            selectUserHrtf (state, newest);
-            state.setProperty (StateKeys::NoNetwork, false, nullptr);
         });
 
+    // The newest set loads on this thread, so the interface never waits for it.
+    if (madeCurrent)
+        selectUserHrtf (state, newestIndexOf (record));
+
+    postStateChange (state, StateKeys::NoNetwork, false);
     return 1;
 }
 

@@ -8,6 +8,8 @@
 // most 50 ms).
 
 #include "app/SetupScreens.h"
+#include "audio/hrtf/HRTFManager.h"
+#include "audio/hrtf/SofaChecker.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
@@ -22,6 +24,7 @@
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "web/ResourceManager.h"
 #include "web/ServiceSettings.h"
+#include "web/WebWorkers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +100,7 @@ void setupWalkWithHeartbeat (benchmark::State& bench)
     ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
     static juce::ScopedJuceInitialiser_GUI juce;
     installLocalisationTable (UILanguages::english);
+    SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
     buildQuenorSkinDrawables();
 
     Server server;
@@ -165,8 +169,15 @@ void setupWalkWithHeartbeat (benchmark::State& bench)
     }
 
     bench.counters["longest_stall_ms"] = longestStall;
+    test::pumpMessagesUntil ([] { return ! HRTFManager::getInstance().hasRunningWorkers(); }, 30000);
+    abortWebWork();
+    joinWebWorkers();
+    HRTFManager::getInstance().shutdown();
     ResourceManager::destroyInstance();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    test::pumpMessages (100);
     LookAndFeelSingletons::destroyAll();
+    freeQuenorSkinDrawables();
 }
 
 BENCHMARK (setupWalkWithHeartbeat)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();

@@ -86,7 +86,7 @@ protected:
     {
         pumpMessagesUntil ([] { return ! HRTFManager::getInstance().hasRunningWorkers(); }, 20000);
 
-        for (const auto* name : { "reg-personal", "reg-generic", "reg-twice" })
+        for (const auto* name : { "reg-personal", "reg-generic", "reg-twice", "first-hrtf" })
             AppPaths::getDataFolder().getChildFile (name).deleteFile();
     }
 
@@ -138,7 +138,7 @@ TEST_F (UserRegistrationTest, ANewUserIsPulledDownloadedAppendedAndMadeCurrent)
     EXPECT_EQ (user[StateKeys::user_id].toString(), "new@example.org");
     EXPECT_EQ (user[StateKeys::curr_hrtf_id].toString(), "reg-personal");
     EXPECT_FALSE ((bool) user[StateKeys::using_generic_hrtf]);
-    EXPECT_FALSE ((bool) state[StateKeys::NoNetwork]);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! (bool) state[StateKeys::NoNetwork]; }));
     EXPECT_EQ (progress.load(), 1.0);
 
     juce::MemoryBlock saved, original;
@@ -230,10 +230,11 @@ TEST_F (UserRegistrationTest, AUserAlreadyOnThisDeviceIsMadeCurrentWithoutAPull)
     state.setProperty (StateKeys::CurrentUser, -1, nullptr);
     state.setProperty (StateKeys::TEMP_FTUIusername, "first@example.org", nullptr);
     script ({ rule ("/status-check/v1.0", { Server::response (200, statusReply (200)) }) });
+    ASSERT_TRUE (kemar.copyFileTo (AppPaths::getDataFolder().getChildFile ("first-hrtf")));
 
     EXPECT_EQ (registerNow(), 2u);
     EXPECT_EQ ((int) state[StateKeys::CurrentUser], 0);
-    EXPECT_FALSE ((bool) state[StateKeys::NoNetwork]);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! (bool) state[StateKeys::NoNetwork]; }));
     EXPECT_EQ (state[StateKeys::UserArray].size(), 1);
     EXPECT_TRUE (server.getRequestsFor ("/pull-client/v1.1").isEmpty());
 }
