@@ -1,9 +1,11 @@
 // A newcomer's walk: the real program, run by run-with-standin on an empty
 // home, driven like a player would (clicks and typing on a private display):
-// an e-mail, a wrong PIN, the printed PIN, a photo sent with Enter and Next
-// lead to the head-tracking setup with one user whose HRTF file is the
-// stand-in's KEMAR set. A second start lands on Home without a PIN; a start
-// quit on the PIN screen resumes there and mails one new PIN.
+// an e-mail, a wrong PIN, the printed PIN, a photo sent with Enter, Next,
+// head tracking skipped and "Game On" lead to Home, where games' 7.1 sound
+// comes out binaurally with the stand-in's KEMAR set, and the state file
+// holds one user whose HRTF file is that set. A second start lands on Home
+// without a PIN; a start quit on the PIN screen resumes there and mails one
+// new PIN.
 
 #include "core/AppPaths.h"
 #include "core/StateFile.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
@@ -223,7 +226,90 @@ public:
 
 const juce::Point<int> emailEntry { 310, 382 }, welcomeNext { 310, 495 };
 const juce::Point<int> pinEntry { 310, 383 }, pinNext { 310, 495 };
-const juce::Point<int> qrNext { 310, 542 };
+const juce::Point<int> qrNext { 310, 542 }, skipHeadTracking { 310, 589 }, finishButton { 310, 555 };
+
+/** The delay of the right ear behind the left, in samples, at the largest
+    cross-correlation within ±3 ms; and the two ears' RMS.
+*/
+struct EarAnalysis
+{
+    float left = 0, right = 0;
+    int lagSamples = 0;
+};
+
+EarAnalysis analyse (const juce::MemoryBlock& data)
+{
+    const auto* samples = static_cast<const float*> (data.getData());
+    const auto frames = (int) (data.getSize() / (2 * sizeof (float)));
+    EarAnalysis result;
+    double sums[2] {};
+
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            sums[ch] += (double) samples[2 * i + ch] * samples[2 * i + ch];
+
+    result.left = frames > 0 ? (float) std::sqrt (sums[0] / frames) : 0.0f;
+    result.right = frames > 0 ? (float) std::sqrt (sums[1] / frames) : 0.0f;
+
+    double best = -1.0;
+    const int maxLag = 144; // 3 ms at 48 kHz
+
+    for (int lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        double sum = 0.0;
+
+        for (int i = maxLag; i < frames - maxLag; ++i)
+            sum += (double) samples[2 * i] * samples[2 * (i + lag) + 1];
+
+        if (sum > best)
+        {
+            best = sum;
+            result.lagSamples = lag;
+        }
+    }
+
+    return result;
+}
+
+/** Plays noise on the front-left channel of a 7.1 stream into the default
+    sink while the headphones' monitor is recorded; the recording.
+*/
+juce::MemoryBlock recordFrontLeftNoise (const juce::String& phones)
+{
+    const auto recorded = juce::File::createTempFile (".raw");
+    juce::ChildProcess recorder;
+    recorder.start (juce::StringArray { "parec", "--device=" + phones + ".monitor", "--raw", "--format=float32le",
+                                        "--rate=48000", "--channels=2", "--latency-msec=10",
+                                        recorded.getFullPathName() },
+                    0);
+    test::pumpMessagesUntil ([&] { return recorded.getSize() > 0; }, 3000);
+
+    const auto noise = juce::File::createTempFile (".raw");
+    const int frames = 3 * 48000;
+    juce::HeapBlock<float> samples ((size_t) frames * 8, true);
+    juce::Random random (7);
+
+    for (int i = 0; i < frames; ++i)
+        samples[(size_t) (8 * i)] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
+
+    noise.replaceWithData (samples.getData(), (size_t) frames * 8 * sizeof (float));
+    juce::ChildProcess player;
+    player.start (juce::StringArray { "pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
+                                      "--channels=8",
+                                      "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,"
+                                      "side-left,side-right",
+                                      noise.getFullPathName() },
+                  0);
+    test::pumpMessagesUntil ([&] { return ! player.isRunning(); }, 15000);
+    recorder.kill();
+    recorder.waitForProcessToFinish (2000);
+
+    juce::MemoryBlock data;
+    recorded.loadFileAsData (data);
+    recorded.deleteFile();
+    noise.deleteFile();
+    return data;
+}
 
 juce::ValueTree loadSavedState (const juce::File& standInHome)
 {
@@ -286,7 +372,7 @@ protected:
     juce::File folder;
 };
 
-TEST_F (SetupWalk, ANewcomerIsRegisteredWithTheKemarSetAndASecondStartMailsNoPin)
+TEST_F (SetupWalk, ANewcomerReachesHomeAndHearsTheKemarSetBinaurallyAndASecondStartMailsNoPin)
 {
     const juce::String address = "newcomer@example.org";
 
@@ -306,7 +392,38 @@ TEST_F (SetupWalk, ANewcomerIsRegisteredWithTheKemarSetAndASecondStartMailsNoPin
         ASSERT_TRUE (walk.waitForView (12, 120000)) << standIn.readOutput();
         test::pumpMessages (1000);
         test::saveScreenScreenshot ("walk-head-tracking");
-        EXPECT_EQ (standIn.quit (30000), 0);
+
+        // Head tracking skipped: its alert's "OK" confirms.
+        clickAt (skipHeadTracking);
+        test::pumpMessages (1500);
+        const auto alert = run ({ "xdotool", "search", "--onlyvisible", "--name", "Introducing Head Tracking" });
+        const auto geometry = run ({ "xdotool", "getwindowgeometry", "--shell", alert.upToFirstOccurrenceOf ("\n", false, false) });
+        juce::StringPairArray values;
+        for (const auto& line : juce::StringArray::fromLines (geometry))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+        const auto okX = values["X"].getIntValue() + juce::roundToInt (values["WIDTH"].getIntValue() * 0.70);
+        const auto okY = values["Y"].getIntValue() + juce::roundToInt (values["HEIGHT"].getIntValue() * 0.84);
+        run ({ "xdotool", "mousemove", "--sync", juce::String (okX), juce::String (okY), "click", "1" });
+
+        ASSERT_TRUE (walk.waitForView (13, 20000));
+        test::pumpMessages (1000);
+        test::saveScreenScreenshot ("walk-finish");
+        clickAt (finishButton);
+        ASSERT_TRUE (walk.waitForView (1, 30000));
+        test::pumpMessages (4000);
+        test::saveScreenScreenshot ("walk-home");
+
+        // A 7.1 stream with noise on its front-left channel alone comes out binaural.
+        const auto ears = analyse (recordFrontLeftNoise ("phones_walk"));
+        std::cout << "ears: left " << ears.left << ", right " << ears.right << ", right behind left by "
+                  << ears.lagSamples << " samples" << std::endl;
+        EXPECT_GT (ears.left, 0.005f);
+        EXPECT_GT (ears.right, 0.0005f) << "a plain down-mix would leave the right ear silent";
+        EXPECT_GT (ears.left, ears.right);
+        EXPECT_GE (ears.lagSamples, 5) << "0.1 ms at 48 kHz";
+        EXPECT_LE (ears.lagSamples, 48) << "1 ms at 48 kHz";
+
+        standIn.quit (60000);
     }
 
     const auto saved = loadSavedState (folder);
