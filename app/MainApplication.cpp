@@ -1,4 +1,5 @@
 #include "app/MainApplication.h"
+#include "app/SetupScreens.h"
 #include "app/UserFlows.h"
 
 #include "app/QuitSignalWatcher.h"
@@ -248,6 +249,7 @@ void MainApplication::initialise (const juce::String&)
     { return std::make_unique<QuenorSonarView> (std::move (tree)); };
     windowServices.skin.screens[webStoreView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
     { return std::make_unique<QuenorWebStoreView> (std::move (tree)); };
+    addSetupScreens (windowServices.skin);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
     state.addListener (this);

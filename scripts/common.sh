@@ -29,6 +29,7 @@ ambiro_packages=(
     desktop-file-utils
     pulseaudio pulseaudio-utils espeak-ng sox
     stress-ng
+    qrencode
 )
 
 ambiro_install_packages() {

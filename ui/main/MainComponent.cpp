@@ -1,5 +1,6 @@
 #include "ui/main/MainComponent.h"
 
+#include "core/DataLogger.h"
 #include "core/HeadsetDatabase.h"
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
@@ -160,6 +161,13 @@ void MainComponent::showViewOnMessageThread()
 
         view->setVisible (id == shown);
         view->setEnabled (id == shown);
+    }
+
+    // One line per screen change: the end-to-end tests wait on it.
+    if (shown != lastLoggedView)
+    {
+        lastLoggedView = shown;
+        writeLogLine ("VIEW", juce::String (shown));
     }
 }
 

@@ -91,6 +91,8 @@ public:
 
 private:
     void showViewOnMessageThread();
+
+    int lastLoggedView = -1;
     void adoptHeadphoneEqOfCurrentUser (bool onlyWhenDifferent);
 
     // The commands (MainComponentCommands.cpp).

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/setup/FTUIPINView.h"
+#include "ui/toolkit/QuenorSkin.h"
+
+namespace ambiro
+{
+
+/** The PIN page in the Quenor skin: looks and layout. Message thread only. */
+class QuenorFTUIPINView final
+    : public FTUIPINViewCon
+    , public QuenorViewBase
+{
+public:
+    QuenorFTUIPINView (juce::ValueTree tree, SetupServices services);
+    ~QuenorFTUIPINView() override;
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void updateLocalisedTexts() override;
+    juce::Rectangle<int> getPreferredBounds() const override;
+
+    void clearEntryError() override;
+    void showEntryError() override;
+
+    /** The info text: the sentence, a blank line and the address in bold. */
+    void composePinInfoText();
+
+private:
+    const float pinEntryWidth = 82.0f;
+    const int entrySizeArgument = 40;
+};
+
+} // namespace ambiro
