@@ -60,12 +60,16 @@ protected:
 
     juce::File marker (int n) const { return folder.getChildFile ("ran-" + juce::String (n)); }
 
-    /** An address that runs commands wherever a shell reads it. */
-    juce::String hostileLink() const
+    /** An address that runs commands wherever a shell reads it. The space
+        between command and file may be written as "${IFS}", which a shell
+        reads as a space: a link from the web service must be a valid address
+        (no raw spaces), and that form still runs in any shell.
+    */
+    juce::String hostileLink (const juce::String& space = " ") const
     {
-        return "https://example.org/help/$(touch " + marker (1).getFullPathName() + ")/page`touch "
-               + marker (2).getFullPathName() + "`?q=`touch " + marker (3).getFullPathName() + "`&r=$(touch "
-               + marker (4).getFullPathName() + ")";
+        return "https://example.org/help/$(touch" + space + marker (1).getFullPathName() + ")/page`touch" + space
+               + marker (2).getFullPathName() + "`?q=`touch" + space + marker (3).getFullPathName() + "`&r=$(touch"
+               + space + marker (4).getFullPathName() + ")";
     }
 
     /** The arguments of the next xdg-open run, or nothing when none came. */
@@ -131,10 +135,10 @@ TEST_F (LinkOpening, EveryPlaceHandsTheAddressToXdgOpenAsOneArgumentWithoutAShel
               services.hasStoreView = [] { return false; };
               view = std::make_unique<QuenorHomeView> (tree, std::move (services));
               InAppMessage message;
-              message.ctaLink = link;
+              message.ctaLink = hostileLink ("${IFS}");
               view->openInAppMessageLink (message);
           },
-          link + email },
+          hostileLink ("${IFS}") + email },
         { "home: a social button",
           [&]
           {

@@ -72,9 +72,9 @@ TEST (MainWindowProgram, FirstFrameIdleCostAndASecondStartShowingTheHiddenWindow
     juce::Thread::sleep (2000);
     const auto shownShare = idleShare (pid, 10);
 
-    // The close button (top right) hides the window.
+    // The welcome screen's close button (top right) hides the window.
     ASSERT_FALSE (
-        test::runTool ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" }).contains ("rror"));
+        test::runTool ({ "xdotool", "mousemove", "--window", windows[0], "594", "22", "click", "1" }).contains ("rror"));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return test::shownWindowsOf (pid).isEmpty(); }, 5000));
     juce::Thread::sleep (1000);
     const auto hiddenShare = idleShare (pid, 10);
