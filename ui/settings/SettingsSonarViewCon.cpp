@@ -199,9 +199,12 @@ void SettingsSonarViewCon::applyEnableSonar()
     for (auto* b : getSwatches())
         setAll ({ b }, alpha, enabled);
 
-    // The edge panel goes with the Sonar feature; when this changes the key,
-    // the panel's own reaction runs inside the write.
-    tree.setProperty (Keys::EdgePanelShow, enabled, nullptr);
+    // The edge panel goes with the Sonar feature through the switch's click,
+    // which writes both keys. A write here, in the reaction, would also run
+    // when the user's settings are applied at start-up and override the
+    // panel choice the user saved (and, in the running program, left the
+    // panel off for a user with Sonar on).
+    applyEdgePanelShow();
     repaint();
 }
 
