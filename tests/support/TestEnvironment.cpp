@@ -46,10 +46,11 @@ ScopedTestHome::ScopedTestHome()
     ownsFolder = true;
     ::setenv ("AMBIRO_HOME", folder.getFullPathName().toRawUTF8(), 1);
 
-    // Libraries keep their own files under the user's data and cache folders
-    // (the browser engine its website data, fontconfig its cache): in a test
-    // they go to the private folder too, never to the real user's home.
-    for (const auto* variable : { "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+    // Libraries keep their own files under the user's data, cache and
+    // configuration folders (the browser engine its website data, fontconfig
+    // its cache, the sound-server client its runtime link): in a test they go
+    // to the private folder too, never to the real user's home.
+    for (const auto* variable : { "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME" })
     {
         const auto sub = folder.getChildFile (juce::String (variable).toLowerCase());
         sub.createDirectory();
