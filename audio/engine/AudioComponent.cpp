@@ -5,6 +5,7 @@
 #include "core/DataLogger.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/VolumeRule.h"
 #include "platform/EndpointBackend.h"
 #include "platform/PulseAudioIODevice.h"
 #include "platform/VirtualDevice.h"
@@ -33,14 +34,6 @@ constexpr const char* logTag = "AudioEngine";
 // watchdog looks (2 s) the fallback lasts before it is shown.
 constexpr int renderingFallbackNotice = 4;
 constexpr int fallbackNoticeTicks = 2000 / watchdogPeriodMs;
-
-/** The monitor of the virtual device comes after its volume, whose curve
-        is cubic: the amplitude it applies to what games play.
-    */
-float monitorAmplitude (float scalar)
-{
-    return scalar * scalar * scalar;
-}
 
 juce::MemoryBlock levelsBlock (const EngineReports::Levels& levels)
 {
@@ -1034,7 +1027,7 @@ void AudioComponent::refreshVolume()
     // The test sound is fed in after the device's volume: it gets the same
     // attenuation that the monitor applies to what games play.
     if (testSoundPlayer != nullptr)
-        testSoundPlayer->setGain (monitorAmplitude (flags.virtualDeviceVolume));
+        testSoundPlayer->setGain (VolumeRule::monitorAmplitude (flags.virtualDeviceVolume));
 }
 
 void AudioComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

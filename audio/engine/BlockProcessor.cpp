@@ -1,4 +1,5 @@
 #include "audio/engine/BlockProcessor.h"
+#include "core/VolumeRule.h"
 
 #include <chrono>
 #include <cmath>
@@ -486,8 +487,7 @@ void BlockProcessor::measureChannelLevels() noexcept
         // The monitor of the virtual device is taken after its volume
         // (amplitude = scalar cubed); the meter undoes that to show what the
         // game plays.
-        const auto inverse = flags.sliderGainInverse.load();
-        meterBuffer.applyGain (20.0f * inverse * inverse * inverse);
+        meterBuffer.applyGain (20.0f * VolumeRule::undoMonitorAmplitude (flags.sliderGainInverse.load()));
     }
 
     const auto floorLevel = [] (float level) { return level < levelFloor ? 0.0f : level; };

@@ -13,6 +13,7 @@
 #include "core/StateTree.h"
 #include "core/UserRecords.h"
 #include "core/ViewId.h"
+#include "core/VolumeRule.h"
 #include "headtracking/HeadTrackingManager.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/AlertWindows.h"
@@ -196,7 +197,7 @@ void HomeViewCon::wireControls()
             services.virtualDevice.setGain (tree, gain);
 
         // The engine undoes the virtual device's volume with this factor.
-        tree.setProperty (K::SliderGainInverse, gain != 0.0f ? 1.0 / gain : 0.0, nullptr);
+        tree.setProperty (K::SliderGainInverse, VolumeRule::sliderGainInverse (gain), nullptr);
     };
 
     outputSlider.onValueChange = [this]
