@@ -9,7 +9,7 @@
 // Figures only: on a shared machine they vary from run to run.
 
 #include "tests/e2e/PulseStreams.h"
-#include "tests/e2e/RegisteredHome.h"
+#include "tests/e2e/ProgramFixtures.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/TestEnvironment.h"

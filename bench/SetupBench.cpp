@@ -98,7 +98,11 @@ void setupWalkWithHeartbeat (benchmark::State& bench)
 {
     static const auto home = test::makeUniqueTempFolder ("ambiro-bench-setup");
     ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Not static: the framework must shut down before the program's statics
+    // are destroyed. Its list of objects deleted at shutdown is itself a
+    // static, made on first use after this initialiser, so at exit it would be
+    // gone before a static initialiser's destructor walks it.
+    const juce::ScopedJuceInitialiser_GUI juce;
     installLocalisationTable (UILanguages::english);
     SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
     buildQuenorSkinDrawables();

@@ -4,7 +4,7 @@ pkg_check_modules(AMBIRO_BENCH_PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-si
 add_executable(bench_program
     ${CMAKE_CURRENT_LIST_DIR}/ProgramBench.cpp
     ${PROJECT_SOURCE_DIR}/tests/e2e/PulseStreams.cpp
-    ${PROJECT_SOURCE_DIR}/tests/e2e/RegisteredHome.cpp
+    ${PROJECT_SOURCE_DIR}/tests/e2e/ProgramFixtures.cpp
     ${PROJECT_SOURCE_DIR}/tests/e2e/RunningProgram.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)

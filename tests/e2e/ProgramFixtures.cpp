@@ -2,12 +2,14 @@
 
 #include "core/AppPaths.h"
 #include "core/StateKeys.h"
+#include "tests/platform/Pactl.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 namespace ambiro::test
 {
@@ -15,7 +17,6 @@ namespace
 {
 namespace K = StateKeys;
 
-const juce::File realSofa { "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" };
 constexpr int rate = 48000;
 } // namespace
 
@@ -29,9 +30,10 @@ juce::File dataFolderUnder (const juce::File& home)
 }
 
 bool writeRegisteredUser (const juce::File& dataFolder,
-                          const std::function<void (juce::ValueTree&, juce::DynamicObject&)>& adjust)
+                          const std::function<void (juce::ValueTree&, juce::DynamicObject&)>& adjust,
+                          const juce::File& sofa)
 {
-    if (! dataFolder.createDirectory() || ! realSofa.copyFileTo (dataFolder.getChildFile ("hrtf_player_one.sofa")))
+    if (! dataFolder.createDirectory() || ! sofa.copyFileTo (dataFolder.getChildFile ("hrtf_player_one.sofa")))
         return false;
 
     auto* entry = new juce::DynamicObject();
@@ -101,7 +103,21 @@ juce::AudioBuffer<float> makeSurroundNoise (double seconds, bool pink, int seed)
     return sound;
 }
 
-SurroundPlayer::SurroundPlayer (const juce::AudioBuffer<float>& sound) : file (juce::File::createTempFile (".raw"))
+juce::AudioBuffer<float> makeChannelNoise (int channel, double seconds, int seed)
+{
+    juce::AudioBuffer<float> sound (8, (int) (seconds * rate));
+    sound.clear();
+    juce::Random random (seed);
+    auto* out = sound.getWritePointer (channel);
+
+    for (int i = 0; i < sound.getNumSamples(); ++i)
+        out[i] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
+
+    return sound;
+}
+
+SurroundPlayer::SurroundPlayer (const juce::AudioBuffer<float>& sound, const juce::String& sink)
+    : file (juce::File::createTempFile (".raw"))
 {
     juce::HeapBlock<float> interleaved ((size_t) sound.getNumSamples() * 8, true);
 
@@ -111,12 +127,16 @@ SurroundPlayer::SurroundPlayer (const juce::AudioBuffer<float>& sound) : file (j
 
     file.replaceWithData (interleaved.getData(), (size_t) sound.getNumSamples() * 8 * sizeof (float));
 
-    pacat.start (juce::StringArray { "pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
-                                     "--channels=8",
-                                     "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,"
-                                     "side-left,side-right",
-                                     file.getFullPathName() },
-                 0);
+    juce::StringArray arguments { "pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
+                                  "--channels=8",
+                                  "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,"
+                                  "side-left,side-right" };
+
+    if (sink.isNotEmpty())
+        arguments.add ("--device=" + sink);
+
+    arguments.add (file.getFullPathName());
+    pacat.start (arguments, 0);
 }
 
 SurroundPlayer::~SurroundPlayer()
@@ -137,6 +157,43 @@ void SurroundPlayer::stop()
     pacat.waitForProcessToFinish (2000);
 }
 
+void SurroundPlayer::waitUntilDone (int timeoutMs)
+{
+    pumpMessagesUntil ([this] { return ! pacat.isRunning(); }, timeoutMs);
+}
+
+NoisePlayer::NoisePlayer (int channel, double seconds, const juce::String& sink)
+    : SurroundPlayer (makeChannelNoise (channel, seconds), sink)
+{
+}
+
+void playNoiseIntoSink (int channel, double seconds, const juce::String& sink)
+{
+    NoisePlayer player (channel, seconds, sink);
+    player.waitUntilDone (15000);
+}
+
+juce::String waitForVirtualDefault (const juce::String& realSink, int timeoutMs)
+{
+    juce::String virtualSink;
+
+    pumpMessagesUntil (
+        [&]
+        {
+            const auto name = getDefaultSinkName();
+
+            // Only the virtual device has a 7.1 channel map.
+            if (name == realSink || name.isEmpty() || ! getSinkField (name, "Channel Map").contains ("side-right"))
+                return false;
+
+            virtualSink = name;
+            return true;
+        },
+        timeoutMs);
+
+    return virtualSink;
+}
+
 MonitorRecording::MonitorRecording (const juce::String& sink) : file (juce::File::createTempFile (".raw"))
 {
     parec.start (juce::StringArray { "parec", "--device=" + sink + ".monitor", "--raw", "--format=float32le",
@@ -152,13 +209,19 @@ MonitorRecording::~MonitorRecording()
     file.deleteFile();
 }
 
-juce::AudioBuffer<float> MonitorRecording::stop()
+juce::MemoryBlock MonitorRecording::stopAndTakeSamples()
 {
     parec.kill();
     parec.waitForProcessToFinish (2000);
 
     juce::MemoryBlock data;
     file.loadFileAsData (data);
+    return data;
+}
+
+juce::AudioBuffer<float> MonitorRecording::stop()
+{
+    const auto data = stopAndTakeSamples();
     const auto* samples = static_cast<const float*> (data.getData());
     const auto frames = (int) (data.getSize() / (2 * sizeof (float)));
 
@@ -177,6 +240,14 @@ std::vector<float> channelRms (const juce::AudioBuffer<float>& recording)
         levels.push_back (recording.getNumSamples() > 0 ? recording.getRMSLevel (ch, 0, recording.getNumSamples())
                                                         : 0.0f);
     return levels;
+}
+
+float combinedRms (const juce::AudioBuffer<float>& recording)
+{
+    double sum = 0.0;
+    for (const auto level : channelRms (recording))
+        sum += (double) level * level;
+    return recording.getNumChannels() > 0 ? (float) std::sqrt (sum / recording.getNumChannels()) : 0.0f;
 }
 
 double bandPowerDb (const juce::AudioBuffer<float>& recording, double lowHz, double highHz)
@@ -210,6 +281,25 @@ double bandPowerDb (const juce::AudioBuffer<float>& recording, double lowHz, dou
         return -200.0;
 
     return 10.0 * std::log10 (sum / frames);
+}
+
+BandLevels measureHeadphoneBands (const juce::String& headphonesSink, const juce::AudioBuffer<float>& sound)
+{
+    MonitorRecording recording (headphonesSink);
+    {
+        SurroundPlayer player (sound);
+        player.waitUntilDone (15000);
+    }
+    const auto recorded = recording.stop();
+
+    const auto skip = juce::jmin (recorded.getNumSamples(), rate / 2);
+    juce::AudioBuffer<float> steady (2, recorded.getNumSamples() - skip);
+    for (int ch = 0; ch < 2; ++ch)
+        steady.copyFrom (ch, 0, recorded, ch, skip, steady.getNumSamples());
+
+    const auto rms = channelRms (steady);
+    std::cout << "headphone level (RMS): " << rms[0] << ", " << rms[1] << std::endl;
+    return { bandPowerDb (steady, 4000.0, 16000.0), bandPowerDb (steady, 200.0, 2000.0) };
 }
 
 } // namespace ambiro::test

@@ -2,7 +2,7 @@
 // private sound server: an HRTF file that cannot be read, the headphones in
 // use going away, and every real output going away.
 
-#include "tests/e2e/RegisteredHome.h"
+#include "tests/e2e/ProgramFixtures.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/Screenshot.h"
@@ -118,7 +118,7 @@ TEST (RoadEdges, UnreadableHrtfShowsOneClickableAlertAndPlaysTheDownmix)
     ASSERT_TRUE (realSofa.loadFileAsData (sofa));
     const auto truncated = session.home.getChildFile ("truncated.sofa");
     ASSERT_TRUE (truncated.replaceWithData (sofa.getData(), sofa.getSize() / 3));
-    ASSERT_TRUE (writeRegisteredUser (session.dataFolder, truncated));
+    ASSERT_TRUE (writeRegisteredUser (session.dataFolder, {}, truncated));
 
     ASSERT_TRUE (session.start().isNotEmpty());
     auto& ambiro = *session.ambiro;
@@ -139,7 +139,8 @@ TEST (RoadEdges, UnreadableHrtfShowsOneClickableAlertAndPlaysTheDownmix)
     // Games still sound, in both ears, and the ribbon says why nothing is spatial.
     MonitorRecording recording ("phones_one");
     playNoiseIntoSink (2, 3.0);
-    const auto [left, right] = recording.stop();
+    const auto levels = channelRms (recording.stop());
+    const auto left = levels[0], right = levels[1];
     EXPECT_GT (left, 0.005f);
     EXPECT_GT (right, 0.005f);
     saveScreenScreenshot ("road-edges-hrtf-ribbon");

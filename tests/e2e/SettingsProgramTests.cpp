@@ -7,6 +7,7 @@
 #include "core/AppPaths.h"
 #include "core/StateFile.h"
 #include "core/StateKeys.h"
+#include "tests/e2e/ProgramFixtures.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/Screenshot.h"
@@ -24,8 +25,6 @@ namespace
 {
 namespace K = StateKeys;
 
-const juce::File realSofa { "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" };
-
 // Where the pages put their controls on the 620 x 617 window.
 const juce::Point<int> homeGear { 487, 24 };
 const juce::Point<int> audioTab { 100, 212 }, sonarTab { 100, 280 }, generalTab { 100, 144 };
@@ -34,49 +33,18 @@ const juce::Point<int> editSonarKeys { 262, 181 }, editorSave { 464, 367 };
 const juce::Point<int> detectionSwitch { 360, 141 }, layout5d1 { 410, 248 }, testSound { 412, 343 };
 const juce::Point<int> sonarMapSwitch { 387, 131 }, ribbonLeft { 393, 486 };
 
-juce::File dataFolderUnder (const juce::File& home)
-{
-    const auto previous = juce::SystemStats::getEnvironmentVariable ("AMBIRO_HOME", {});
-    ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
-    const auto folder = AppPaths::getDataFolder();
-    ::setenv ("AMBIRO_HOME", previous.toRawUTF8(), 1);
-    return folder;
-}
-
+/** A registered user whose last session was on Home, the tours behind them. */
 void writeRegisteredUser (const juce::File& dataFolder, bool launchOnStart = true)
 {
-    ASSERT_TRUE (dataFolder.createDirectory());
-    ASSERT_TRUE (realSofa.copyFileTo (dataFolder.getChildFile ("hrtf_player_one.sofa")));
-
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("name", "Player One");
-    entry->setProperty (K::img_id, "img-1");
-    entry->setProperty (K::hrtf_id, "hrtf_player_one.sofa");
-    entry->setProperty (K::ambiro_id, "a-1");
-
-    auto* user = new juce::DynamicObject();
-    user->setProperty (K::user_id, "player.one@example.com");
-    user->setProperty (K::curr_hrtf, 0);
-    user->setProperty (K::hrtfs, juce::Array<juce::var> { juce::var (entry) });
-    user->setProperty (K::using_generic_hrtf, false);
-    user->setProperty (K::do_convolution, true);
-    user->setProperty (K::game_mode, 2);
-    user->setProperty (K::launch_on_start, launchOnStart);
-
-    juce::ValueTree saved { K::root };
-    saved.setProperty (K::LaunchOnStart, launchOnStart, nullptr);
-    saved.setProperty (K::FirstRegistrationComplete, true, nullptr);
-    saved.setProperty (K::CurrentUser, 0, nullptr);
-    saved.setProperty (K::ViewState, 1, nullptr);
-    saved.setProperty (K::ShowHomeViewTutorial, false, nullptr);
-    saved.setProperty (K::ShowHeadTrackingTutorial, false, nullptr);
-    saved.setProperty (K::HeadTrackingTutorialSeen, true, nullptr);
-    saved.setProperty (K::JSON_UserArray, juce::JSON::toString (juce::Array<juce::var> { juce::var (user) }, true),
-                       nullptr);
-
-    juce::MemoryOutputStream bytes;
-    saved.writeToStream (bytes);
-    ASSERT_TRUE (dataFolder.getChildFile ("ambiro.dat").replaceWithData (bytes.getData(), bytes.getDataSize()));
+    ASSERT_TRUE (test::writeRegisteredUser (dataFolder,
+                                            [launchOnStart] (juce::ValueTree& saved, juce::DynamicObject& user)
+                                            {
+                                                user.setProperty (K::launch_on_start, launchOnStart);
+                                                saved.setProperty (K::LaunchOnStart, launchOnStart, nullptr);
+                                                saved.setProperty (K::ShowHomeViewTutorial, false, nullptr);
+                                                saved.setProperty (K::ShowHeadTrackingTutorial, false, nullptr);
+                                                saved.setProperty (K::HeadTrackingTutorialSeen, true, nullptr);
+                                            }));
 }
 
 juce::String xdotool (const juce::StringArray& arguments)
@@ -204,42 +172,6 @@ juce::String validate (const juce::File& entry)
     return validator.getExitCode() == 0 ? juce::String() : output;
 }
 
-/** Records a sink's monitor (stereo float, 48 kHz) while it lives. */
-class MonitorRecording
-{
-public:
-    explicit MonitorRecording (const juce::String& sink) : file (juce::File::createTempFile (".raw"))
-    {
-        process.start (juce::StringArray { "parec", "--device=" + sink + ".monitor", "--raw", "--format=float32le",
-                                           "--rate=48000", "--channels=2", "--latency-msec=10",
-                                           file.getFullPathName() },
-                       0);
-        test::pumpMessagesUntil ([this] { return file.getSize() > 0; }, 3000);
-    }
-
-    ~MonitorRecording() { file.deleteFile(); }
-
-    /** Ends the recording; the RMS of both ears together. */
-    float stop()
-    {
-        process.kill();
-        process.waitForProcessToFinish (2000);
-
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        const auto* samples = static_cast<const float*> (data.getData());
-        const auto count = data.getSize() / sizeof (float);
-        double sum = 0.0;
-        for (size_t i = 0; i < count; ++i)
-            sum += (double) samples[i] * samples[i];
-        return count > 0 ? (float) std::sqrt (sum / (double) count) : 0.0f;
-    }
-
-private:
-    juce::File file;
-    juce::ChildProcess process;
-};
-
 /** A part of the screen as the player sees it. */
 juce::Image grabScreenArea (juce::Rectangle<int> area)
 {
@@ -272,14 +204,14 @@ class SettingsProgram : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (realSofa.existsAsFile());
+        ASSERT_TRUE (test::realSofa.existsAsFile());
         ASSERT_GE (test::loadNullSink ("phones_one", "Headphones One", 2), 0);
         test::pactl ({ "set-default-sink", "phones_one" });
 
         home = test::makeUniqueTempFolder ("ambiro-settings-home");
         systemConfig = test::makeUniqueTempFolder ("ambiro-settings-xdg");
         ::setenv ("XDG_CONFIG_DIRS", systemConfig.getFullPathName().toRawUTF8(), 1);
-        dataFolder = dataFolderUnder (home);
+        dataFolder = test::dataFolderUnder (home);
         writeRegisteredUser (dataFolder);
     }
 
@@ -462,13 +394,13 @@ TEST_F (SettingsProgram, TestSoundPlaysOnTheHeadphonesAndItsButtonReturnsOff)
                                 .translated (window.bounds.getX(), window.bounds.getY());
     const auto idle = grabScreenArea (buttonArea);
 
-    MonitorRecording recording ("phones_one");
+    test::MonitorRecording recording ("phones_one");
     click (window, testSound);
     xdotool ({ "mousemove", "--sync", "0", "0" });
     test::pumpMessages (500);
     const auto playing = grabScreenArea (buttonArea);
     test::pumpMessages (2000);
-    const auto level = recording.stop();
+    const auto level = test::combinedRms (recording.stop());
     std::cout << "test sound on the headphones (RMS): " << level << std::endl;
     EXPECT_GT (level, 0.001f);
     // This skin draws the button alike on and off: the page's own tests
@@ -477,9 +409,9 @@ TEST_F (SettingsProgram, TestSoundPlaysOnTheHeadphonesAndItsButtonReturnsOff)
     EXPECT_TRUE (test::pumpMessagesUntil (
         []
         {
-            MonitorRecording after ("phones_one");
+            test::MonitorRecording after ("phones_one");
             test::pumpMessages (1000);
-            return after.stop() < 0.0005f;
+            return test::combinedRms (after.stop()) < 0.0005f;
         },
         60000))
         << "the test sound did not end";

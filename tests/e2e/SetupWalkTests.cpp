@@ -3,13 +3,17 @@
 // an e-mail, a wrong PIN, the printed PIN, a photo sent with Enter, Next,
 // head tracking skipped and "Game On" lead to Home, where games' 7.1 sound
 // comes out binaurally with the stand-in's KEMAR set, and the state file
-// holds one user whose HRTF file is that set. A second start lands on Home
-// without a PIN; a start quit on the PIN screen resumes there and mails one
-// new PIN.
+// holds one user whose HRTF file is that set; the stand-in's headset database
+// reaches the chooser, and a headset's correction is heard. A second start
+// lands on Home without a PIN; a start quit on the PIN screen resumes there
+// and mails one new PIN. A newcomer who skips the photo ("I'm Sure") ends on
+// the generic set, and the stand-in's in-app message opens its store page
+// inside the window.
 
 #include "core/AppPaths.h"
 #include "core/StateFile.h"
 #include "core/StateKeys.h"
+#include "tests/e2e/ProgramFixtures.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
@@ -23,6 +27,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -32,7 +37,7 @@ namespace
 {
 namespace K = StateKeys;
 
-const juce::File kemar { "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" };
+const juce::File& kemar = test::realSofa;
 
 /** run-with-standin running the program, with a pipe to its standard input
     (Enter sends a photo) and its output in a file.
@@ -40,7 +45,8 @@ const juce::File kemar { "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" };
 class StandInRun
 {
 public:
-    explicit StandInRun (const juce::File& folder) : output (folder.getChildFile ("run-output.txt"))
+    explicit StandInRun (const juce::File& folder, const juce::StringArray& options = {})
+        : output (folder.getChildFile ("run-output.txt"))
     {
         // Runs share the file: this one reads only what it added.
         startOffset = (int) output.getSize();
@@ -59,8 +65,14 @@ public:
         ::setenv ("AMBIRO_STANDIN_HOME", folder.getFullPathName().toRawUTF8(), 1);
         ::setenv ("AMBIRO_POINT_AT_SERVICE", AMBIRO_POINT_AT_SERVICE, 1);
 
-        const char* argv[] = { "bash", AMBIRO_RUN_WITH_STANDIN, "--photo-after", "0", AMBIRO_PROGRAM, nullptr };
-        EXPECT_EQ (posix_spawnp (&pid, "bash", &actions, nullptr, const_cast<char**> (argv), environ), 0);
+        juce::StringArray arguments { "bash", AMBIRO_RUN_WITH_STANDIN, "--photo-after", "0" };
+        arguments.addArray (options);
+        arguments.add (AMBIRO_PROGRAM);
+        std::vector<const char*> argv;
+        for (const auto& argument : arguments)
+            argv.push_back (argument.toRawUTF8());
+        argv.push_back (nullptr);
+        EXPECT_EQ (posix_spawnp (&pid, "bash", &actions, nullptr, const_cast<char**> (argv.data()), environ), 0);
         posix_spawn_file_actions_destroy (&actions);
         ::close (fds[0]);
         input = fds[1];
@@ -226,7 +238,46 @@ public:
 
 const juce::Point<int> emailEntry { 310, 382 }, welcomeNext { 310, 495 };
 const juce::Point<int> pinEntry { 310, 383 }, pinNext { 310, 495 };
-const juce::Point<int> qrNext { 310, 542 }, skipHeadTracking { 310, 589 }, finishButton { 310, 555 };
+const juce::Point<int> qrNext { 310, 542 }, qrUseGeneric { 310, 588 };
+const juce::Point<int> skipHeadTracking { 310, 589 }, finishButton { 310, 555 };
+// Home: the newcomer's tour's "End Tour"; once the stand-in's headset
+// database is in, the chooser's alert icon (shown while no headset is chosen)
+// and the chooser's first headset tile.
+const juce::Point<int> endTour { 463, 363 }, headsetAlertIcon { 544, 200 }, firstHeadsetTile { 400, 185 };
+// Home's in-app message panel: its button; the store screen's Back button.
+const juce::Point<int> inAppMessageButton { 66, 266 }, storeBack { 409, 38 };
+
+/** A shown top-level window whose title holds this: its place on the screen. */
+std::optional<juce::Rectangle<int>> findWindowTitled (const juce::String& title)
+{
+    const auto id = run ({ "xdotool", "search", "--onlyvisible", "--name", title })
+                        .upToFirstOccurrenceOf ("\n", false, false);
+
+    if (id.isEmpty())
+        return std::nullopt;
+
+    juce::StringPairArray values;
+    for (const auto& line : juce::StringArray::fromLines (run ({ "xdotool", "getwindowgeometry", "--shell", id })))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return juce::Rectangle<int> { values["X"].getIntValue(), values["Y"].getIntValue(), values["WIDTH"].getIntValue(),
+                                  values["HEIGHT"].getIntValue() };
+}
+
+/** Clicks an alert window at a place given as fractions of its size. */
+bool clickAlert (const juce::String& title, float x, float y)
+{
+    std::optional<juce::Rectangle<int>> alert;
+    test::pumpMessagesUntil ([&] { return (alert = findWindowTitled (title)).has_value(); }, 10000);
+
+    if (! alert.has_value())
+        return false;
+
+    test::pumpMessages (500);
+    const auto at = alert->getRelativePoint (x, y);
+    run ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1" });
+    return true;
+}
 
 /** The delay of the right ear behind the left, in samples, at the largest
     cross-correlation within ±3 ms; and the two ears' RMS.
@@ -276,46 +327,37 @@ EarAnalysis analyse (const juce::MemoryBlock& data)
 */
 juce::MemoryBlock recordFrontLeftNoise (const juce::String& phones)
 {
-    const auto recorded = juce::File::createTempFile (".raw");
-    juce::ChildProcess recorder;
-    recorder.start (juce::StringArray { "parec", "--device=" + phones + ".monitor", "--raw", "--format=float32le",
-                                        "--rate=48000", "--channels=2", "--latency-msec=10",
-                                        recorded.getFullPathName() },
-                    0);
-    test::pumpMessagesUntil ([&] { return recorded.getSize() > 0; }, 3000);
-
-    const auto noise = juce::File::createTempFile (".raw");
-    const int frames = 3 * 48000;
-    juce::HeapBlock<float> samples ((size_t) frames * 8, true);
-    juce::Random random (7);
-
-    for (int i = 0; i < frames; ++i)
-        samples[(size_t) (8 * i)] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
-
-    noise.replaceWithData (samples.getData(), (size_t) frames * 8 * sizeof (float));
-    juce::ChildProcess player;
-    player.start (juce::StringArray { "pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
-                                      "--channels=8",
-                                      "--channel-map=front-left,front-right,front-center,lfe,rear-left,rear-right,"
-                                      "side-left,side-right",
-                                      noise.getFullPathName() },
-                  0);
-    test::pumpMessagesUntil ([&] { return ! player.isRunning(); }, 15000);
-    recorder.kill();
-    recorder.waitForProcessToFinish (2000);
-
-    juce::MemoryBlock data;
-    recorded.loadFileAsData (data);
-    recorded.deleteFile();
-    noise.deleteFile();
-    return data;
+    test::MonitorRecording recording (phones);
+    test::playNoiseIntoSink (0, 3.0);
+    return recording.stopAndTakeSamples();
 }
 
-juce::ValueTree loadSavedState (const juce::File& standInHome)
+juce::File dataFolderOf (const juce::File& standInHome)
 {
-    const auto file = standInHome.getChildFile ("home").getChildFile (AppPaths::folderName).getChildFile ("ambiro.dat");
-    auto load = loadStateFile (file);
-    return load.tree;
+    return standInHome.getChildFile ("home").getChildFile (AppPaths::folderName);
+}
+
+/** The state a walk saved: one user, the address's, personal or generic,
+    whose installed HRTF file is the stand-in's KEMAR set.
+*/
+juce::ValueTree expectOneUserOnKemar (const juce::File& standInHome, const juce::String& address, bool generic)
+{
+    const auto saved = loadStateFile (dataFolderOf (standInHome).getChildFile ("ambiro.dat")).tree;
+    const auto users = saved[K::UserArray];
+    EXPECT_TRUE (users.isArray() && users.size() == 1) << juce::JSON::toString (users, true);
+
+    if (! users.isArray() || users.size() != 1)
+        return saved;
+
+    const auto user = users[0];
+    EXPECT_EQ (user[K::user_id].toString(), address);
+    EXPECT_EQ ((bool) user[K::using_generic_hrtf], generic);
+
+    juce::MemoryBlock installed, original;
+    dataFolderOf (standInHome).getChildFile (user[K::curr_hrtf_id].toString()).loadFileAsData (installed);
+    kemar.loadFileAsData (original);
+    EXPECT_EQ (installed, original) << "the installed HRTF file is the stand-in's KEMAR set";
+    return saved;
 }
 
 class SetupWalk : public ::testing::Test
@@ -369,6 +411,23 @@ protected:
         clickAt (pinNext);
     }
 
+    /** Head tracking skipped (its alert's "OK" confirms), then "Game On" on
+        the finish screen, to Home.
+    */
+    static void skipHeadTrackingAndFinish (Walk& walk)
+    {
+        clickAt (skipHeadTracking);
+        test::pumpMessages (1000);
+        ASSERT_TRUE (clickAlert ("Introducing Head Tracking", 0.70f, 0.84f));
+
+        ASSERT_TRUE (walk.waitForView (13, 20000));
+        test::pumpMessages (1000);
+        test::saveScreenScreenshot ("walk-finish");
+        clickAt (finishButton);
+        ASSERT_TRUE (walk.waitForView (1, 30000));
+        test::pumpMessages (4000);
+    }
+
     juce::File folder;
 };
 
@@ -393,24 +452,7 @@ TEST_F (SetupWalk, ANewcomerReachesHomeAndHearsTheKemarSetBinaurallyAndASecondSt
         test::pumpMessages (1000);
         test::saveScreenScreenshot ("walk-head-tracking");
 
-        // Head tracking skipped: its alert's "OK" confirms.
-        clickAt (skipHeadTracking);
-        test::pumpMessages (1500);
-        const auto alert = run ({ "xdotool", "search", "--onlyvisible", "--name", "Introducing Head Tracking" });
-        const auto geometry = run ({ "xdotool", "getwindowgeometry", "--shell", alert.upToFirstOccurrenceOf ("\n", false, false) });
-        juce::StringPairArray values;
-        for (const auto& line : juce::StringArray::fromLines (geometry))
-            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
-        const auto okX = values["X"].getIntValue() + juce::roundToInt (values["WIDTH"].getIntValue() * 0.70);
-        const auto okY = values["Y"].getIntValue() + juce::roundToInt (values["HEIGHT"].getIntValue() * 0.84);
-        run ({ "xdotool", "mousemove", "--sync", juce::String (okX), juce::String (okY), "click", "1" });
-
-        ASSERT_TRUE (walk.waitForView (13, 20000));
-        test::pumpMessages (1000);
-        test::saveScreenScreenshot ("walk-finish");
-        clickAt (finishButton);
-        ASSERT_TRUE (walk.waitForView (1, 30000));
-        test::pumpMessages (4000);
+        skipHeadTrackingAndFinish (walk);
         test::saveScreenScreenshot ("walk-home");
 
         // A 7.1 stream with noise on its front-left channel alone comes out binaural.
@@ -423,22 +465,44 @@ TEST_F (SetupWalk, ANewcomerReachesHomeAndHearsTheKemarSetBinaurallyAndASecondSt
         EXPECT_GE (ears.lagSamples, 5) << "0.1 ms at 48 kHz";
         EXPECT_LE (ears.lagSamples, 48) << "1 ms at 48 kHz";
 
+        // The stand-in's headset database and media arrive once the setup
+        // ends; the chooser lists its headsets, and the shelf headset's
+        // correction (+6 dB above 4 kHz) is heard on the headphones.
+        const auto assets = dataFolderOf (folder).getChildFile ("assets");
+        EXPECT_TRUE (test::pumpMessagesUntil (
+            [&]
+            {
+                for (const auto* name : { "hs-shelf_left.dat", "hs-shelf_right.dat", "hs-shelf_1x.dat", "br-arden.dat" })
+                    if (assets.getChildFile (name).getSize() == 0)
+                        return false;
+                return dataFolderOf (folder).getChildFile ("resources.dat").existsAsFile()
+                       && dataFolderOf (folder).getChildFile ("tutorialresources.dat").existsAsFile();
+            },
+            30000))
+            << "the stand-in's resources were not stored";
+        test::pumpMessages (1500);
+
+        const auto noise = test::makeSurroundNoise (4.0, true);
+        const auto reference = test::measureHeadphoneBands ("phones_walk", noise);
+        clickAt (endTour);
+        clickAt (headsetAlertIcon);
+        test::pumpMessages (2000);
+        test::saveScreenScreenshot ("walk-headset-chooser");
+        clickAt (firstHeadsetTile);
+        test::pumpMessages (1500);
+        const auto corrected = test::measureHeadphoneBands ("phones_walk", noise);
+        std::cout << "4-16 kHz: " << reference.high << " dB without a headset, " << corrected.high
+                  << " dB with the stand-in's shelf headset; 200-2000 Hz: " << reference.low << ", "
+                  << corrected.low << std::endl;
+        EXPECT_NEAR (corrected.high - reference.high, 6.0, 1.0);
+        EXPECT_NEAR (corrected.low - reference.low, 0.0, 1.0);
+
         standIn.quit (60000);
     }
 
-    const auto saved = loadSavedState (folder);
-    const auto* users = saved[K::UserArray].getArray();
-    ASSERT_NE (users, nullptr);
-    ASSERT_EQ (users->size(), 1);
-    const auto user = users->getFirst();
-    EXPECT_EQ (user[K::user_id].toString(), address);
-    EXPECT_FALSE ((bool) user[K::using_generic_hrtf]);
-
-    juce::MemoryBlock installed, original;
-    const auto data = folder.getChildFile ("home").getChildFile (AppPaths::folderName);
-    data.getChildFile (user[K::curr_hrtf_id].toString()).loadFileAsData (installed);
-    kemar.loadFileAsData (original);
-    EXPECT_EQ (installed, original);
+    const auto saved = expectOneUserOnKemar (folder, address, false);
+    EXPECT_EQ (saved[K::CurrentHeadset].toString(), "hs-shelf");
+    EXPECT_EQ (saved[K::UserArray][0][K::headphone_eq].toString(), "hs-shelf");
 
     // A second start goes past the setup to Home, and no PIN is mailed.
     {
@@ -479,6 +543,55 @@ TEST_F (SetupWalk, AStartQuitOnThePinScreenResumesThereAndMailsOneNewPin)
         EXPECT_EQ (standIn.countOf ("[stand-in] PIN for " + address), 1);
         standIn.quit (60000);
     }
+}
+
+TEST_F (SetupWalk, SkippingThePhotoEndsOnTheGenericSetAndTheInAppMessageOpensTheStoreInsideTheWindow)
+{
+    const juce::String address = "skipper@example.org";
+
+    {
+        // The message comes with the status check after the sign-in.
+        StandInRun standIn (folder, { "--in-app-message" });
+        Walk walk (folder);
+        signIn (standIn, walk, address);
+
+        // No photo: "Skip, don't personalize my audio", and "I'm Sure" in the alert
+        // that recommends one (its second button).
+        ASSERT_TRUE (walk.waitForView (11));
+        test::pumpMessages (2000);
+        clickAt (qrUseGeneric);
+        test::pumpMessages (1000);
+        test::saveScreenScreenshot ("walk-generic-confirm");
+        ASSERT_TRUE (clickAlert ("Are you sure?", 0.62f, 0.84f));
+
+        ASSERT_TRUE (walk.waitForView (12, 120000)) << standIn.readOutput();
+        test::pumpMessages (1000);
+        skipHeadTrackingAndFinish (walk);
+        test::saveScreenScreenshot ("walk-generic-home");
+        EXPECT_EQ (standIn.countOf ("an ear photo arrived"), 0);
+
+        // Home's in-app message panel opens the stand-in's store page inside
+        // the window, and Back returns Home.
+        EXPECT_GT (standIn.countOf ("[stand-in] in-app message sent"), 0);
+        clickAt (endTour);
+        test::pumpMessages (1000);
+        test::saveScreenScreenshot ("walk-in-app-message");
+        clickAt (inAppMessageButton);
+
+        ASSERT_TRUE (walk.waitForView (15, 20000));
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return standIn.countOf ("[stand-in] store page shown") == 1; },
+                                              30000))
+            << "the store screen did not load the message's page";
+        test::pumpMessages (2000);
+        test::saveScreenScreenshot ("walk-store");
+        EXPECT_EQ (standIn.countOf ("[stand-in] store page shown"), 1);
+
+        clickAt (storeBack);
+        EXPECT_TRUE (walk.waitForView (1, 20000));
+        standIn.quit (60000);
+    }
+
+    expectOneUserOnKemar (folder, address, true);
 }
 
 } // namespace

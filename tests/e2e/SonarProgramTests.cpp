@@ -5,9 +5,9 @@
 // and unpark the ring (a parked ring lets clicks reach the game), and a
 // dragged panel snaps to the left edge and is found there after a restart.
 
-#include "core/AppPaths.h"
 #include "core/StateKeys.h"
 #include "platform/WindowHelpers.h"
+#include "tests/e2e/ProgramFixtures.h"
 #include "tests/e2e/RunningProgram.h"
 #include "tests/platform/Pactl.h"
 #include "tests/support/Screenshot.h"
@@ -28,8 +28,6 @@ namespace
 {
 namespace K = StateKeys;
 
-const juce::File realSofa { "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa" };
-
 juce::String run (const juce::StringArray& arguments)
 {
     juce::ChildProcess process;
@@ -42,49 +40,18 @@ juce::String run (const juce::StringArray& arguments)
     return output.trim();
 }
 
-juce::File dataFolderUnder (const juce::File& home)
-{
-    const auto previous = juce::SystemStats::getEnvironmentVariable ("AMBIRO_HOME", {});
-    ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
-    const auto folder = AppPaths::getDataFolder();
-    ::setenv ("AMBIRO_HOME", previous.toRawUTF8(), 1);
-    return folder;
-}
-
 /** A signed-in user with a personal HRTF and Sonar switched on. */
 void writeSonarUser (const juce::File& dataFolder)
 {
-    ASSERT_TRUE (dataFolder.createDirectory());
-    ASSERT_TRUE (realSofa.copyFileTo (dataFolder.getChildFile ("hrtf_player_one.sofa")));
-
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("name", "Player One");
-    entry->setProperty (K::img_id, "img-1");
-    entry->setProperty (K::hrtf_id, "hrtf_player_one.sofa");
-    entry->setProperty (K::ambiro_id, "a-1");
-
-    auto* user = new juce::DynamicObject();
-    user->setProperty (K::user_id, "player.one@example.com");
-    user->setProperty (K::curr_hrtf, 0);
-    user->setProperty (K::hrtfs, juce::Array<juce::var> { juce::var (entry) });
-    user->setProperty (K::using_generic_hrtf, false);
-    user->setProperty (K::do_convolution, true);
-    user->setProperty (K::game_mode, 0);
-    user->setProperty (K::enable_sonar, true);
-
-    juce::ValueTree saved { K::root };
-    saved.setProperty (K::FirstRegistrationComplete, true, nullptr);
-    saved.setProperty (K::CurrentUser, 0, nullptr);
-    saved.setProperty (K::ViewState, 1, nullptr);
-    saved.setProperty (K::JSON_UserArray, juce::JSON::toString (juce::Array<juce::var> { juce::var (user) }, true),
-                       nullptr);
-
-    juce::MemoryOutputStream bytes;
-    saved.writeToStream (bytes);
-    ASSERT_TRUE (dataFolder.getChildFile ("ambiro.dat").replaceWithData (bytes.getData(), bytes.getDataSize()));
+    ASSERT_TRUE (test::writeRegisteredUser (dataFolder,
+                                            [] (juce::ValueTree&, juce::DynamicObject& user)
+                                            {
+                                                user.setProperty (K::game_mode, 0);
+                                                user.setProperty (K::enable_sonar, true);
+                                            }));
 }
 
-/** A full-screen stand-in for a game: it counts the presses that reach it. */
+/** A stand-in for a game, nearly the screen's size: it counts the presses that reach it. */
 struct Game final : juce::DocumentWindow
 {
     struct Surface final : juce::Component
@@ -103,10 +70,13 @@ struct Game final : juce::DocumentWindow
 
     Game() : juce::DocumentWindow ("Game", juce::Colours::black, 0)
     {
-        // Framed: a borderless window of the screen's size is full screen to
-        // the window manager, which stacks it above every other window (the
-        // Sonar window too).
-        setUsingNativeTitleBar (true);
+        // Borderless, so that no frame lies under the panel on the top edge
+        // (a double click on the lock that lands on a title bar un-maximises
+        // the game), and short of the screen's size: a borderless window of
+        // the screen's size is full screen to the window manager, which
+        // stacks it above every other window (the Sonar window too).
+        setUsingNativeTitleBar (false);
+        setTitleBarHeight (0);
         setContentNonOwned (&surface, false);
         setBounds (0, 60, 1920, 1000);
         setVisible (true);
@@ -217,40 +187,9 @@ juce::String findPanel()
     return found.isEmpty() ? juce::String() : found[0];
 }
 
-/** Plays noise on every speaker of a 7.1 stream into the default sink while it lives. */
-class Noise
-{
-public:
-    explicit Noise (double seconds) : file (juce::File::createTempFile (".raw"))
-    {
-        const auto frames = (int) (seconds * 48000.0);
-        juce::HeapBlock<float> samples ((size_t) frames * 8, true);
-        juce::Random random (7);
-        for (int i = 0; i < frames * 8; ++i)
-            samples[(size_t) i] = 0.2f * (2.0f * random.nextFloat() - 1.0f);
-        file.replaceWithData (samples.getData(), (size_t) frames * 8 * sizeof (float));
-        pacat.start (juce::StringArray { "pacat", "--playback", "--raw", "--format=float32le", "--rate=48000",
-                                         "--channels=8",
-                                         "--channel-map=front-left,front-right,front-center,lfe,rear-left,"
-                                         "rear-right,side-left,side-right",
-                                         file.getFullPathName() },
-                     0);
-    }
-
-    ~Noise()
-    {
-        pacat.kill();
-        file.deleteFile();
-    }
-
-private:
-    juce::File file;
-    juce::ChildProcess pacat;
-};
-
 struct Session
 {
-    Session (const juce::File& home) : ambiro (juce::File (AMBIRO_PROGRAM), home), log (dataFolderUnder (home).getChildFile ("ambiro_log.txt")) { }
+    Session (const juce::File& home) : ambiro (juce::File (AMBIRO_PROGRAM), home), log (test::dataFolderUnder (home).getChildFile ("ambiro_log.txt")) { }
 
     bool started()
     {
@@ -296,12 +235,12 @@ void doubleClickAt (juce::Point<int> p)
 
 TEST (SonarProgram, RingAndPanelOverAGameThatKeepsTheKeyboardThenLockDragAndRestart)
 {
-    ASSERT_TRUE (realSofa.existsAsFile());
+    ASSERT_TRUE (test::realSofa.existsAsFile());
     ASSERT_GE (test::loadNullSink ("phones_sonar", "Headphones", 2), 0);
     test::pactl ({ "set-default-sink", "phones_sonar" });
 
     const auto home = test::makeUniqueTempFolder ("ambiro-sonar");
-    writeSonarUser (dataFolderUnder (home));
+    writeSonarUser (test::dataFolderUnder (home));
 
     Game game;
     ASSERT_TRUE (game.takeFocus());
@@ -325,7 +264,8 @@ TEST (SonarProgram, RingAndPanelOverAGameThatKeepsTheKeyboardThenLockDragAndRest
 
         // Raising the game: both come back on top while sound plays.
         {
-            Noise noise (20.0);
+            // White noise on every speaker.
+            test::SurroundPlayer noise (test::makeSurroundNoise (20.0, false, 7));
             test::pumpMessages (1500);
             run ({ "xdotool", "windowraise", game.id() });
             XConnection x;
@@ -374,16 +314,14 @@ TEST (SonarProgram, RingAndPanelOverAGameThatKeepsTheKeyboardThenLockDragAndRest
             }
         }
 
-        // A click on the ring is meant for the game. Reported, not held: under
-        // this test's window manager the press is sometimes taken by another
-        // window (an open question, see the issue).
+        // A click on the ring is meant for the game, which lies under it.
         const auto ring = geometry (parkedSonar).getCentre();
+        ASSERT_TRUE (game.getBounds().contains (ring)) << ring.toString();
         const int pressesBefore = game.surface.presses;
         run ({ "xdotool", "mousemove", juce::String (ring.x), juce::String (ring.y), "click", "1" });
-        const bool reached = test::pumpMessagesUntil ([&] { return game.surface.presses > pressesBefore; }, 3000);
-        std::cout << "[ FIGURE   ] a click on the parked ring " << (reached ? "reached" : "did not reach")
-                  << " the game; under the pointer: "
-                  << run ({ "xdotool", "getmouselocation", "--shell" }).replaceCharacters ("\n", " ") << std::endl;
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return game.surface.presses > pressesBefore; }, 3000))
+            << "a click on the parked ring did not reach the game; under the pointer: "
+            << run ({ "xdotool", "getmouselocation", "--shell" }).replaceCharacters ("\n", " ");
         ASSERT_TRUE (game.takeFocus());
 
         // The closed lock, in the same place, unparks.

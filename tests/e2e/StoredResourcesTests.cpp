@@ -204,32 +204,9 @@ void clickInWindow (const juce::String& window, juce::Point<int> where)
     pumpMessages (400);
 }
 
-struct BandLevels
-{
-    double high = 0, low = 0;
-};
-
-/** Pink 7.1 noise into the default sink (the virtual device): the power of
-    what reaches the headphones in the corrected band and below it.
-*/
 BandLevels measureHeadphones (const juce::AudioBuffer<float>& noise)
 {
-    MonitorRecording recording (headphonesSink);
-    {
-        SurroundPlayer player (noise);
-        pumpMessagesUntil ([&player] { return ! player.isPlaying(); }, 15000);
-    }
-    const auto recorded = recording.stop();
-
-    // The first half second may still hold the fade-in.
-    const auto skip = juce::jmin (recorded.getNumSamples(), 24000);
-    juce::AudioBuffer<float> steady (2, recorded.getNumSamples() - skip);
-    for (int ch = 0; ch < 2; ++ch)
-        steady.copyFrom (ch, 0, recorded, ch, skip, steady.getNumSamples());
-
-    const auto rms = channelRms (steady);
-    std::cout << "headphone level (RMS): " << rms[0] << ", " << rms[1] << std::endl;
-    return { bandPowerDb (steady, 4000.0, 16000.0), bandPowerDb (steady, 200.0, 2000.0) };
+    return measureHeadphoneBands (headphonesSink, noise);
 }
 
 class StoredResources : public ::testing::Test

@@ -14,7 +14,7 @@ add_dependencies(e2e_home_startup_tests ambiro)
 ambiro_add_gtest(e2e_road_edges_tests LABELS home e2e PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/RoadEdgesTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/RegisteredHome.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     LIBS ambiro_core)

@@ -2,6 +2,7 @@
 ambiro_add_gtest(e2e_settings_tests LABELS settings e2e PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SettingsProgramTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     LIBS ambiro_core)

@@ -4,6 +4,7 @@
 ambiro_add_gtest(e2e_setup_walk_tests LABELS setup e2e PULSE XVFB TIMEOUT 600
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SetupWalkTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     LIBS ambiro_core)
 target_compile_definitions(e2e_setup_walk_tests PRIVATE

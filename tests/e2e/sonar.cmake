@@ -2,6 +2,7 @@
 ambiro_add_gtest(e2e_sonar_program_tests LABELS sonar e2e PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SonarProgramTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     LIBS ambiro_platform ambiro_core Xext)
