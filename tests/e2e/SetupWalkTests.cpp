@@ -541,7 +541,21 @@ TEST_F (SetupWalk, AStartQuitOnThePinScreenResumesThereAndMailsOneNewPin)
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.countOf ("[stand-in] PIN for " + address) == 1; }, 20000));
         test::pumpMessages (1500);
         EXPECT_EQ (standIn.countOf ("[stand-in] PIN for " + address), 1);
-        standIn.quit (60000);
+
+        // The resumed screen is drawn, not left black.
+        const auto window = findMainWindow();
+        ASSERT_TRUE (window.has_value());
+        const auto picture = juce::ImageFileFormat::loadFrom (test::saveScreenScreenshot ("walk-resumed-pin"));
+        ASSERT_TRUE (picture.isValid());
+        int lit = 0;
+        for (int y = 0; y < 617; y += 4)
+            for (int x = 0; x < 620; x += 4)
+                if (picture.getPixelAt (window->origin.x + x, window->origin.y + y).getBrightness() > 0.2f)
+                    ++lit;
+        EXPECT_GT (lit, 200) << "the resumed PIN screen shows almost nothing";
+
+        // Quit by signal while the screen's alert ("Registration in Progress") is open.
+        EXPECT_EQ (standIn.quit (20000), 0);
     }
 }
 
