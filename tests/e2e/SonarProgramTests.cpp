@@ -32,7 +32,9 @@ juce::String run (const juce::StringArray& arguments)
 {
     juce::ChildProcess process;
 
-    if (! process.start (arguments))
+    // Standard output only: xdotool reports a window that went away during a
+    // search on standard error, which must not be read as a window id.
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
         return {};
 
     auto output = process.readAllProcessOutput();
@@ -176,7 +178,8 @@ juce::String findShownWindow (pid_t pid, juce::Point<int> size)
 {
     for (const auto& w :
          juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) })))
-        if (w.isNotEmpty() && geometry (w).getWidth() == size.x && geometry (w).getHeight() == size.y)
+        if (w.containsOnly ("0123456789") && w.isNotEmpty() && geometry (w).getWidth() == size.x
+            && geometry (w).getHeight() == size.y)
             return w;
     return {};
 }
