@@ -186,6 +186,20 @@ class StandInTest(unittest.TestCase):
                      "/standin/assets/missing.png", "/standin/resources/accounts.json"):
             self.assertEqual(standin.get(standin.base + path)[0], 404, path)
 
+    def test_the_committed_resources_are_what_their_maker_writes(self):
+        made = os.path.join(self.temporary.name, "made")
+        maker = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "make-standin-resources")
+        subprocess.run([sys.executable, maker, made], check=True, capture_output=True, timeout=120)
+        for folder, _, names in os.walk(made):
+            for name in names:
+                relative = os.path.relpath(os.path.join(folder, name), made)
+                with open(os.path.join(made, relative), "rb") as a, open(os.path.join(RESOURCES, relative), "rb") as b:
+                    self.assertEqual(a.read(), b.read(), relative)
+        committed = {os.path.relpath(os.path.join(folder, name), RESOURCES)
+                     for folder, _, names in os.walk(RESOURCES) for name in names}
+        self.assertEqual(committed, {os.path.relpath(os.path.join(folder, name), made)
+                                     for folder, _, names in os.walk(made) for name in names})
+
     def test_without_a_resource_folder_nothing_is_offered(self):
         standin = self.start("--resources", os.path.join(self.temporary.name, "nowhere"))
         status, reply = standin.post("/v1.0/resources", user("player@example.org"))
