@@ -248,11 +248,16 @@ TEST_F (SonarScreen, PicturesAtThreeSizesInThreeModesWithAndWithoutACompositor)
                 g.setColour ((x / 20) % 2 == 0 ? juce::Colour (0xffd08030) : juce::Colour (0xff3070c0));
                 g.fillRect (x, 0, 20, getHeight());
             }
+            painted = true;
         }
+        bool painted = false;
     } stripes;
     game.setContentNonOwned (&stripes, false);
     game.setBounds (0, 0, 1920, 1080);
     game.setVisible (true);
+    // On a busy machine the first screen grab could come before the game is drawn.
+    ASSERT_TRUE (pumpMessagesUntil ([&stripes] { return stripes.painted; }, 10000));
+    pumpMessages (300);
 
     state.setProperty (Keys::TEMP_BypassVisualizerSensitivity, true, nullptr);
 
