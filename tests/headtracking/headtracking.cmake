@@ -33,4 +33,5 @@ ambiro_add_gtest(headtracking_tests LABELS headtracking
         ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingFrameTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingStartTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingWatchdogTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WatchdogTests.cpp
     LIBS ambiro_headtracking dl)
