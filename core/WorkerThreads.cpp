@@ -63,13 +63,22 @@ void WorkerThreads::waitForAll()
 
 void WorkerThreads::stopAll()
 {
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        stopping = true;
-        stopEvent.signal();
-    }
-
+    requestStop();
     waitForAll();
+}
+
+void WorkerThreads::requestStop()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    stopping = true;
+    stopEvent.signal();
+}
+
+void WorkerThreads::resume()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    stopping = false;
+    stopEvent.reset();
 }
 
 size_t WorkerThreads::getNumThreads() const
@@ -83,6 +92,12 @@ size_t WorkerThreads::getNumRunning() const
     const std::lock_guard<std::mutex> guard (lock);
     return (size_t) std::count_if (threads.begin(), threads.end(),
                                    [] (const Worker& worker) { return ! worker.finished->load(); });
+}
+
+WorkerThreads& getSharedWorkers()
+{
+    static WorkerThreads workers;
+    return workers;
 }
 
 } // namespace ambiro

@@ -3,9 +3,6 @@
 #include "core/Commands.h"
 #include "core/DataLogger.h"
 #include "core/StateKeys.h"
-#include "platform/CameraFrames.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <chrono>
@@ -31,35 +28,7 @@ std::unique_ptr<HeadTrackingManager>& getOwner()
     return owner;
 }
 
-// Libraries from this version on need their yaw-offset data folder beside them.
-constexpr int firstVersionNeedingYawOffset = 0x10206;
 constexpr auto trackerFrameInterval = std::chrono::milliseconds (20);
-
-void waitUntilZero (const std::atomic<int>& count)
-{
-    while (count.load() != 0)
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-}
-
-void showAlertWindow (const HeadTrackingManager::Alert& alert, std::function<void (int)> onAnswer)
-{
-    auto* window = new juce::AlertWindow (alert.title, alert.message,
-                                          alert.warningIcon ? juce::MessageBoxIconType::WarningIcon
-                                                            : juce::MessageBoxIconType::NoIcon);
-
-    for (int i = 0; i < alert.buttons.size(); ++i)
-        window->addButton (alert.buttons[i], i,
-                           i == alert.escapeAnswer ? juce::KeyPress (juce::KeyPress::escapeKey) : juce::KeyPress());
-
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [answer = std::move (onAnswer)] (int result)
-                                 {
-                                     if (answer)
-                                         answer (result);
-                                 }),
-                             true);
-}
 } // namespace
 
 //==============================================================================
@@ -82,7 +51,7 @@ HeadTrackingManager::Services HeadTrackingManager::Services::makeDefault()
             .count();
     };
     s.isVirtualDeviceMuted = [] (const juce::ValueTree&) { return false; };
-    s.showAlert = showAlertWindow;
+    s.showAlert = HeadTrackingAlerts::showInWindow;
     s.invokeCommand = [] (int commandId) { invokeCommandAsync (commandId); };
     s.callAfterDelay = [] (int milliseconds, std::function<void()> work)
     { juce::Timer::callAfterDelay (milliseconds, std::move (work)); };
@@ -123,7 +92,7 @@ void HeadTrackingManager::destroyInstance()
 }
 
 HeadTrackingManager::HeadTrackingManager (juce::ValueTree state, Services s)
-    : tree (std::move (state)), services (std::move (s))
+    : tree (std::move (state)), services (std::move (s)), alerts (services.showAlert)
 {
     // Weak references to the manager are also taken on worker threads (tree
     // writes made there are posted back): the shared master they copy is
@@ -169,53 +138,21 @@ void HeadTrackingManager::startUp()
     if (usbDetector != nullptr && ! usbDetector->isWatching())
         reportProblemOnce ("Cameras plugged in later are not noticed: " + usbDetector->getProblem());
 
-    library = std::make_unique<HeadTrackerLibrary> (services.libraryFolder);
-    libraryFound = library->getStatus() != HeadTrackerLibrary::Status::notFound;
+    const auto outcome = binding.bind (services.libraryFolder, services.log);
+    libraryFound = outcome.libraryFound;
+
+    // The flag goes first: the tracking switch reads it.
+    writeDependencyFlag (outcome.canTrack);
 
     if (! libraryFound)
     {
-        // The normal case on Linux: no tracking library ships with the program.
-        services.log ("Head tracking not available",
-                      juce::String ("no ") + HeadTrackerLibrary::fileName + " beside the program");
-        writeDependencyFlag (false);
         notifyCameraDevicesChanged();
         return;
     }
 
-    auto usable = library->isBound();
-    int version = 0;
-
-    if (usable)
-    {
-        const auto& entry = library->getEntryPoints();
-        version = entry.getHTVersionNumber();
-
-        if (auto* tracker = entry.createHeadTracker(); tracker != nullptr)
-            trackerHandle.store (tracker);
-        else
-            usable = false;
-    }
-
-    const auto yawOffsetData = services.libraryFolder.getChildFile ("yaw_offset").isDirectory();
-
-    if (! library->isBound())
-        services.log ("Head-tracking library not usable",
-                      library->getFile().getFullPathName() + ": " + library->getProblem());
-    else if (! usable)
-        services.log ("Head-tracking library not usable", "it made no tracker");
-    else if (version >= firstVersionNeedingYawOffset && ! yawOffsetData)
-        services.log ("Head-tracking library not usable",
-                      "version " + juce::String (version) + " needs its yaw_offset folder beside it");
-    else
-        services.log ("Head tracking available", "library version " + juce::String (version));
-
-    // The flag goes first: the tracking switch reads it.
-    const auto trackingCanRun = usable && (version < firstVersionNeedingYawOffset || yawOffsetData);
-    writeDependencyFlag (trackingCanRun);
-
     // A camera is opened only for tracking, so only then does the missing virtual camera matter.
-    if (trackingCanRun && ! hasVirtualCamera())
-        showVirtualCameraMissingAlert();
+    if (outcome.canTrack && ! hasVirtualCamera())
+        alerts.showVirtualCameraMissing();
 
     juce::ValueTree root (tree);
     valueTreePropertyChanged (root, StateKeys::DoHeadTracking);
@@ -264,7 +201,8 @@ void HeadTrackingManager::shutdown()
 
     stopped = true;
     stopTimer();
-    cancelPause();
+    watchdog.cancelPause();
+    alerts.stop();
     trackingActive = false;
     usbDetector.reset();
 
@@ -273,16 +211,10 @@ void HeadTrackingManager::shutdown()
         currentCamera->removeListener (this);
 
     acceptingFrames = false;
-    waitUntilZero (framesInFlight);
+    waitUntilNoneInFlight (framesInFlight);
     currentCamera.reset();
     cameraIndex = -1;
-
-    // Clearing the handle first stops new polls; the one in progress is awaited.
-    if (auto* tracker = trackerHandle.exchange (nullptr))
-    {
-        waitUntilZero (pollsInFlight);
-        api().destroyHeadTracker (tracker);
-    }
+    binding.release();
 
     openCameras.clear();
     virtualCamera.reset();
@@ -388,13 +320,7 @@ void HeadTrackingManager::handleFrame (const juce::Image& image)
     const auto frame = image.getFormat() == juce::Image::RGB ? image : image.convertedToFormat (juce::Image::RGB);
     const auto arrived = std::chrono::steady_clock::now();
 
-    if (auto* tracker = getTracker())
-    {
-        // The tracker reads rows of exactly width × 3 bytes; the framework pads its rows.
-        const std::scoped_lock lock (trackerInputLock);
-        copyPackedRgb (frame, packedFrame);
-        api().setCameraInput (tracker, packedFrame.data(), frame.getWidth(), frame.getHeight());
-    }
+    binding.feedPicture (frame);
 
     // Holding the camera thread keeps the tracker's input to about fifty pictures a second.
     std::this_thread::sleep_until (arrived + trackerFrameInterval);
@@ -442,27 +368,18 @@ void HeadTrackingManager::mirrorImageHorizontally (juce::Image& image)
 
 void HeadTrackingManager::pollHeadYaw (float& yaw) noexcept
 {
-    // Counted before the handle is read, so shutdown can wait for this poll.
-    ++pollsInFlight;
+    GazelinkOrientation orientation {};
 
-    if (auto* tracker = getTracker())
-    {
-        const auto orientation = api().getOrientation (tracker);
-        const auto missing = orientation.noFace != 0;
-        faceMissing = missing;
+    if (! binding.poll (orientation))
+        return;
 
-        // A yaw that is not a number would reach the panner's angle arithmetic.
-        if (std::isfinite (orientation.yaw))
-        {
-            lastYaw = orientation.yaw;
-            yaw = orientation.yaw;
-        }
+    // A yaw that is not a number would reach the panner's angle arithmetic.
+    const auto finite = std::isfinite (orientation.yaw);
 
-        if (calibrationRunning.load() && ! missing)
-            faceSeenDuringCalibration = true;
-    }
+    if (finite)
+        yaw = orientation.yaw;
 
-    --pollsInFlight;
+    watchdog.noteOrientation (orientation.noFace != 0, finite ? &orientation.yaw : nullptr);
 }
 
 } // namespace ambiro

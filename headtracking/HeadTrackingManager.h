@@ -1,6 +1,9 @@
 #pragma once
 
 #include "headtracking/CameraCalibration.h"
+#include "headtracking/HeadTrackingAlerts.h"
+#include "headtracking/HeadTrackingWatchdog.h"
+#include "headtracking/TrackerBinding.h"
 #include "platform/CameraSource.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/HeadTrackerLibrary.h"
@@ -24,7 +27,9 @@ namespace ambiro
     executable, when there is one), feeds it the chosen camera's pictures,
     re-publishes those pictures on the virtual camera, hands the head yaw to
     the audio thread, and watches the stream, the face and the calibration
-    once a second. It talks to the rest of the program through the state tree:
+    once a second. It wires helpers it owns: the library binding
+    (TrackerBinding), the one-second watchdog (HeadTrackingWatchdog, whose
+    actions the manager carries out) and the alerts (HeadTrackingAlerts). It talks to the rest of the program through the state tree:
     it follows the head-tracking keys and writes `TEMP_HasHTDependencies`,
     `TEMP_HTImageStreamValid`, `DoHeadTracking`, `EnableScalingFactor`,
     `HTCameraIndex` and the internal-ribbon keys.
@@ -42,6 +47,7 @@ class HeadTrackingManager
     : public juce::ValueTree::Listener
     , public CameraSource::Listener
     , public juce::Timer
+    , private HeadTrackingWatchdog::Actions
 {
 public:
     /** Told on the message thread when cameras are plugged in or out, and
@@ -54,16 +60,8 @@ public:
         virtual ~HeadTrackingManagerListener() = default;
     };
 
-    /** One alert window: texts already localised, buttons left to right. The
-        answer given to the callback is the position of the chosen button.
-    */
-    struct Alert
-    {
-        juce::String title, message;
-        juce::StringArray buttons;
-        bool warningIcon = false;
-        int escapeAnswer = 0; ///< the button the escape key stands for
-    };
+    /** One alert window: texts already localised, buttons left to right. */
+    using Alert = HeadTrackingAlert;
 
     /** What the manager needs of the system; the defaults are the real ones. */
     struct Services
@@ -175,26 +173,19 @@ public:
 private:
     static constexpr int watchdogPeriodMs = 1000;
 
-    enum class Pause
-    {
-        none,
-        beforeCalibration,
-        beforeFinishing
-    };
-
-    enum class TickStep
-    {
-        frameWatch,
-        faceWatch,
-        calibrationSequence,
-        calibrationRun,
-        yawWatch
-    };
-
     void startUp();
     void writeDependencyFlag (bool value);
     void reportProblemOnce (const juce::String& problem);
     void notifyCameraDevicesChanged();
+
+    // The tree reactions, one per group of keys.
+    struct Reaction
+    {
+        juce::Identifier key;
+        void (HeadTrackingManager::*apply)();
+    };
+
+    static const std::vector<Reaction>& getReactions();
 
     void applyTrackingSwitch();
     void applyCameraIndex();
@@ -203,46 +194,40 @@ private:
     void applyViewChange();
     void applyTestSoundChange();
 
-    void runTick (TickStep from);
-    void startPause (Pause pause, TickStep continueAt);
-    void finishPause (int generation);
-    void cancelPause();
-
     void handleFrame (const juce::Image& image);
     void noteFrameTime();
-    bool isFrameStreamFresh (juce::int64 now) const;
-    void checkFrameStream();
     void markStreamLost();
     void markStreamRestored();
 
     void applyCalibration (float pitch, float roll, float yaw);
     void clearCalibration();
     void loadSavedCalibration();
-    void beginCalibration();
-    void finishCalibration();
-    void abandonCalibration();
 
     void hideNoFaceNotification();
-    void postNoFaceAlert (const juce::String& title);
-    void maybeShowBadCalibrationAlert();
-    void resetYawStatistics();
-
-    void postAlert (Alert alert, std::function<void (HeadTrackingManager&)> onShown,
-                    std::function<void (HeadTrackingManager&, int)> onAnswer);
-    void showVirtualCameraMissingAlert();
+    void postNoFaceAlert();
     void showCalibrationSuccessAlert();
-    void showBadCalibrationAlert();
 
-    /** The tracker and its entry points, or null: read on any thread. */
-    GazelinkTracker getTracker() const noexcept { return trackerHandle.load(); }
-    const HeadTrackerLibrary::EntryPoints& api() const noexcept { return library->getEntryPoints(); }
+    // What the watchdog asks for.
+    bool isTrackingOn() const override { return trackingActive.load(); }
+    bool isShutDown() const override { return stopped; }
+    bool isCameraChosen() const override;
+    bool isOnSetupScreen() const override;
+    void checkFrameStream() override;
+    void faceSeen() override;
+    bool announceMissingFace() override;
+    void beginCalibration() override;
+    void finishCalibration (bool faceWasSeen) override;
+    void abandonCalibration() override;
+    void calibrationInterrupted() override;
+    void yawStayedOff() override;
+    void callAfterDelay (int milliseconds, std::function<void()> work) override;
+
     bool hasVirtualCamera() const { return virtualCamera != nullptr && virtualCamera->isAvailable(); }
 
     juce::ValueTree tree;
     Services services;
     std::unique_ptr<CameraSystem> cameraSystem;
     std::map<juce::String, std::shared_ptr<CameraSource>> openCameras;
-    std::unique_ptr<HeadTrackerLibrary> library;
     std::unique_ptr<DeviceWatcher> usbDetector;
     std::shared_ptr<CameraSource> currentCamera;
     std::unique_ptr<VirtualCameraSink> virtualCamera;
@@ -253,52 +238,24 @@ private:
     int cameraIndex = -1;
     juce::Array<HeadTrackingManagerListener*> listeners;
 
-    // Calibration.
-    std::atomic<bool> calibrationRunning { false };
-    std::atomic<bool> faceSeenDuringCalibration { true };
-    bool calibrationRequested = false;
-    int calibrationStartTick = 15;
-    int calibrationLengthTicks = 6;
-    int calibrationPauseMs = 600;
-    int calibrationTick = 0;
-    int calibrationRunTicks = 0;
-    bool scalingEnabledBeforeCalibration = true;
+    TrackerBinding binding;
+    HeadTrackingAlerts alerts;
+    HeadTrackingWatchdog watchdog { *this };
 
-    // Face watch.
-    std::atomic<bool> faceMissing { true };
+    // The no-face notice: the alert the first time, the quieter ribbon later.
     bool noFacePopupBypassed = false;
     bool noFaceNoticeShown = false;
-    int noFaceTicks = 0;
-    int noFaceTickThreshold = 20;
-
-    // Yaw watch.
-    std::atomic<float> lastYaw { 0.0f };
-    float meanYaw = 0.0f;
-    float yawSum = 0.0f;
-    int yawSampleCount = 0;
-    int badYawTicks = 0;
     bool badCalibrationAlertPending = false;
-    int badCalibrationTickLimit = 180;
-    float yawLimit = 10.0f;
+    bool scalingEnabledBeforeCalibration = true;
     float fieldStretchMultiplier = 1.0f;
 
     // Frame watch: the start of the current wait, and the last picture that reached the tracker.
     juce::int64 lastFrameTimeNs = 0;
     std::atomic<juce::int64> lastFrameReceivedNs { 0 };
 
-    // The binding, published to the audio and camera threads through the handle.
-    std::atomic<GazelinkTracker> trackerHandle { nullptr };
-    std::atomic<int> pollsInFlight { 0 };
+    // Pictures in progress on the camera thread, awaited by shutdown.
     std::atomic<int> framesInFlight { 0 };
     std::atomic<bool> acceptingFrames { true };
-    std::mutex trackerInputLock;
-    std::vector<uint8_t> packedFrame;
-
-    // The watchdog's pauses run as timer states, never as sleeps.
-    Pause pendingPause = Pause::none;
-    TickStep resumeStep = TickStep::frameWatch;
-    int pauseGeneration = 0;
-    int deferredTicks = 0;
 
     bool started = false;
     bool stopped = false;

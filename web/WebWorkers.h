@@ -1,18 +1,20 @@
 #pragma once
 
+#include "core/MessageThreadCalls.h"
+
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
-#include <optional>
 
 namespace ambiro
 {
 
-/* Every thread of the web client runs through this registry, so that the
-   program's shutdown can end them: abortWebWork makes every transfer in
-   flight end within a fraction of a second and every wait for the message
-   thread give up, and joinWebWorkers then waits for the threads. Nothing is
-   ever detached.
+/* Every thread of the web client runs on the program's shared workers
+   (core/WorkerThreads), so that the program's shutdown can end them:
+   abortWebWork makes every transfer in flight end within a fraction of a
+   second and every wait for the message thread give up, and joinWebWorkers
+   then waits for the threads. Nothing is ever detached.
 */
 
 /** Runs the work on a new registered thread. Refused (false) once the web work
@@ -33,32 +35,6 @@ void joinWebWorkers();
 
 /** Lets web work start again after an abort (tests that abort on purpose). */
 void resumeWebWork();
-
-/** Runs the work on the message thread and waits for it: at once when called
-    on the message thread, otherwise posted there. Returns false, without
-    waiting any longer, when the web work is aborted before the message thread
-    has run it (the message thread may be the one waiting for this thread), or
-    when there is no message loop to post to.
-
-    This is how a worker reads or writes the state tree and the user records,
-    which belong to the message thread.
-*/
-bool runOnMessageThreadAndWait (std::function<void()> work);
-
-/** The same for work with a result; nothing when it could not run. */
-template <typename Result>
-std::optional<Result> callOnMessageThread (std::function<Result()> work)
-{
-    std::optional<Result> result;
-    const auto ran = runOnMessageThreadAndWait ([&result, &work] { result = work(); });
-
-    // A posted job that gave up must not write into this frame later: it only
-    // runs the work while the waiter is still there (see the implementation).
-    if (! ran)
-        return std::nullopt;
-
-    return result;
-}
 
 /** Sleeps for the time, in steps, and returns false as soon as the web work is
     aborted or the flag (when given) is raised. The attempt schedules of the

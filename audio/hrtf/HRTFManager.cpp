@@ -3,10 +3,10 @@
 #include "core/AppPaths.h"
 #include "core/DataLogger.h"
 #include "core/Localisation.h"
+#include "core/MessageThreadCalls.h"
 #include "core/StateKeys.h"
 #include "core/StatePost.h"
 #include "core/StateTree.h"
-#include "web/WebWorkers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,9 +14,6 @@ namespace ambiro
 {
 namespace
 {
-constexpr int retryAfterTicks = 3600;
-constexpr int maxTimerStartedUpdates = 15;
-
 void showAlert (const juce::String& title, const juce::String& message)
 {
     juce::MessageManager::callAsync (
@@ -96,20 +93,17 @@ void HRTFManager::setBackgroundJob (BackgroundJob job)
 //==============================================================================
 juce::String HRTFManager::getCurrentHrtfId() const
 {
-    const std::scoped_lock lock (stateLock);
-    return currentHrtfId;
+    return current.getHrtfId();
 }
 
 std::shared_ptr<const HrtfSet> HRTFManager::getCurrentSet() const
 {
-    const std::scoped_lock lock (stateLock);
-    return currentSet;
+    return current.getSet();
 }
 
 std::vector<int> HRTFManager::getMeasurementIndices() const
 {
-    const auto set = getCurrentSet();
-    return set != nullptr ? set->directionMeasurements : std::vector<int> {};
+    return current.getMeasurementIndices();
 }
 
 bool HRTFManager::isReady() const
@@ -120,20 +114,17 @@ bool HRTFManager::isReady() const
 
 HRTFFilterPair HRTFManager::getFilter (int measurementIndex, int level, int mode) const
 {
-    const auto set = getCurrentSet();
-    return set != nullptr ? set->getFilter (measurementIndex, level, mode, getFilterRate()) : HRTFFilterPair {};
+    return current.getFilter (measurementIndex, level, mode);
 }
 
 HRTFFilterPair HRTFManager::getExtraSetFilter (int measurementIndex, int level, int mode) const
 {
-    const auto set = getCurrentSet();
-    return set != nullptr ? set->getExtraSetFilter (measurementIndex, level, mode, getFilterRate()) : HRTFFilterPair {};
+    return current.getExtraSetFilter (measurementIndex, level, mode);
 }
 
 HRTFFilterPair HRTFManager::getMainSetFilter (int measurementIndex, int level) const
 {
-    const auto set = getCurrentSet();
-    return set != nullptr ? set->getMainSetFilter (measurementIndex, level, getFilterRate()) : HRTFFilterPair {};
+    return current.getMainSetFilter (measurementIndex, level);
 }
 
 //==============================================================================
@@ -160,14 +151,7 @@ bool HRTFManager::loadSofaFile (const juce::String& path, bool& malformed)
     }
 
     std::shared_ptr<const HrtfSet> set = std::move (loaded.set);
-
-    {
-        const std::scoped_lock lock (stateLock);
-        currentSet = set;
-    }
-
-    filterRate.store ((float) set->fileRate);
-    ++loadGeneration;
+    current.install (set);
     publishAdditionalSets (*set);
     return true;
 }
@@ -211,31 +195,24 @@ void HRTFManager::publishAdditionalSets (const HrtfSet& set) const
 void HRTFManager::refreshHRTF (const juce::String& hrtfId, const juce::String& imageId)
 {
     if (const auto outcome = selectNow (hrtfId, imageId); outcome != Selection::deferred)
-        lastSelectionSucceeded.store (outcome == Selection::selected);
+        settling.noteOutcome (outcome == Selection::selected);
 }
 
 bool HRTFManager::isCurrent (const juce::String& hrtfId, const juce::String& imageId) const
 {
-    const std::scoped_lock lock (stateLock);
-
-    if (currentSet == nullptr)
-        return false;
-
-    return (hrtfId.isNotEmpty() && hrtfId == currentHrtfId) || (imageId.isNotEmpty() && imageId == currentImageId);
+    return current.isCurrent (hrtfId, imageId);
 }
 
 HRTFManager::Selection HRTFManager::deferSelection (const juce::String& hrtfId, const juce::String& imageId)
 {
-    ++pendingSelections;
+    settling.begin();
 
     startWorker (
         [this, hrtfId, imageId]
         {
             // On a worker the selection runs to its end.
             refreshHRTF (hrtfId, imageId);
-
-            if (--pendingSelections == 0)
-                settleSelections();
+            settleSelections();
         });
 
     return Selection::deferred;
@@ -243,18 +220,13 @@ HRTFManager::Selection HRTFManager::deferSelection (const juce::String& hrtfId, 
 
 void HRTFManager::settleSelections()
 {
-    std::vector<std::function<void (bool)>> callbacks;
-
-    {
-        const std::scoped_lock lock (settleLock);
-        callbacks.swap (settleCallbacks);
-    }
+    const auto callbacks = settling.end();
 
     if (callbacks.empty())
         return;
 
     runOnMessageThread (
-        [callbacks, selected = lastSelectionSucceeded.load()]
+        [callbacks, selected = settling.didLastSucceed()]
         {
             for (const auto& callback : callbacks)
                 callback (selected);
@@ -263,17 +235,10 @@ void HRTFManager::settleSelections()
 
 void HRTFManager::whenSelectionSettles (std::function<void (bool selected)> callback)
 {
-    {
-        const std::scoped_lock lock (settleLock);
+    if (settling.keepUntilSettled (callback))
+        return;
 
-        if (pendingSelections.load() > 0)
-        {
-            settleCallbacks.push_back (std::move (callback));
-            return;
-        }
-    }
-
-    juce::MessageManager::callAsync ([callback, selected = lastSelectionSucceeded.load()] { callback (selected); });
+    juce::MessageManager::callAsync ([callback, selected = settling.didLastSucceed()] { callback (selected); });
 }
 
 HRTFManager::Selection HRTFManager::selectNow (const juce::String& hrtfId, const juce::String& imageId)
@@ -293,14 +258,9 @@ HRTFManager::Selection HRTFManager::selectNow (const juce::String& hrtfId, const
     const auto overridePath = getOverridePath();
     const auto useOverride = overridePath.isNotEmpty() && juce::File::isAbsolutePath (overridePath);
 
-    {
-        // The same id from the same source is already loaded.
-        const std::scoped_lock lock (stateLock);
-
-        if (hrtfId == currentHrtfId && currentSet != nullptr
-            && currentOverride == (useOverride ? overridePath : juce::String()))
-            return Selection::selected;
-    }
+    // The same id from the same source is already loaded.
+    if (current.isLoadedFrom (hrtfId, useOverride ? overridePath : juce::String()))
+        return Selection::selected;
 
     auto id = hrtfId;
 
@@ -319,15 +279,26 @@ HRTFManager::Selection HRTFManager::selectNow (const juce::String& hrtfId, const
     }
 
     if (useOverride)
-    {
-        // Only the local override key may name a file outside the data folder.
-        if (const juce::File file (overridePath); file.existsAsFile())
-            return loadFile (file, id, imageId, true) ? Selection::selected : Selection::failed;
+        return selectOverride (overridePath, id, imageId);
 
-        tellUser ("the override file " + overridePath + " does not exist");
-        return Selection::failed;
-    }
+    return selectFromDataFolder (hrtfId, id, imageId, tree, onMessageThread);
+}
 
+HRTFManager::Selection HRTFManager::selectOverride (const juce::String& path, const juce::String& id,
+                                                    const juce::String& imageId)
+{
+    // Only the local override key may name a file outside the data folder.
+    if (const juce::File file (path); file.existsAsFile())
+        return loadFile (file, id, imageId, true) ? Selection::selected : Selection::failed;
+
+    tellUser ("the override file " + path + " does not exist");
+    return Selection::failed;
+}
+
+HRTFManager::Selection HRTFManager::selectFromDataFolder (const juce::String& askedId, const juce::String& id,
+                                                          const juce::String& imageId, const juce::ValueTree& tree,
+                                                          bool onMessageThread)
+{
     if (id.isEmpty())
         return Selection::failed;
 
@@ -343,7 +314,7 @@ HRTFManager::Selection HRTFManager::selectNow (const juce::String& hrtfId, const
     {
         // Fetching blocks for the length of the web requests: never on the message thread.
         if (onMessageThread)
-            return deferSelection (hrtfId, imageId);
+            return deferSelection (askedId, imageId);
 
         write (StateKeys::TEMP_RecoverHrtfImageId, imageId);
         write (StateKeys::TEMP_RecoverHrtfId, id);
@@ -384,12 +355,7 @@ bool HRTFManager::loadFile (const juce::File& file, const juce::String& hrtfId, 
         return false;
     }
 
-    {
-        const std::scoped_lock lock (stateLock);
-        currentHrtfId = hrtfId;
-        currentImageId = imageId;
-        currentOverride = isOverride ? file.getFullPathName() : juce::String();
-    }
+    current.setSource (hrtfId, imageId, isOverride ? file.getFullPathName() : juce::String());
 
     write (StateKeys::CurrentHRTF, hrtfId);
     write (StateKeys::CurrentHRTFimageID, imageId);
@@ -441,10 +407,9 @@ void HRTFManager::tellUser (const juce::String& reason, const juce::String& mess
 void HRTFManager::noteBackgroundUpdateFailed()
 {
     // A failure while the retry is armed keeps it armed: the hour runs on.
-    if (timerRunning.exchange (true))
+    if (! retry.arm())
         return;
 
-    timerTicks.store (0);
     startTimer (1000);
     tellUser ("the background profile update failed", localise ("API_ERR_PC_500"));
 }
@@ -452,25 +417,18 @@ void HRTFManager::noteBackgroundUpdateFailed()
 void HRTFManager::noteBackgroundUpdateSucceeded()
 {
     stopTimer();
-    timerRunning.store (false);
+    retry.disarm();
 }
 
 void HRTFManager::timerCallback()
 {
-    if (timerTicks.load() <= retryAfterTicks)
-    {
-        ++timerTicks;
+    if (! retry.tick())
         return;
-    }
 
     stopTimer();
-    timerRunning.store (false);
 
-    if (updateAttempts.load() < maxTimerStartedUpdates)
-    {
-        ++updateAttempts;
+    if (retry.takeAttempt())
         beginBackgroundHRTFUpdate ({}, {});
-    }
 }
 
 void HRTFManager::beginBackgroundHRTFUpdate (const juce::String&, const juce::String&)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "audio/hrtf/CurrentHrtf.h"
 #include "audio/hrtf/HrtfSet.h"
+#include "audio/hrtf/ProfileUpdateRetry.h"
+#include "audio/hrtf/SelectionSettling.h"
 #include "audio/hrtf/SofaReader.h"
 #include "core/WorkerThreads.h"
 
@@ -29,6 +32,11 @@ namespace ambiro
     A load builds a complete new set and then swaps it in, so readers on other
     threads always see either the old or the new set, never a half-built one.
     State-tree writes go through the message thread.
+
+    It wires helpers it owns: the set in use (CurrentHrtf), the selections on
+    workers and their waiting callbacks (SelectionSettling), the hourly retry
+    (ProfileUpdateRetry) and its worker threads; the web side of it (fetching
+    again, the background update) is in HRTFManagerWeb.cpp.
 */
 class HRTFManager
     : public juce::Timer
@@ -62,7 +70,7 @@ public:
     bool isCurrent (const juce::String& hrtfId, const juce::String& imageId) const;
 
     /** True while a selection runs on a worker. */
-    bool isSelectionPending() const noexcept { return pendingSelections.load() > 0; }
+    bool isSelectionPending() const noexcept { return settling.isPending(); }
 
     /** Calls back on the message thread once no selection runs on a worker,
         telling whether the last selection made its HRTF current; posted at
@@ -114,13 +122,13 @@ public:
     /** Counts successful loads: a change tells filter users that the set changed
         even when its id did not (an override file, a reload).
     */
-    int getLoadGeneration() const noexcept { return loadGeneration.load(); }
+    int getLoadGeneration() const noexcept { return current.getLoadGeneration(); }
 
     /** The rate of the pairs handed out: the file's own rate after a load,
         the engine's processing rate after it prepares.
     */
-    float getFilterRate() const noexcept { return filterRate.load(); }
-    void setFilterRate (float newRate) noexcept { filterRate.store (newRate); }
+    float getFilterRate() const noexcept { return current.getFilterRate(); }
+    void setFilterRate (float newRate) noexcept { current.setFilterRate (newRate); }
 
     /** The nearest measurement for each speaker direction (empty without a set). */
     std::vector<int> getMeasurementIndices() const;
@@ -141,9 +149,9 @@ public:
     /** Called by the background update when it succeeded: the retry is disarmed. */
     void noteBackgroundUpdateSucceeded();
 
-    int getRetryTimerTicks() const noexcept { return timerTicks.load(); }
-    bool isRetryTimerRunning() const noexcept { return timerRunning.load(); }
-    int getUpdateAttempts() const noexcept { return updateAttempts.load(); }
+    int getRetryTimerTicks() const noexcept { return retry.getTicks(); }
+    bool isRetryTimerRunning() const noexcept { return retry.isArmed(); }
+    int getUpdateAttempts() const noexcept { return retry.getAttempts(); }
 
     void timerCallback() override;
 
@@ -198,33 +206,26 @@ private:
     };
 
     Selection selectNow (const juce::String& hrtfId, const juce::String& imageId);
+    Selection selectOverride (const juce::String& path, const juce::String& id, const juce::String& imageId);
+    Selection selectFromDataFolder (const juce::String& askedId, const juce::String& id, const juce::String& imageId,
+                                    const juce::ValueTree& tree, bool onMessageThread);
     Selection deferSelection (const juce::String& hrtfId, const juce::String& imageId);
     void settleSelections();
 
     std::atomic<bool> loading { false };
-    mutable std::mutex stateLock; // guards the tree handle, the current id and the set pointer
+    mutable std::mutex stateLock; // guards the tree handle, the override path and the handlers
     juce::ValueTree state;
-    juce::String currentHrtfId;
-    juce::String currentImageId;
-    juce::String currentOverride; // the override file the set came from, empty for the data folder
-    juce::String overridePath;    // the override key, copied on the message thread for loads on workers
-    std::shared_ptr<const HrtfSet> currentSet;
+    juce::String overridePath; // the override key, copied on the message thread for loads on workers
 
-    std::atomic<int> timerTicks { 0 };
-    std::atomic<bool> timerRunning { false }; // the retry is armed
+    CurrentHrtf current;
+    SelectionSettling settling;
+    ProfileUpdateRetry retry;
     std::atomic<bool> backgroundUpdateRunning { false };
-    std::atomic<int> pendingSelections { 0 };
-    std::atomic<bool> lastSelectionSucceeded { false };
-    std::atomic<int> updateAttempts { 0 };
-    std::atomic<int> loadGeneration { 0 };
-    std::atomic<float> filterRate { 0.0f };
 
     const std::vector<SpeakerPosition> speakerDirections;
 
     std::mutex refreshLock; // one selection at a time
     WorkerThreads workers;
-    std::mutex settleLock; // guards settleCallbacks
-    std::vector<std::function<void (bool)>> settleCallbacks;
     AlertHandler alertHandler;
     BackgroundJob backgroundJob;
 

@@ -1,9 +1,9 @@
 #include "audio/hrtf/HrtfSelection.h"
 
 #include "audio/hrtf/HRTFManager.h"
+#include "core/MessageThreadCalls.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
-#include "web/WebWorkers.h"
 
 namespace ambiro
 {

@@ -38,3 +38,6 @@ ambiro_add_gtest(core_state_tree_tests LABELS core
 ambiro_add_gtest(core_user_settings_tests LABELS core mainwindow
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UserSettingsTests.cpp
     LIBS ambiro_core)
+ambiro_add_gtest(core_worker_threads_tests LABELS core
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerThreadsTests.cpp
+    LIBS ambiro_core)

@@ -29,5 +29,9 @@ endfunction()
 ambiro_add_gtest(headtracking_tests LABELS headtracking
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/LibraryBindingTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingManagerTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingCalibrationTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingFrameTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingStartTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingWatchdogTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WatchdogTests.cpp
     LIBS ambiro_headtracking dl)
