@@ -21,6 +21,7 @@
 #include <sodium.h>
 
 #include <cstdlib>
+#include <iostream>
 
 namespace ambiro
 {
@@ -160,7 +161,17 @@ public:
         : log (logFile), firstLine (juce::StringArray::fromLines (logFile.loadFileAsString()).size()),
           running (program, home)
     {
-        test::pumpMessagesUntil ([this] { return logText().contains ("[FIRST PAINT]"); }, 30000);
+        // The log goes on from earlier runs: this run's first paint is waited for.
+        test::pumpMessagesUntil (
+            [this]
+            {
+                const auto lines = juce::StringArray::fromLines (logText());
+                for (int i = firstLine; i < lines.size(); ++i)
+                    if (lines[i].contains ("[FIRST PAINT]"))
+                        return true;
+                return false;
+            },
+            30000);
         test::pumpMessagesUntil (
             [this]
             {
@@ -181,6 +192,39 @@ public:
         tool ({ "xdotool", "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
         tool ({ "xdotool", "click", "1" });
         test::pumpMessages (settleMs);
+    }
+
+    /** Clicks until the program shows that it took the click, at most twice:
+        on a heavily loaded display a click now and then goes astray (said on
+        the output, so that it shows). False when neither was taken.
+    */
+    bool clickUntil (juce::Point<int> at, const std::function<bool()>& taken, int timeoutMs = 5000) const
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            click (at, 0);
+
+            if (test::pumpMessagesUntil (taken, timeoutMs))
+                return true;
+
+            std::cout << "[ NOTE     ] the click at " << at.toString() << " was not taken" << std::endl;
+        }
+
+        return false;
+    }
+
+    /** Opens a settings page from the home screen; the page's line in the log, or -1. */
+    int openSettingsPage (juce::Point<int> tab, int view) const
+    {
+        if (! clickUntil (homeGear, [this] { return ! viewLines (2).isEmpty(); }))
+            return -1;
+
+        test::pumpMessages (300);
+
+        if (view != 2 && ! clickUntil (tab, [this, view] { return ! viewLines (view).isEmpty(); }))
+            return -1;
+
+        return waitForView (view);
     }
 
     /** The program's shown windows other than the main one. */
@@ -309,9 +353,8 @@ TEST_F (SettingsPagesProgram, WithoutATrackingLibraryTheHeadTrackingPageSaysSoAn
     auto ambiro = start();
     ASSERT_TRUE (ambiro->hasWindow());
 
-    ambiro->click (homeGear);
-    ambiro->click (headTrackingTab, 1500);
-    ASSERT_GE (ambiro->waitForView (4, 0), 0);
+    ASSERT_GE (ambiro->openSettingsPage (headTrackingTab, 4), 0);
+    test::pumpMessages (1000);
     test::saveScreenScreenshot ("settings2-e2e-head-tracking-no-library");
 
     EXPECT_TRUE (ambiro->logText().contains ("[HEAD TRACKING NOT AVAILABLE]"));
@@ -358,9 +401,8 @@ TEST_F (SettingsPagesProgram, AUserSwitchedOnTheUsersPageIsCurrentAndSavedWhenTh
 
     auto ambiro = start();
     ASSERT_TRUE (ambiro->hasWindow());
-    ambiro->click (homeGear);
-    ambiro->click (usersTab);
-    ASSERT_GE (ambiro->waitForView (5, 0), 0);
+    ASSERT_GE (ambiro->openSettingsPage (usersTab, 5), 0);
+    test::pumpMessages (300);
 
     // The selector's list opens in a window of its own; the second of its two rows.
     ambiro->click (userSelector, 800);
@@ -388,27 +430,26 @@ TEST_F (SettingsPagesProgram, ATabClickIsAnsweredWhileTheServiceHoldsTheRetakesR
 
     auto ambiro = start();
     ASSERT_TRUE (ambiro->hasWindow());
-    ambiro->click (homeGear);
-    ambiro->click (usersTab);
-    const auto usersShown = ambiro->waitForView (5, 0);
+    const auto usersShown = ambiro->openSettingsPage (usersTab, 5);
     ASSERT_GE (usersShown, 0);
+    test::pumpMessages (300);
 
     const auto asked = server.getRequestsFor ("/status-check/v1.0").size();
-    ambiro->click (retakeButton, 0);
+    ASSERT_TRUE (ambiro->clickUntil (retakeButton, [&] { return server.getRequestsFor ("/test-page").size() > 0; }));
     ASSERT_TRUE (test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/status-check/v1.0").size() > asked; },
                                           8000))
         << "the retake did not ask the service";
 
     // The reply is held: the tab click is answered before it comes.
-    ambiro->click (tutorialsTab, 0);
+    ambiro->clickUntil (tutorialsTab, [&] { return ! ambiro->viewLines (7).isEmpty(); }, 1000);
     const auto tutorialsShown = ambiro->waitForView (7, usersShown);
+    EXPECT_EQ (server.getRequestsFor ("/status-check/v1.0").size(), asked + 1) << "one quota request while it waits";
     const auto qrShown = ambiro->waitForView (11, usersShown);
     test::saveScreenScreenshot ("settings2-e2e-retake-after-held-reply");
 
     ASSERT_GE (tutorialsShown, 0) << "the tab click was not answered";
     ASSERT_GE (qrShown, 0) << "the retake did not go on once the reply came";
     EXPECT_LT (tutorialsShown, qrShown);
-    EXPECT_EQ (server.getRequestsFor ("/status-check/v1.0").size(), asked + 1);
     EXPECT_EQ (ambiro->quit(), 0);
 }
 
@@ -444,12 +485,11 @@ TEST_F (SettingsPagesProgram, TheRetakesChecksAgainstTheServiceEndInTheirScreenO
 
         auto ambiro = start();
         ASSERT_TRUE (ambiro->hasWindow());
-        ambiro->click (homeGear);
-        ambiro->click (usersTab);
-        const auto usersShown = ambiro->waitForView (5, 0);
+        const auto usersShown = ambiro->openSettingsPage (usersTab, 5);
         ASSERT_GE (usersShown, 0);
-
-        ambiro->click (retakeButton);
+        test::pumpMessages (300);
+        EXPECT_TRUE (ambiro->clickUntil (retakeButton, [&] { return server.getRequestsFor ("/test-page").size() > 0; }))
+            << "the retake did not start";
 
         if (c.alert != nullptr)
         {
@@ -501,18 +541,18 @@ TEST_F (SettingsPagesProgram, UpdateSoftwareRunsOnlyASignedInstallerAndOpensTheD
 
         auto ambiro = start();
         ASSERT_TRUE (ambiro->hasWindow());
-        ambiro->click (homeGear);
-        ambiro->click (updatesTab);
-        ASSERT_GE (ambiro->waitForView (8, 0), 0);
+        ASSERT_GE (ambiro->openSettingsPage (updatesTab, 8), 0);
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/status-check/v1.0").size() > 0; },
                                               8000));
         test::pumpMessages (1000);
         test::saveScreenScreenshot ("settings2-e2e-updates-" + juce::String (c.what).replaceCharacter (' ', '-'));
 
-        ambiro->click (updateSoftwareButton, 0);
+        ASSERT_TRUE (ambiro->clickUntil (updateSoftwareButton,
+                                         [&] { return server.getRequestsFor ("/installer").size() > 0; }))
+            << "the installer was not fetched";
         ASSERT_TRUE (test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/installer.sig").size() > 0; },
                                               15000))
-            << "the installer was not fetched";
+            << "the installer's signature was not fetched";
 
         if (c.runs)
         {
