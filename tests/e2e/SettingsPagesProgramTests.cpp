@@ -49,13 +49,12 @@ juce::var obj (std::initializer_list<std::pair<const char*, juce::var>> properti
 /** The service's status reply: the user's counters, and an installer to offer when given. */
 juce::var statusReply (int imagesAllowed, int imagesRequested, const juce::String& installerAddress = {})
 {
-    const auto software = installerAddress.isEmpty()
-                              ? obj ({ { "status_code", 200 }, { "return_code", 0 } })
-                              : obj ({ { "status_code", 200 },
-                                       { "return_code", 1 },
-                                       { "message", "Ambiro 9.9 is ready." },
-                                       { "release_notes", "Steadier sound." },
-                                       { "download_url", installerAddress } });
+    const auto software = installerAddress.isEmpty() ? obj ({ { "status_code", 200 }, { "return_code", 0 } })
+                                                     : obj ({ { "status_code", 200 },
+                                                              { "return_code", 1 },
+                                                              { "message", "Ambiro 9.9 is ready." },
+                                                              { "release_notes", "Steadier sound." },
+                                                              { "download_url", installerAddress } });
 
     return obj ({ { "status_code", 200 },
                   { "software_update_info", software },
@@ -93,7 +92,9 @@ juce::String tool (const juce::StringArray& arguments)
 bool windowAppears (const juce::String& title, int timeoutMs)
 {
     return test::pumpMessagesUntil (
-        [&] { return tool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }).isNotEmpty(); },
+        [&] {
+            return tool ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }).isNotEmpty();
+        },
         timeoutMs);
 }
 
@@ -158,8 +159,9 @@ class ProgramWindow
 {
 public:
     ProgramWindow (const juce::File& home, const juce::File& logFile)
-        : log (logFile), firstLine (juce::StringArray::fromLines (logFile.loadFileAsString()).size()),
-          running (program, home)
+        : log (logFile)
+        , firstLine (juce::StringArray::fromLines (logFile.loadFileAsString()).size())
+        , running (program, home)
     {
         // The log goes on from earlier runs: this run's first paint is waited for.
         test::pumpMessagesUntil (
@@ -176,7 +178,8 @@ public:
             [this]
             {
                 for (const auto& id : test::shownWindowsOf (running.getProcessId()))
-                    if (const auto bounds = test::windowBoundsOf (id); bounds.getWidth() >= 150 && bounds.getHeight() >= 150)
+                    if (const auto bounds = test::windowBoundsOf (id);
+                        bounds.getWidth() >= 150 && bounds.getHeight() >= 150)
                         window = { id, bounds };
                 return window.first.isNotEmpty();
             },
@@ -292,24 +295,24 @@ protected:
     /** A registered user of the loopback service with images and downloads left. */
     void writeUser (const std::function<void (juce::ValueTree&)>& adjust = {})
     {
-        ASSERT_TRUE (test::writeRegisteredUser (
-            dataFolder,
-            [&] (juce::ValueTree& saved, juce::DynamicObject&)
-            {
-                saved.setProperty (K::WebServiceURL, server.getBaseUrl(), nullptr);
-                saved.setProperty (K::AllowInsecureLoopback, true, nullptr);
-                saved.setProperty (K::ReachabilityTestPageURL, server.urlFor ("test-page"), nullptr);
-                saved.setProperty (K::CurrentUserHRTFsAllowed, 3, nullptr);
-                saved.setProperty (K::CurrentUserHRTFsRequested, 1, nullptr);
-                saved.setProperty (K::CurrentUserHRTFsLeft, 2, nullptr);
-                saved.setProperty (K::CurrentUserPullsLeft, 4, nullptr);
-                saved.setProperty (K::ShowHomeViewTutorial, false, nullptr);
-                saved.setProperty (K::ShowHeadTrackingTutorial, false, nullptr);
-                saved.setProperty (K::HeadTrackingTutorialSeen, true, nullptr);
+        ASSERT_TRUE (test::writeRegisteredUser (dataFolder,
+                                                [&] (juce::ValueTree& saved, juce::DynamicObject&)
+                                                {
+                                                    saved.setProperty (K::WebServiceURL, server.getBaseUrl(), nullptr);
+                                                    saved.setProperty (K::AllowInsecureLoopback, true, nullptr);
+                                                    saved.setProperty (K::ReachabilityTestPageURL,
+                                                                       server.urlFor ("test-page"), nullptr);
+                                                    saved.setProperty (K::CurrentUserHRTFsAllowed, 3, nullptr);
+                                                    saved.setProperty (K::CurrentUserHRTFsRequested, 1, nullptr);
+                                                    saved.setProperty (K::CurrentUserHRTFsLeft, 2, nullptr);
+                                                    saved.setProperty (K::CurrentUserPullsLeft, 4, nullptr);
+                                                    saved.setProperty (K::ShowHomeViewTutorial, false, nullptr);
+                                                    saved.setProperty (K::ShowHeadTrackingTutorial, false, nullptr);
+                                                    saved.setProperty (K::HeadTrackingTutorialSeen, true, nullptr);
 
-                if (adjust)
-                    adjust (saved);
-            }));
+                                                    if (adjust)
+                                                        adjust (saved);
+                                                }));
     }
 
     /** The service's replies: the test page, the status check and whatever else is given. */
@@ -436,12 +439,13 @@ TEST_F (SettingsPagesProgram, ATabClickIsAnsweredWhileTheServiceHoldsTheRetakesR
 
     const auto asked = server.getRequestsFor ("/status-check/v1.0").size();
     ASSERT_TRUE (ambiro->clickUntil (retakeButton, [&] { return server.getRequestsFor ("/test-page").size() > 0; }));
-    ASSERT_TRUE (test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/status-check/v1.0").size() > asked; },
-                                          8000))
+    ASSERT_TRUE (
+        test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/status-check/v1.0").size() > asked; }, 8000))
         << "the retake did not ask the service";
 
     // The reply is held: the tab click is answered before it comes.
-    ambiro->clickUntil (tutorialsTab, [&] { return ! ambiro->viewLines (7).isEmpty(); }, 1000);
+    ambiro->clickUntil (
+        tutorialsTab, [&] { return ! ambiro->viewLines (7).isEmpty(); }, 1000);
     const auto tutorialsShown = ambiro->waitForView (7, usersShown);
     EXPECT_EQ (server.getRequestsFor ("/status-check/v1.0").size(), asked + 1) << "one quota request while it waits";
     const auto qrShown = ambiro->waitForView (11, usersShown);
@@ -458,9 +462,9 @@ TEST_F (SettingsPagesProgram, TheRetakesChecksAgainstTheServiceEndInTheirScreenO
     struct Case
     {
         const char* what;
-        juce::var testPage;        ///< the reachability page's response
-        juce::var status;          ///< the quota request's response
-        const char* alert;         ///< the alert's title, or none when the ear-picture screen shows
+        juce::var testPage; ///< the reachability page's response
+        juce::var status;   ///< the quota request's response
+        const char* alert;  ///< the alert's title, or none when the ear-picture screen shows
         bool quotaAsked;
     };
 
@@ -480,8 +484,9 @@ TEST_F (SettingsPagesProgram, TheRetakesChecksAgainstTheServiceEndInTheirScreenO
     {
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (server.reset());
-        ASSERT_TRUE (server.setScript (obj (
-            { { "rules", juce::Array<juce::var> { rule ("/test-page", c.testPage), rule ("/status-check/v1.0", c.status) } } })));
+        ASSERT_TRUE (
+            server.setScript (obj ({ { "rules", juce::Array<juce::var> { rule ("/test-page", c.testPage),
+                                                                         rule ("/status-check/v1.0", c.status) } } })));
 
         auto ambiro = start();
         ASSERT_TRUE (ambiro->hasWindow());
@@ -542,22 +547,23 @@ TEST_F (SettingsPagesProgram, UpdateSoftwareRunsOnlyASignedInstallerAndOpensTheD
         auto ambiro = start();
         ASSERT_TRUE (ambiro->hasWindow());
         ASSERT_GE (ambiro->openSettingsPage (updatesTab, 8), 0);
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/status-check/v1.0").size() > 0; },
-                                              8000));
+        ASSERT_TRUE (
+            test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/status-check/v1.0").size() > 0; }, 8000));
         test::pumpMessages (1000);
         test::saveScreenScreenshot ("settings2-e2e-updates-" + juce::String (c.what).replaceCharacter (' ', '-'));
 
-        ASSERT_TRUE (ambiro->clickUntil (updateSoftwareButton,
-                                         [&] { return server.getRequestsFor ("/installer").size() > 0; }))
+        ASSERT_TRUE (
+            ambiro->clickUntil (updateSoftwareButton, [&] { return server.getRequestsFor ("/installer").size() > 0; }))
             << "the installer was not fetched";
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/installer.sig").size() > 0; },
-                                              15000))
+        ASSERT_TRUE (
+            test::pumpMessagesUntil ([&] { return server.getRequestsFor ("/installer.sig").size() > 0; }, 15000))
             << "the installer's signature was not fetched";
 
         if (c.runs)
         {
             // The installer starts and the program makes way for it.
-            EXPECT_TRUE (test::pumpMessagesUntil ([&] { return marker.loadFileAsString().endsWithChar ('\n'); }, 15000));
+            EXPECT_TRUE (
+                test::pumpMessagesUntil ([&] { return marker.loadFileAsString().endsWithChar ('\n'); }, 15000));
             EXPECT_EQ (marker.loadFileAsString().trim(), "ran /SILENT /NORESTART");
             EXPECT_EQ (ambiro->running.waitForExit (20000), 0) << "the program did not quit for the installer";
             EXPECT_FALSE (browser.record().exists());
@@ -574,7 +580,6 @@ TEST_F (SettingsPagesProgram, UpdateSoftwareRunsOnlyASignedInstallerAndOpensTheD
                 << "the refused download was left behind";
             EXPECT_EQ (ambiro->quit(), 0);
         }
-
     }
 }
 
