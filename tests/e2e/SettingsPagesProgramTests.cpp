@@ -408,7 +408,8 @@ TEST_F (SettingsPagesProgram, AUserSwitchedOnTheUsersPageIsCurrentAndSavedWhenTh
     test::pumpMessages (300);
 
     // The selector's list opens in a window of its own; the second of its two rows.
-    ambiro->click (userSelector, 800);
+    ambiro->clickUntil (userSelector, [&] { return ! ambiro->otherWindows().isEmpty(); });
+    test::pumpMessages (300);
     const auto popups = ambiro->otherWindows();
     ASSERT_EQ (popups.size(), 1) << "the user list did not open";
     const auto list = test::windowBoundsOf (popups[0]);
