@@ -87,6 +87,9 @@ public:
     void clearSearch();
     void runSearch();
 
+    /** True while a typed text waits for its search to run. */
+    bool isSearchPending() const { return isTimerRunning(); }
+
     /** The tiles shown now, in order. */
     juce::Array<TutorialComponent*> getShownTiles() const;
 

@@ -113,7 +113,12 @@ protected:
     void type (const juce::String& text)
     {
         page->tutorialSearchEditor.setText (text, true);
-        pumpMessages (60);
+
+        // The editor tells of the change by a message; the search runs a
+        // moment after it (on a loaded machine later).
+        pumpMessages (20);
+        pumpMessagesUntil ([this] { return ! page->isSearchPending(); }, 5000);
+        pumpMessages (10);
     }
 
     juce::ValueTree tree { K::root };
@@ -207,7 +212,8 @@ TEST_F (TutorialsPage, OnlyTheLastTextIsSearched)
     p.tutorialSearchEditor.setText ("ni", true);
     EXPECT_FALSE (p.searchMode) << "not before the short wait";
     p.tutorialSearchEditor.setText ("nig", true);
-    pumpMessages (60);
+    pumpMessages (20);
+    EXPECT_TRUE (pumpMessagesUntil ([&p] { return ! p.isSearchPending(); }, 5000));
     EXPECT_EQ (shownTitles(), juce::StringArray ("Night Raid"));
 }
 
