@@ -1,37 +1,47 @@
-#include "ui/home/HomeViewCon.h"
+#include "ui/home/HomeHrtfOverride.h"
 
 #include "core/Commands.h"
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
-#include "core/UserRecords.h"
+#include "ui/home/HomeViewCon.h"
 
 namespace ambiro
 {
 
 namespace K = StateKeys;
-namespace Keys = LocalisationKeys;
 
-void HomeViewCon::loadOverrideHrtf()
+HomeHrtfOverride::HomeHrtfOverride (HomeViewCon& homeToUse, HomeServices& servicesToUse)
+    : home (homeToUse), services (servicesToUse)
 {
-    const auto file = hrtfFileChooser.getCurrentFile();
+}
+
+void HomeHrtfOverride::wire()
+{
+    home.loadOverrideHRTFbutton.onClick = [this] { loadOverride(); };
+    home.loadUserHRTFbutton.setClickingTogglesState (true);
+    home.loadUserHRTFbutton.onClick = [this] { loadUser(); };
+}
+
+void HomeHrtfOverride::loadOverride()
+{
+    const auto file = home.hrtfFileChooser.getCurrentFile();
     const auto path = file.getFullPathName();
 
     if (path.isEmpty() || ! file.exists())
         return;
 
-    tree.setProperty (K::TEMP_HRTFOverride, path, nullptr);
+    home.tree.setProperty (K::TEMP_HRTFOverride, path, nullptr);
     services.refreshHrtf (path, {});
-    updateModeButtons();
-    loadOverrideHRTFbutton.setAlpha (1.0f);
-    loadUserHRTFbutton.setAlpha (0.5f);
+    home.updateModeButtons();
+    home.loadOverrideHRTFbutton.setAlpha (1.0f);
+    home.loadUserHRTFbutton.setAlpha (0.5f);
 }
 
-void HomeViewCon::loadUserHrtf()
+void HomeHrtfOverride::loadUser()
 {
-    tree.setProperty (K::TEMP_HRTFOverride, juce::String(), nullptr);
+    home.tree.setProperty (K::TEMP_HRTFOverride, juce::String(), nullptr);
 
-    const auto* record = getCurrentUserRecord (tree);
+    const auto* record = getCurrentUserRecord (home.tree);
 
     if (record == nullptr)
         return;
@@ -45,8 +55,8 @@ void HomeViewCon::loadUserHrtf()
 
     services.refreshHrtf (list->getReference (index).getProperty (K::hrtf_id, {}).toString(), {});
     services.invokeCommand (CommandIds::ApplyCurrentUserSettings);
-    loadUserHRTFbutton.setAlpha (1.0f);
-    loadOverrideHRTFbutton.setAlpha (0.5f);
+    home.loadUserHRTFbutton.setAlpha (1.0f);
+    home.loadOverrideHRTFbutton.setAlpha (0.5f);
 }
 
 } // namespace ambiro

@@ -1,90 +1,100 @@
-#include "ui/home/HomeViewCon.h"
+#include "ui/home/HomeInAppMessages.h"
 
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
-#include "core/ViewId.h"
 #include "core/UserRecords.h"
-#include "ui/toolkit/AlertWindows.h"
+#include "core/ViewId.h"
+#include "ui/home/HomeStateValues.h"
+#include "ui/home/HomeViewCon.h"
 #include "web/HttpTransport.h"
 #include "web/ServiceSettings.h"
-#include "ui/home/HomeStateValues.h"
 
 namespace ambiro
 {
 
 namespace K = StateKeys;
-namespace Keys = LocalisationKeys;
-
 using namespace homestate;
 
-void HomeViewCon::reactToInAppMessages()
+HomeInAppMessages::HomeInAppMessages (HomeViewCon& homeToUse, HomeServices& servicesToUse)
+    : home (homeToUse), services (servicesToUse)
 {
-    inAppMessageComponent.setVisible (false);
+}
 
-    if (intOf (tree, K::TEMP_inAppMessageQueued) < 1)
+void HomeInAppMessages::reactToQueue()
+{
+    home.inAppMessageComponent.setVisible (false);
+
+    if (intOf (home.tree, K::TEMP_inAppMessageQueued) < 1)
     {
         // A notification held back by the messages may show now.
-        valueTreePropertyChanged (tree, K::NotificationID);
+        home.valueTreePropertyChanged (home.tree, K::NotificationID);
     }
     else
     {
-        const auto message = getInAppMessageQueue().peek().value_or (InAppMessage {});
-
-        inAppMessageComponent.setName (message.name);
-        inAppMessageComponent.setTopText (message.headerTextBefore);
-        inAppMessageComponent.setBottomText (message.headerTextAfter);
-        inAppMessageComponent.setPromoCode (message.discountCode);
-        inAppMessageComponent.setButtonText (message.ctaText);
-
-        inAppMessageComponent.button.onClick = [safe = self, message]
-        {
-            juce::MessageManager::callAsync (
-                [safe, message]
-                {
-                    if (auto* view = safe.getComponent())
-                        view->openInAppMessageLink (message);
-                });
-        };
-
-        inAppMessageComponent.closeButton.onClick = [safe = self]
-        {
-            juce::MessageManager::callAsync (
-                [safe]
-                {
-                    if (auto* view = safe.getComponent())
-                    {
-                        view->inAppMessageComponent.setVisible (false);
-                        takeNextInAppMessage (view->tree);
-                    }
-                });
-        };
-
-        refreshInAppMessage();
-        inAppMessageComponent.resized();
-        inAppMessageComponent.repaint();
-        inAppMessageComponent.setVisible (true);
+        showMessage (getInAppMessageQueue().peek().value_or (InAppMessage {}));
     }
 
-    updateLocalisedTexts();
-    resized();
-    repaint();
+    home.updateLocalisedTexts();
+    home.resized();
+    home.repaint();
 }
 
-juce::String HomeViewCon::withQueryParameter (const juce::String& address, const juce::String& name,
-                                              const juce::String& value)
+void HomeInAppMessages::showMessage (const InAppMessage& message)
+{
+    auto& panel = home.inAppMessageComponent;
+    panel.setName (message.name);
+    panel.setTopText (message.headerTextBefore);
+    panel.setBottomText (message.headerTextAfter);
+    panel.setPromoCode (message.discountCode);
+    panel.setButtonText (message.ctaText);
+
+    // The screen outlives this helper's use: while the view exists, so does this.
+    const juce::Component::SafePointer<HomeViewCon> safe (&home);
+
+    panel.button.onClick = [this, safe, message]
+    {
+        juce::MessageManager::callAsync (
+            [this, safe, message]
+            {
+                if (safe != nullptr)
+                    openLink (message);
+            });
+    };
+
+    panel.closeButton.onClick = [this, safe]
+    {
+        juce::MessageManager::callAsync (
+            [this, safe]
+            {
+                if (safe == nullptr)
+                    return;
+
+                home.inAppMessageComponent.setVisible (false);
+                takeNextInAppMessage (home.tree);
+            });
+    };
+
+    home.refreshInAppMessage();
+    panel.resized();
+    panel.repaint();
+    panel.setVisible (true);
+}
+
+juce::String HomeInAppMessages::withQueryParameter (const juce::String& address, const juce::String& name,
+                                                    const juce::String& value)
 {
     // Before any fragment, and the first parameter after a "?".
     const auto fragmentAt = address.indexOfChar ('#');
     const auto base = fragmentAt >= 0 ? address.substring (0, fragmentAt) : address;
     const auto fragment = fragmentAt >= 0 ? address.substring (fragmentAt) : juce::String();
-    const auto separator = ! base.containsChar ('?') ? "?" : (base.endsWithChar ('?') || base.endsWithChar ('&') ? "" : "&");
+    const auto separator
+        = ! base.containsChar ('?') ? "?" : (base.endsWithChar ('?') || base.endsWithChar ('&') ? "" : "&");
 
     return base + separator + name + "=" + juce::URL::addEscapeChars (value, true) + fragment;
 }
 
-juce::String HomeViewCon::buildInAppMessageLink (const InAppMessage& message, const juce::String& userId,
-                                                 bool allowInsecureLoopback)
+juce::String HomeInAppMessages::buildLink (const InAppMessage& message, const juce::String& userId,
+                                           bool allowInsecureLoopback)
 {
     // The link comes from the web service: only a web page may be opened,
     // never a local file or another program's scheme, by the web client's rule.
@@ -102,13 +112,13 @@ juce::String HomeViewCon::buildInAppMessageLink (const InAppMessage& message, co
     return address;
 }
 
-void HomeViewCon::openInAppMessageLink (const InAppMessage& message)
+void HomeInAppMessages::openLink (const InAppMessage& message)
 {
+    auto& tree = home.tree;
     const auto* record = getCurrentUserRecord (tree);
-    const auto address = buildInAppMessageLink (message,
-                                                record != nullptr ? record->getProperty (K::user_id).toString()
-                                                                  : juce::String(),
-                                                getWebServiceSettings().allowInsecureLoopback);
+    const auto address
+        = buildLink (message, record != nullptr ? record->getProperty (K::user_id).toString() : juce::String(),
+                     getWebServiceSettings().allowInsecureLoopback);
 
     if (address.isEmpty())
         return;

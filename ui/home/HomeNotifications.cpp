@@ -1,67 +1,80 @@
-#include "ui/home/HomeViewCon.h"
+#include "ui/home/HomeNotifications.h"
 
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "core/StateTree.h"
 #include "ui/home/HomeStateValues.h"
+#include "ui/home/HomeView.h"
 
 namespace ambiro
 {
 
 namespace K = StateKeys;
-namespace Keys = LocalisationKeys;
-
 using namespace homestate;
 
-void HomeViewCon::handOverPendingNotification()
+HomeNotifications::HomeNotifications (HomeView& viewToUse, HomeServices& servicesToUse)
+    : view (viewToUse), services (servicesToUse)
 {
-    // A notice that showed during the tour stays until it is served.
-    if (pendingNotification)
-    {
-        notificationDialogBox.setVisible (true);
-        notificationDialogBox.toFront (false);
-    }
-
-    pendingNotification = false;
 }
 
-void HomeViewCon::reactToNotificationId()
+void HomeNotifications::wire()
 {
+    // The notice shows only its close button; either button serves it.
+    view.notificationDialogBox.actionButton.onClick = [this] { dismiss(); };
+    view.notificationDialogBox.closeButton.onClick = [this] { dismiss(); };
+}
+
+void HomeNotifications::handOverPending()
+{
+    // A notice that showed during the tour stays until it is served.
+    if (pending)
+    {
+        view.notificationDialogBox.setVisible (true);
+        view.notificationDialogBox.toFront (false);
+    }
+
+    pending = false;
+}
+
+void HomeNotifications::reactToNotificationId()
+{
+    auto& tree = view.tree;
+
     if (tree.getProperty (K::NotificationID).toString().isEmpty() || intOf (tree, K::TEMP_inAppMessageQueued) >= 1)
         return;
 
     tree.setProperty (K::NotificationServed, false, nullptr);
 
+    // The screen outlives this helper's use: while the view exists, so does this.
     juce::MessageManager::callAsync (
-        [safe = self]
+        [safe = juce::Component::SafePointer<HomeView> (&view), this]
         {
-            auto* view = safe.getComponent();
-
-            if (view == nullptr)
-                return;
-
-            auto [title, message] = view->services.getNotification ? view->services.getNotification()
-                                                                   : std::pair<juce::String, juce::String>();
-            view->notificationDialogBox.setText (message, title.isNotEmpty() ? title : juce::String ("Update"));
-
-            // The tour's first steps and its last keep the notice back until it ends.
-            for (auto* box : { &view->headsetDialogBox, &view->modesDialogBox, &view->sonarDialogBox,
-                               &view->personalizeDialogBox, &view->headTrackingDialogBox })
-                if (box->isVisible())
-                {
-                    view->pendingNotification = true;
-                    return;
-                }
-
-            view->notificationDialogBox.setVisible (true);
-            view->notificationDialogBox.toFront (false);
+            if (safe != nullptr)
+                showWhenTourAllows();
         });
 }
 
-void HomeViewCon::dismissNotification()
+void HomeNotifications::showWhenTourAllows()
 {
-    notificationDialogBox.setVisible (false);
-    tree.setProperty (K::NotificationServed, true, nullptr);
+    auto [title, message]
+        = services.getNotification ? services.getNotification() : std::pair<juce::String, juce::String>();
+    view.notificationDialogBox.setText (message, title.isNotEmpty() ? title : juce::String ("Update"));
+
+    // The tour's first steps and its last keep the notice back until it ends.
+    for (auto* box : { &view.headsetDialogBox, &view.modesDialogBox, &view.sonarDialogBox, &view.personalizeDialogBox,
+                       &view.headTrackingDialogBox })
+        if (box->isVisible())
+        {
+            pending = true;
+            return;
+        }
+
+    view.notificationDialogBox.setVisible (true);
+    view.notificationDialogBox.toFront (false);
+}
+
+void HomeNotifications::dismiss()
+{
+    view.notificationDialogBox.setVisible (false);
+    view.tree.setProperty (K::NotificationServed, true, nullptr);
 }
 
 } // namespace ambiro

@@ -1,22 +1,31 @@
-#include "ui/home/HomeViewCon.h"
+#include "ui/home/HomeOutputList.h"
 
 #include "core/HeadsetDatabase.h"
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "core/StateTree.h"
+#include "ui/home/HomeViewCon.h"
 
 namespace ambiro
 {
 
 namespace K = StateKeys;
-namespace Keys = LocalisationKeys;
 
-void HomeViewCon::reactToOutputDevices()
+HomeOutputList::HomeOutputList (HomeViewCon& homeToUse) : home (homeToUse) { }
+
+void HomeOutputList::wire()
 {
-    currentOutputSelector.clear (juce::dontSendNotification);
+    home.currentOutputSelector.onChange = [this]
+    {
+        home.tree.setProperty (K::TEMP_OutputBeforeChange, home.tree.getProperty (K::CurrentOutput), nullptr);
+        home.tree.setProperty (K::CurrentOutput, home.currentOutputSelector.getText(), nullptr);
+    };
+}
+
+void HomeOutputList::reactToOutputDevices()
+{
+    home.currentOutputSelector.clear (juce::dontSendNotification);
     juce::String matched;
 
-    if (const auto* devices = tree.getProperty (K::OutputDevices).getArray())
+    if (const auto* devices = home.tree.getProperty (K::OutputDevices).getArray())
     {
         for (int i = 0; i < devices->size(); ++i)
         {
@@ -25,7 +34,7 @@ void HomeViewCon::reactToOutputDevices()
             if (name.isEmpty())
                 continue;
 
-            currentOutputSelector.addItem (name, i + 1);
+            home.currentOutputSelector.addItem (name, i + 1);
 
             if (matched.isEmpty()
                 && (findHeadsetNameForDevice (name).isNotEmpty() || findHeadsetIndexForDevice (name) > 0))
@@ -33,25 +42,26 @@ void HomeViewCon::reactToOutputDevices()
         }
     }
 
-    currentOutputSelector.setText (tree.getProperty (K::CurrentOutput).toString(), juce::dontSendNotification);
+    home.currentOutputSelector.setText (home.tree.getProperty (K::CurrentOutput).toString(),
+                                        juce::dontSendNotification);
 
     if (matched.isEmpty())
         return;
 
     juce::MessageManager::callAsync (
-        [safe = self, matched]
+        [safe = juce::Component::SafePointer<HomeViewCon> (&home), matched]
         {
             if (auto* view = safe.getComponent())
                 view->tree.setProperty (K::CurrentOutput, matched, nullptr);
         });
-    applyHeadsetForOutput (matched);
+    home.applyHeadsetForOutput (matched);
 }
 
-void HomeViewCon::reactToCurrentOutput()
+void HomeOutputList::reactToCurrentOutput()
 {
-    const auto name = tree.getProperty (K::CurrentOutput).toString();
-    currentOutputSelector.setText (name, juce::dontSendNotification);
-    applyHeadsetForOutput (name);
+    const auto name = home.tree.getProperty (K::CurrentOutput).toString();
+    home.currentOutputSelector.setText (name, juce::dontSendNotification);
+    home.applyHeadsetForOutput (name);
 }
 
 } // namespace ambiro

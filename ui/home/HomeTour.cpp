@@ -1,37 +1,50 @@
-#include "ui/home/HomeViewCon.h"
+#include "ui/home/HomeTour.h"
 
 #include "core/Commands.h"
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "core/StateTree.h"
+#include "ui/home/HomeNotifications.h"
 #include "ui/home/HomeStateValues.h"
+#include "ui/home/HomeView.h"
 
 namespace ambiro
 {
 
 namespace K = StateKeys;
-namespace Keys = LocalisationKeys;
-
 using namespace homestate;
 
-int HomeViewCon::getOpenTourStep() noexcept
+HomeTour::HomeTour (HomeView& viewToUse, HomeServices& servicesToUse, HomeNotifications& notificationsToUse)
+    : view (viewToUse), services (servicesToUse), notifications (notificationsToUse)
 {
-    for (int step = firstTourStep; step <= lastTourStep; ++step)
-        if (getTourDialog (step)->isVisible())
+}
+
+void HomeTour::wire()
+{
+    for (int step = HomeView::firstTourStep; step <= HomeView::lastTourStep; ++step)
+    {
+        auto* box = view.getTourDialog (step);
+        box->actionButton.onClick = [this, step] { advance (step); };
+        box->closeButton.onClick = [this] { end(); };
+    }
+}
+
+int HomeTour::getOpenStep() noexcept
+{
+    for (int step = HomeView::firstTourStep; step <= HomeView::lastTourStep; ++step)
+        if (view.getTourDialog (step)->isVisible())
             return step;
 
     return 0;
 }
 
-void HomeViewCon::showTourStep (int step)
+void HomeTour::showStep (int step)
 {
-    auto* box = getTourDialog (step);
-    auto* highlighter = getTourHighlighter (step);
+    auto* box = view.getTourDialog (step);
+    auto* highlighter = view.getTourHighlighter (step);
 
     if (box == nullptr)
         return;
 
-    hazeOverlay.setVisible (true);
+    view.hazeOverlay.setVisible (true);
     box->setVisible (true);
 
     if (highlighter != nullptr)
@@ -39,26 +52,26 @@ void HomeViewCon::showTourStep (int step)
 
     // What each step raises, in order: the haze, then the step's parts and
     // the controls it points at, which stay usable above the haze.
-    std::vector<juce::Component*> raised { &hazeOverlay };
+    std::vector<juce::Component*> raised { &view.hazeOverlay };
 
     switch (step)
     {
         case 1:
-            raised.insert (raised.end(),
-                           { &currentHeadsetSelector, &currentHeadsetLabel, &currentHeadsetImage, box, highlighter });
+            raised.insert (raised.end(), { &view.currentHeadsetSelector, &view.currentHeadsetLabel,
+                                           &view.currentHeadsetImage, box, highlighter });
             break;
         case 2:
-            raised.insert (raised.end(),
-                           { box, highlighter, &modeCloseCombatButton, &modeAmbiroButton, &modeAwakenButton });
+            raised.insert (raised.end(), { box, highlighter, &view.modeCloseCombatButton, &view.modeAmbiroButton,
+                                           &view.modeAwakenButton });
             break;
         case 3:
-            raised.insert (raised.end(), { highlighter, box, &sonarTextButton });
+            raised.insert (raised.end(), { highlighter, box, &view.sonarTextButton });
             break;
         case 4:
-            raised.insert (raised.end(), { highlighter, box, &headTrackingButton });
+            raised.insert (raised.end(), { highlighter, box, &view.headTrackingButton });
             break;
         case 7:
-            raised.insert (raised.end(), { highlighter, box, &personalizeButton });
+            raised.insert (raised.end(), { highlighter, box, &view.personalizeButton });
             break;
         default:
             raised.push_back (box);
@@ -69,88 +82,88 @@ void HomeViewCon::showTourStep (int step)
         c->toFront (false);
 }
 
-void HomeViewCon::hideTourStep (int step)
+void HomeTour::hideStep (int step)
 {
-    if (auto* box = getTourDialog (step))
+    if (auto* box = view.getTourDialog (step))
         box->setVisible (false);
 
-    if (auto* highlighter = getTourHighlighter (step))
+    if (auto* highlighter = view.getTourHighlighter (step))
         highlighter->setVisible (false);
 }
 
-void HomeViewCon::hideTour()
+void HomeTour::hideAll()
 {
-    for (int step = firstTourStep; step <= lastTourStep; ++step)
-        hideTourStep (step);
+    for (int step = HomeView::firstTourStep; step <= HomeView::lastTourStep; ++step)
+        hideStep (step);
 
-    hazeOverlay.setVisible (false);
+    view.hazeOverlay.setVisible (false);
 }
 
-void HomeViewCon::reactToHomeTour()
+void HomeTour::reactToHomeTour()
 {
-    const bool on = boolOf (tree, K::ShowHomeViewTutorial);
-    const bool wasShowing = hazeOverlay.isVisible();
+    const bool on = boolOf (view.tree, K::ShowHomeViewTutorial);
+    const bool wasShowing = view.hazeOverlay.isVisible();
 
-    for (int step = 2; step <= lastTourStep; ++step)
-        hideTourStep (step);
+    for (int step = 2; step <= HomeView::lastTourStep; ++step)
+        hideStep (step);
 
     if (on)
     {
-        showTourStep (1);
+        showStep (1);
         return;
     }
 
-    hideTourStep (1);
-    hazeOverlay.setVisible (false);
+    hideStep (1);
+    view.hazeOverlay.setVisible (false);
 
     // The finished tour is stored, so that it does not come back at the next start.
     if (wasShowing)
         services.invokeCommand (CommandIds::SaveLocalUserData);
 }
 
-void HomeViewCon::reactToHeadTrackingTour()
+void HomeTour::reactToHeadTrackingTour()
 {
-    if (boolOf (tree, K::ShowHomeViewTutorial))
+    if (boolOf (view.tree, K::ShowHomeViewTutorial))
         return;
 
-    if (boolOf (tree, K::ShowHeadTrackingTutorial))
+    if (boolOf (view.tree, K::ShowHeadTrackingTutorial))
     {
-        showTourStep (4);
+        showStep (4);
         return;
     }
 
     // Whichever of its steps is open closes, not only the first.
-    hideTour();
+    hideAll();
 }
 
-void HomeViewCon::advanceTour (int fromStep)
+void HomeTour::advance (int fromStep)
 {
-    hideTourStep (fromStep);
+    hideStep (fromStep);
 
     if (fromStep == 4 && services.reapplyHeadTracking)
-        services.reapplyHeadTracking (tree);
+        services.reapplyHeadTracking (view.tree);
 
-    const bool generic = boolOf (tree, K::UsingGenericHRTF);
-    const bool headTrackingTour = boolOf (tree, K::ShowHeadTrackingTutorial);
+    const bool generic = boolOf (view.tree, K::UsingGenericHRTF);
+    const bool headTrackingTour = boolOf (view.tree, K::ShowHeadTrackingTutorial);
 
     if (fromStep < 6 || (fromStep == 6 && generic && ! headTrackingTour))
     {
-        showTourStep (fromStep + 1);
+        showStep (fromStep + 1);
         return;
     }
 
-    endTour();
+    end();
 }
 
-void HomeViewCon::endTour()
+void HomeTour::end()
 {
-    handOverPendingNotification();
+    notifications.handOverPending();
 
     // The keys' reactions close the steps and store the finished tour; the
     // last call closes whatever they left, when a key was false already.
-    tree.setProperty (K::ShowHomeViewTutorial, false, nullptr);
-    tree.setProperty (K::ShowHeadTrackingTutorial, false, nullptr);
-    hideTour();
+    view.tree.setProperty (K::ShowHomeViewTutorial, false, nullptr);
+    view.tree.setProperty (K::ShowHeadTrackingTutorial, false, nullptr);
+    hideAll();
 }
 
 } // namespace ambiro

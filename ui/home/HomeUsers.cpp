@@ -1,58 +1,65 @@
-#include "ui/home/HomeViewCon.h"
+#include "ui/home/HomeUsers.h"
 
 #include "audio/hrtf/HrtfSelection.h"
 #include "core/Commands.h"
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/UserRecords.h"
 #include "ui/home/HomeStateValues.h"
+#include "ui/home/HomeViewCon.h"
 
 namespace ambiro
 {
 
 namespace K = StateKeys;
-namespace Keys = LocalisationKeys;
-
 using namespace homestate;
 
-void HomeViewCon::reactToUsers()
+HomeUsers::HomeUsers (HomeViewCon& homeToUse, HomeServices& servicesToUse) : home (homeToUse), services (servicesToUse)
 {
-    const auto* users = tree.getProperty (K::UserArray).getArray();
+}
+
+void HomeUsers::wire()
+{
+    home.currentUserSelector.onChange = [this] { onUserChosen(); };
+}
+
+void HomeUsers::reactToUsers()
+{
+    const auto* users = home.tree.getProperty (K::UserArray).getArray();
 
     if (users == nullptr)
         return;
 
-    const auto current = intOf (tree, K::CurrentUser);
-    currentUserSelector.clear (juce::sendNotificationAsync);
+    const auto current = intOf (home.tree, K::CurrentUser);
+    home.currentUserSelector.clear (juce::sendNotificationAsync);
 
     for (int i = 0; i < users->size(); ++i)
     {
         const auto id = users->getReference (i).getProperty (K::user_id, {}).toString();
 
         if (i == current)
-            currentUserLabel.setText (id, juce::dontSendNotification);
+            home.currentUserLabel.setText (id, juce::dontSendNotification);
 
         if (id.isNotEmpty())
-            currentUserSelector.addItem (id, i + 1);
+            home.currentUserSelector.addItem (id, i + 1);
     }
 
-    currentUserSelector.setSelectedId (current + 1, juce::dontSendNotification);
-    updateModeButtons();
-    updateWheelRings();
+    home.currentUserSelector.setSelectedId (current + 1, juce::dontSendNotification);
+    home.updateModeButtons();
+    home.updateWheelRings();
 }
 
-void HomeViewCon::onUserChosen()
+void HomeUsers::onUserChosen()
 {
-    const auto chosen = currentUserSelector.getSelectedId() - 1;
+    const auto chosen = home.currentUserSelector.getSelectedId() - 1;
 
     if (chosen < 0)
         return;
 
-    switchCurrentUser (tree, chosen);
+    switchCurrentUser (home.tree, chosen);
     services.invokeCommand (CommandIds::ApplyCurrentUserSettings);
-    valueTreePropertyChanged (tree, K::GameModeSonar);
-    visibilityChanged();
+    home.valueTreePropertyChanged (home.tree, K::GameModeSonar);
+    home.visibilityChanged();
 }
 
 } // namespace ambiro

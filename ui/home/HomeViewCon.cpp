@@ -1,33 +1,17 @@
 #include "ui/home/HomeViewCon.h"
-#include "ui/home/HomeStateValues.h"
 
-#include "audio/engine/AudioComponent.h"
-#include "audio/engine/EndpointControl.h"
-#include "audio/engine/VolumeChangeListener.h"
-#include "audio/hrtf/HRTFManager.h"
-#include "audio/hrtf/HrtfSelection.h"
 #include "core/Commands.h"
-#include "core/HeadsetDatabase.h"
+#include "core/CurrentHeadset.h"
 #include "core/ListeningModes.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/UserRecords.h"
 #include "core/ViewId.h"
-#include "core/VolumeRule.h"
-#include "headtracking/HeadTrackingManager.h"
-#include "platform/ExternalUrl.h"
-#include "ui/toolkit/AlertWindows.h"
-#include "ui/toolkit/WebView2Component.h"
-#include "web/HttpTransport.h"
-#include "web/ResourceManager.h"
-#include "web/ServiceSettings.h"
-
-#include <BinaryData.h>
+#include "ui/home/HomeStateValues.h"
 
 #include <array>
 #include <cstring>
-#include <ctime>
 
 namespace ambiro
 {
@@ -37,50 +21,11 @@ namespace Keys = LocalisationKeys;
 
 using namespace homestate;
 
-namespace
-{
-int localDayOfYear()
-{
-    const auto now = std::time (nullptr);
-    std::tm local {};
-
-    if (localtime_r (&now, &local) == nullptr)
-        return 0;
-
-    return local.tm_yday;
-}
-
-} // namespace
-
-HomeViewCon::Services HomeViewCon::Services::makeDefault()
-{
-    Services s;
-    s.virtualDevice = { getVirtualDeviceGain, setVirtualDeviceGain, isVirtualDeviceMuted, setVirtualDeviceMuted };
-    s.output = { getCurrentOutputGain, setCurrentOutputGain, isCurrentOutputMuted, setCurrentOutputMuted };
-    s.watchEndpoint = [] (const juce::String& id) -> std::unique_ptr<juce::ChangeBroadcaster>
-    { return std::make_unique<VolumeChangeListener> (id); };
-    s.invokeCommand = [] (int id) { invokeCommandAsync (id); };
-    s.refreshHrtf = [] (const juce::String& hrtfId, const juce::String& imageId)
-    { HRTFManager::getInstance().refreshHRTF (hrtfId, imageId); };
-    s.getDayOfYear = localDayOfYear;
-    s.openUrl = [] (const juce::String& address) { openExternalUrl (address); };
-    s.getNotification = []
-    {
-        const auto& resources = ResourceManager::getInstance();
-        return std::pair { resources.getNotificationTitle(), resources.getNotificationMessage() };
-    };
-    s.reapplyHeadTracking = [] (juce::ValueTree state)
-    { HeadTrackingManager::getInstance().valueTreePropertyChanged (state, K::DoHeadTracking); };
-    // Pages open inside the window wherever the embedded browser can run.
-    s.hasStoreView = [] { return WebView2Component::isRuntimeAvailable(); };
-    s.checkCompanionApp = [] (juce::ValueTree state) { checkCompanionAppRunning (state); };
-    return s;
-}
-
-
 HomeViewCon::HomeViewCon (juce::ValueTree stateTree, Services servicesToUse)
     : HomeView (std::move (stateTree)), services (std::move (servicesToUse))
 {
+    addScreenReactions();
+    addHelperReactions();
     tree.addListener (this);
     wireControls();
 }
@@ -88,22 +33,13 @@ HomeViewCon::HomeViewCon (juce::ValueTree stateTree, Services servicesToUse)
 HomeViewCon::~HomeViewCon()
 {
     tree.removeListener (this);
-
-    for (auto* watcher : { virtualDeviceWatcher.get(), outputWatcher.get() })
-        if (watcher != nullptr)
-            watcher->removeAllChangeListeners();
 }
-
-//==============================================================================
 
 //==============================================================================
 void HomeViewCon::refreshFromStateTree()
 {
     changeListenerCallback (nullptr);
-
-    if (services.virtualDevice.getGain)
-        volumeWheel.virtualDevicePercentage = (int) (services.virtualDevice.getGain (tree).value_or (0.0f) * 100.0f);
-
+    readouts.refreshWheelStart();
     setUpModeRadioGroup();
     visibilityChanged();
 
@@ -153,86 +89,84 @@ void HomeViewCon::valueTreePropertyChanged (juce::ValueTree& changed, const juce
         return;
     }
 
-    if (key == K::AmbiroLevel)
-        updateWheelRings();
-    else if (key == K::GameModeSonar)
-        reactToGameModeSonar();
-    else if (key == K::DoConvolution)
-        reactToSpatialAudio();
-    else if (key == K::DoHeadTracking || key == K::TEMP_HTImageStreamValid)
-        reactToHeadTracking();
-    else if (key == K::TEMP_HasHTDependencies)
-    {
-        if (boolOf (tree, K::TEMP_HasHTDependencies))
-            valueTreePropertyChanged (tree, K::DoHeadTracking);
-    }
-    else if (key == K::NoNetwork)
-        updateLocalisedTexts();
-    else if (key == K::OutputDevices)
-        reactToOutputDevices();
-    else if (key == K::CurrentOutput)
-        reactToCurrentOutput();
-    else if (key == K::CurrentUser || key == K::UserArray || key == K::TEMP_RefreshUserData)
-        reactToUsers();
-    else if (key == K::SurroundType)
-        reactToSurroundType();
-    else if (key == K::DriverUpdateMessage || key == K::AmbiroUpdateMessage || key == K::TEMP_ambiroUpdateInProgress)
-        reactToUpdateAlert();
-    else if (key == K::TEMP_DriverUpdateRequired)
-    {
-        if (boolOf (tree, K::TEMP_DriverUpdateRequired))
-            changeViewState (tree, autoUpdateView);
-    }
-    else if (key == K::TEMP_BypassVisualizerSensitivity)
-        directionWheel.rawLevels = boolOf (tree, K::TEMP_BypassVisualizerSensitivity);
-    else if (key == K::TEMP_ChannelLevels)
-        reactToChannelLevels();
-    else if (key == K::CurrentHeadset)
-        reactToCurrentHeadset();
-    else if (key == K::TEMP_TestPlaying)
-        testSoundButton.setToggleState (boolOf (tree, K::TEMP_TestPlaying), juce::dontSendNotification);
-    else if (key == K::TEMP_currOutputID)
-        watchVolume (Readout::output);
-    else if (key == K::TEMP_VACoutputID)
-        watchVolume (Readout::volume);
-    else if (key == K::TEMP_MaxDistance)
-        reactToMaxDistance();
-    else if (key == K::TEMP_AudioComponentIsSetUp)
-        reactToAudioComponentSetUp();
-    else if (key == K::ShowHomeViewTutorial)
-        reactToHomeTour();
-    else if (key == K::ShowHeadTrackingTutorial)
-        reactToHeadTrackingTour();
-    else if (key == K::NotificationID)
-        reactToNotificationId();
-    else if (key == K::TEMP_inAppMessageQueued)
-        reactToInAppMessages();
-    else if (key == K::TEMP_HRTFhasNFIR || key == K::TEMP_HRTFhasCFIR)
-    {
-        juce::MessageManager::callAsync (
-            [safe = self]
+    reactions.dispatch (key);
+}
+
+//==============================================================================
+void HomeViewCon::addScreenReactions()
+{
+    reactions.on ({ K::AmbiroLevel }, [this] { updateWheelRings(); });
+    reactions.on ({ K::GameModeSonar }, [this] { reactToGameModeSonar(); });
+    reactions.on ({ K::DoConvolution }, [this] { reactToSpatialAudio(); });
+    reactions.on ({ K::NoNetwork }, [this] { updateLocalisedTexts(); });
+    reactions.on ({ K::SurroundType }, [this] { reactToSurroundType(); });
+    reactions.on ({ K::DriverUpdateMessage, K::AmbiroUpdateMessage, K::TEMP_ambiroUpdateInProgress },
+                  [this] { reactToUpdateAlert(); });
+    reactions.on ({ K::TEMP_DriverUpdateRequired },
+                  [this]
+                  {
+                      if (boolOf (tree, K::TEMP_DriverUpdateRequired))
+                          changeViewState (tree, autoUpdateView);
+                  });
+    reactions.on ({ K::TEMP_BypassVisualizerSensitivity },
+                  [this] { directionWheel.rawLevels = boolOf (tree, K::TEMP_BypassVisualizerSensitivity); });
+    reactions.on ({ K::TEMP_ChannelLevels }, [this] { reactToChannelLevels(); });
+    reactions.on ({ K::TEMP_TestPlaying }, [this]
+                  { testSoundButton.setToggleState (boolOf (tree, K::TEMP_TestPlaying), juce::dontSendNotification); });
+    reactions.on ({ K::TEMP_MaxDistance }, [this] { reactToMaxDistance(); });
+    reactions.on ({ K::TEMP_AudioComponentIsSetUp }, [this] { reactToAudioComponentSetUp(); });
+    reactions.on ({ K::TEMP_HRTFhasNFIR, K::TEMP_HRTFhasCFIR }, [this] { reactToHrtfSets(); });
+    reactions.on ({ K::UsingGenericHRTF }, [this] { reactToGenericHrtf(); });
+    reactions.on ({ K::EnableSonar }, [this] { reactToSonarEnabled(); });
+    reactions.on ({ K::TEMP_CurrentUserStatus },
+                  [this]
+                  {
+                      if (intOf (tree, K::TEMP_CurrentUserStatus) == 5)
+                          tree.setProperty (K::DoConvolution, false, nullptr);
+                  });
+}
+
+void HomeViewCon::addHelperReactions()
+{
+    reactions.on ({ K::DoHeadTracking, K::TEMP_HTImageStreamValid },
+                  [this] { headTrackingToggle.reactToHeadTracking(); });
+    reactions.on ({ K::TEMP_HasHTDependencies },
+                  [this]
+                  {
+                      if (boolOf (tree, K::TEMP_HasHTDependencies))
+                          valueTreePropertyChanged (tree, K::DoHeadTracking);
+                  });
+    reactions.on ({ K::OutputDevices }, [this] { outputList.reactToOutputDevices(); });
+    reactions.on ({ K::CurrentOutput }, [this] { outputList.reactToCurrentOutput(); });
+    reactions.on ({ K::CurrentUser, K::UserArray, K::TEMP_RefreshUserData }, [this] { users.reactToUsers(); });
+    reactions.on ({ K::CurrentHeadset }, [this] { headsets.current().showCurrent(); });
+    reactions.on ({ K::TEMP_currOutputID }, [this] { readouts.watch (Readout::output); });
+    reactions.on ({ K::TEMP_VACoutputID }, [this] { readouts.watch (Readout::volume); });
+    reactions.on ({ K::ShowHomeViewTutorial }, [this] { tour.reactToHomeTour(); });
+    reactions.on ({ K::ShowHeadTrackingTutorial }, [this] { tour.reactToHeadTrackingTour(); });
+    reactions.on ({ K::NotificationID }, [this] { notifications.reactToNotificationId(); });
+    reactions.on ({ K::TEMP_inAppMessageQueued }, [this] { inAppMessages.reactToQueue(); });
+}
+
+void HomeViewCon::reactToHrtfSets()
+{
+    juce::MessageManager::callAsync (
+        [safe = self]
+        {
+            if (auto* view = safe.getComponent())
             {
-                if (auto* view = safe.getComponent())
-                {
-                    view->updateModeButtons();
-                    view->updateWheelRings();
-                    view->valueTreePropertyChanged (view->tree, K::GameModeSonar);
-                }
-            });
-    }
-    else if (key == K::UsingGenericHRTF)
-        reactToGenericHrtf();
-    else if (key == K::EnableSonar)
-    {
-        const bool enabled = boolOf (tree, K::EnableSonar);
-        sonarTextButton.setEnabled (enabled);
-        sonarTextButton.setAlpha (enabled ? 1.0f : 0.4f);
-    }
-    else if (key == K::TEMP_CurrentUserStatus)
-    {
-        if (intOf (tree, K::TEMP_CurrentUserStatus) == 5)
-            tree.setProperty (K::DoConvolution, false, nullptr);
-    }
+                view->updateModeButtons();
+                view->updateWheelRings();
+                view->valueTreePropertyChanged (view->tree, K::GameModeSonar);
+            }
+        });
+}
+
+void HomeViewCon::reactToSonarEnabled()
+{
+    const bool enabled = boolOf (tree, K::EnableSonar);
+    sonarTextButton.setEnabled (enabled);
+    sonarTextButton.setAlpha (enabled ? 1.0f : 0.4f);
 }
 
 //==============================================================================
@@ -268,7 +202,7 @@ void HomeViewCon::reactToSpatialAudio()
         valueTreePropertyChanged (tree, K::DoHeadTracking);
         currentHeadsetImage.setEnabled (true);
         headsetAlertIcon.setEnabled (true);
-        applyChosenHeadset (tree.getProperty (K::CurrentHeadset).toString());
+        applyChosenHeadset (readCurrentHeadset (tree).uid);
     }
     else
     {
@@ -480,6 +414,121 @@ void HomeViewCon::reactToAudioComponentSetUp()
 
     virtualDeviceEnabledOnce = true;
     tree.setProperty (K::TEMP_ShouldEnableVAC, true, nullptr);
+}
+
+//==============================================================================
+// The helpers' work, under the names the screen has always offered.
+void HomeViewCon::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    readouts.changeListenerCallback (source);
+}
+void HomeViewCon::readoutMouseDown (Readout r)
+{
+    readouts.mouseDown (r);
+}
+void HomeViewCon::readoutDrag (Readout r, int dy, const juce::ModifierKeys& mods)
+{
+    readouts.drag (r, dy, mods);
+}
+void HomeViewCon::readoutMouseUp (Readout r, const juce::ModifierKeys& mods)
+{
+    readouts.mouseUp (r, mods);
+}
+void HomeViewCon::readoutDoubleClick (Readout r, const juce::ModifierKeys& mods)
+{
+    readouts.doubleClick (r, mods);
+}
+void HomeViewCon::readoutTyped (Readout r, const juce::String& text)
+{
+    readouts.typed (r, text);
+}
+
+void HomeViewCon::applyHeadsetSelection()
+{
+    headsets.current().applySelection();
+}
+void HomeViewCon::applyChosenHeadset (const juce::String& key)
+{
+    headsets.records.applyChosen (key);
+}
+void HomeViewCon::applyHeadsetForOutput (const juce::String& name)
+{
+    headsets.current().followOutput (name);
+}
+void HomeViewCon::openHeadsetMenu()
+{
+    headsets.records.openChooser();
+}
+void HomeViewCon::headphoneMenuClosed()
+{
+    headsetMenu->setVisible (false);
+}
+void HomeViewCon::headphoneChosen (const juce::String& uid)
+{
+    headsets.records.applyChosen (uid);
+}
+juce::Image HomeViewCon::getDefaultHeadsetImage()
+{
+    return HeadsetRecordModel::getDefaultImage();
+}
+
+void HomeViewCon::headsetListChanged()
+{
+    juce::MessageManager::callAsync (
+        [safe = self]
+        {
+            if (auto* view = safe.getComponent())
+            {
+                view->valueTreePropertyChanged (view->tree, K::OutputDevices);
+                view->updateLocalisedTexts();
+            }
+        });
+}
+
+void HomeViewCon::runHeadTrackingToggle()
+{
+    headTrackingToggle.run();
+}
+void HomeViewCon::loadOverrideHrtf()
+{
+    hrtfOverride.loadOverride();
+}
+void HomeViewCon::loadUserHrtf()
+{
+    hrtfOverride.loadUser();
+}
+
+int HomeViewCon::getOpenTourStep() noexcept
+{
+    return tour.getOpenStep();
+}
+void HomeViewCon::advanceTour (int fromStep)
+{
+    tour.advance (fromStep);
+}
+void HomeViewCon::endTour()
+{
+    tour.end();
+}
+void HomeViewCon::dismissNotification()
+{
+    notifications.dismiss();
+}
+void HomeViewCon::openInAppMessageLink (const InAppMessage& message)
+{
+    inAppMessages.openLink (message);
+}
+
+juce::String HomeViewCon::buildInAppMessageLink (const InAppMessage& message, const juce::String& userId,
+                                                 bool allowInsecureLoopback)
+{
+    return HomeInAppMessages::buildLink (message, userId, allowInsecureLoopback);
+}
+
+juce::String HomeViewCon::withQueryParameter (const juce::String& address, const juce::String& name,
+                                              const juce::String& value)
+{
+    return HomeInAppMessages::withQueryParameter (address, name, value);
 }
 
 } // namespace ambiro

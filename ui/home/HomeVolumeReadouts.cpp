@@ -1,19 +1,118 @@
-#include "ui/home/HomeViewCon.h"
+#include "ui/home/HomeVolumeReadouts.h"
 
-#include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "core/StateTree.h"
+#include "core/VolumeRule.h"
+#include "ui/home/HomeView.h"
 
 namespace ambiro
 {
 
 namespace K = StateKeys;
-namespace Keys = LocalisationKeys;
+using Readout = HomeReadout;
 
-void HomeViewCon::watchVolume (Readout r)
+HomeVolumeReadouts::HomeVolumeReadouts (HomeView& viewToUse, HomeServices& servicesToUse)
+    : view (viewToUse), services (servicesToUse)
+{
+}
+
+HomeVolumeReadouts::~HomeVolumeReadouts()
+{
+    for (auto* watcher : { virtualDeviceWatcher.get(), outputWatcher.get() })
+        if (watcher != nullptr)
+            watcher->removeAllChangeListeners();
+}
+
+HomeEndpoint& HomeVolumeReadouts::endpointOf (Readout r) noexcept
+{
+    return r == Readout::volume ? services.virtualDevice : services.output;
+}
+
+int& HomeVolumeReadouts::percentOf (Readout r) noexcept
+{
+    return r == Readout::volume ? volumeWheel.virtualDevicePercentage : outputWheel.headphonePercentage;
+}
+
+juce::Slider& HomeVolumeReadouts::sliderOf (Readout r) noexcept
+{
+    return r == Readout::volume ? view.volumeSlider : view.outputSlider;
+}
+
+ClickableLabel& HomeVolumeReadouts::labelOf (Readout r) noexcept
+{
+    return r == Readout::volume ? view.volumeLevelLabel : view.outputLevelLabel;
+}
+
+//==============================================================================
+void HomeVolumeReadouts::wire()
+{
+    volumeWheel.headphone = false;
+    volumeWheel.applyVirtualDevice
+        = [this] (float gain, bool) { return setEndpointLevel (Readout::volume, juce::roundToInt (gain * 100.0f)); };
+    outputWheel.headphone = true;
+    outputWheel.applyHeadphone
+        = [this] (float gain, bool) { return setEndpointLevel (Readout::output, juce::roundToInt (gain * 100.0f)); };
+    view.volumeLevelLabel.wheelVolume = &volumeWheel;
+    view.outputLevelLabel.wheelVolume = &outputWheel;
+
+    for (const auto r : { Readout::volume, Readout::output })
+    {
+        auto& label = labelOf (r);
+        label.onMouseDown = [this, r] (const juce::MouseEvent&) { mouseDown (r); };
+        label.onMouseDrag = [this, r] (const juce::MouseEvent& e)
+        { drag (r, juce::roundToInt (e.getDistanceFromDragStartY()), e.mods); };
+        label.onMouseUp = [this, r] (const juce::MouseEvent& e) { mouseUp (r, e.mods); };
+        label.onDoubleClick = [this, r] (const juce::MouseEvent& e) { doubleClick (r, e.mods); };
+        label.onTextChange = [this, r] { typed (r, labelOf (r).getText()); };
+    }
+
+    wireSliders();
+}
+
+void HomeVolumeReadouts::wireSliders()
+{
+    auto& tree = view.tree;
+
+    view.volumeSlider.setRange (0.0, 100.0, 1.0);
+    view.volumeSlider.onValueChange = [this, &tree]
+    {
+        const auto value = view.volumeSlider.getValue();
+        volumeWheel.virtualDevicePercentage = (int) value;
+        const auto gain = (float) (value / 100.0);
+
+        if (services.virtualDevice.setGain)
+            services.virtualDevice.setGain (tree, gain);
+
+        // The engine undoes the virtual device's volume with this factor.
+        tree.setProperty (K::SliderGainInverse, VolumeRule::sliderGainInverse (gain), nullptr);
+    };
+
+    view.outputSlider.onValueChange = [this, &tree]
+    {
+        const auto value = view.outputSlider.getValue();
+        outputWheel.headphonePercentage = (int) value;
+        const auto gain = (float) (value / 100.0);
+
+        if (services.output.setGain)
+            services.output.setGain (tree, gain);
+
+        if (services.output.setMuted)
+            services.output.setMuted (tree, gain == 0.0f);
+    };
+}
+
+void HomeVolumeReadouts::refreshWheelStart()
+{
+    if (services.virtualDevice.getGain)
+        volumeWheel.virtualDevicePercentage
+            = (int) (services.virtualDevice.getGain (view.tree).value_or (0.0f) * 100.0f);
+}
+
+//==============================================================================
+void HomeVolumeReadouts::watch (Readout r)
 {
     auto& watcher = r == Readout::volume ? virtualDeviceWatcher : outputWatcher;
-    const auto id = tree.getProperty (r == Readout::volume ? K::TEMP_VACoutputID : K::TEMP_currOutputID).toString();
+    const auto id
+        = view.tree.getProperty (r == Readout::volume ? K::TEMP_VACoutputID : K::TEMP_currOutputID).toString();
 
     if (watcher != nullptr)
         watcher->removeAllChangeListeners();
@@ -31,7 +130,7 @@ void HomeViewCon::watchVolume (Readout r)
     changeListenerCallback (watcher.get());
 }
 
-void HomeViewCon::changeListenerCallback (juce::ChangeBroadcaster* source)
+void HomeVolumeReadouts::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     // Before any watcher exists, the start-up refresh asks with no source:
     // that stands for the virtual device.
@@ -44,37 +143,38 @@ void HomeViewCon::changeListenerCallback (juce::ChangeBroadcaster* source)
     const auto r = isVirtual ? Readout::volume : Readout::output;
 
     if (auto& endpoint = endpointOf (r); endpoint.getGain)
-        if (const auto gain = endpoint.getGain (tree))
+        if (const auto gain = endpoint.getGain (view.tree))
             sliderOf (r).setValue (*gain * 100.0, juce::dontSendNotification);
 
     updateReadout (r);
 }
 
-void HomeViewCon::updateReadout (Readout r)
+void HomeVolumeReadouts::updateReadout (Readout r)
 {
     auto& endpoint = endpointOf (r);
-    const bool muted = endpoint.isMuted && endpoint.isMuted (tree);
+    const bool muted = endpoint.isMuted && endpoint.isMuted (view.tree);
     labelOf (r).setText (muted ? juce::String ("X") : juce::String (sliderOf (r).getValue()),
                          juce::dontSendNotification);
 }
 
-bool HomeViewCon::setEndpointLevel (Readout r, int percent)
+bool HomeVolumeReadouts::setEndpointLevel (Readout r, int percent)
 {
     auto& endpoint = endpointOf (r);
-    const bool gainSet = endpoint.setGain && endpoint.setGain (tree, (float) percent / 100.0f);
-    const bool muteSet = endpoint.setMuted && endpoint.setMuted (tree, percent == 0);
+    const bool gainSet = endpoint.setGain && endpoint.setGain (view.tree, (float) percent / 100.0f);
+    const bool muteSet = endpoint.setMuted && endpoint.setMuted (view.tree, percent == 0);
     return gainSet && muteSet;
 }
 
-void HomeViewCon::readoutMouseDown (Readout r)
+//==============================================================================
+void HomeVolumeReadouts::mouseDown (Readout r)
 {
     auto& endpoint = endpointOf (r);
 
     if (endpoint.getGain)
-        percentOf (r) = (int) (endpoint.getGain (tree).value_or (0.0f) * 100.0f);
+        percentOf (r) = (int) (endpoint.getGain (view.tree).value_or (0.0f) * 100.0f);
 }
 
-void HomeViewCon::readoutDrag (Readout r, int dragDistanceY, const juce::ModifierKeys& mods)
+void HomeVolumeReadouts::drag (Readout r, int dragDistanceY, const juce::ModifierKeys& mods)
 {
     if (mods.getRawFlags() != juce::ModifierKeys::leftButtonModifier)
         return;
@@ -83,7 +183,7 @@ void HomeViewCon::readoutDrag (Readout r, int dragDistanceY, const juce::Modifie
     setEndpointLevel (r, juce::jlimit (0, 100, percentOf (r) - dragDistanceY));
 }
 
-void HomeViewCon::readoutMouseUp (Readout r, const juce::ModifierKeys& mods)
+void HomeVolumeReadouts::mouseUp (Readout r, const juce::ModifierKeys& mods)
 {
     if (mods.getRawFlags() != juce::ModifierKeys::rightButtonModifier)
         return;
@@ -91,21 +191,21 @@ void HomeViewCon::readoutMouseUp (Readout r, const juce::ModifierKeys& mods)
     auto& endpoint = endpointOf (r);
 
     if (endpoint.isMuted && endpoint.setMuted)
-        endpoint.setMuted (tree, ! endpoint.isMuted (tree));
+        endpoint.setMuted (view.tree, ! endpoint.isMuted (view.tree));
 }
 
-void HomeViewCon::readoutDoubleClick (Readout r, const juce::ModifierKeys& mods)
+void HomeVolumeReadouts::doubleClick (Readout r, const juce::ModifierKeys& mods)
 {
     if (mods.getRawFlags() != juce::ModifierKeys::leftButtonModifier)
         return;
 
     auto& endpoint = endpointOf (r);
 
-    if (endpoint.isMuted && endpoint.setMuted && endpoint.isMuted (tree))
-        endpoint.setMuted (tree, false);
+    if (endpoint.isMuted && endpoint.setMuted && endpoint.isMuted (view.tree))
+        endpoint.setMuted (view.tree, false);
 }
 
-void HomeViewCon::readoutTyped (Readout r, const juce::String& text)
+void HomeVolumeReadouts::typed (Readout r, const juce::String& text)
 {
     if (text == "X")
         return;

@@ -39,7 +39,23 @@ private:
     class MainBackground;
     class Footer;
 
+    /** Where the screen's bands start: the 80 px band below the title row,
+        the wheel's area below it, and the level and selector bands at the bottom.
+    */
+    struct Bands
+    {
+        int bandTop = 0, remainingTop = 0, selectorTop = 0, levelTop = 0, wheelHeight = 0;
+    };
+
     void applyLooks();
+    void applyFrameLooks();
+    void applyControlLooks();
+    void applyHeadsetLooks();
+    void placeTitleRow();
+    void placeHeadsetAndWheel (const Bands&);
+    void placeSocialLinks (int bandTop);
+    void placeSelectorsAndLevels (const Bands&);
+    void placeModeButtons();
     void applyDialogLooks();
     void applyDialogThemeColours();
     void placeNotificationBox();
