@@ -107,6 +107,7 @@ QuenorHomeView::QuenorHomeView (juce::ValueTree stateTree, Services servicesToUs
     , mainBackground (std::make_unique<MainBackground>())
     , footer (std::make_unique<Footer>())
 {
+    addSkinReactions();
     applyLooks();
     refreshFromStateTree();
     updateLocalisedTexts();
@@ -487,48 +488,59 @@ void QuenorHomeView::valueTreePropertyChanged (juce::ValueTree& changed, const j
     if (changed != tree || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    if (key == K::CurrentUser || key == K::UITheme)
-    {
-        // The skin's shared theme may follow the key only after this
-        // reaction: the looks are applied again once the change is through.
-        juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<QuenorHomeView> (this)]
-            {
-                if (auto* view = safe.getComponent())
-                {
-                    view->updateLocalisedTexts();
+    skinReactions.dispatch (key);
+}
 
-                    for (auto* child : view->getChildren())
-                        child->repaint();
-                }
-            });
-        updateLocalisedTexts();
-    }
-    else if (key == K::ShowHomeViewTutorial)
-    {
-        const bool tutorial = tree.getProperty (K::ShowHomeViewTutorial, false);
+void QuenorHomeView::addSkinReactions()
+{
+    skinReactions.on ({ K::CurrentUser, K::UITheme }, [this] { reactToThemeOrUser(); });
+    skinReactions.on ({ K::ShowHomeViewTutorial },
+                      [this]
+                      {
+                          const bool tutorial = tree.getProperty (K::ShowHomeViewTutorial, false);
 
-        if (tutorial)
-            currentHeadsetImage.toFront (false);
+                          if (tutorial)
+                              currentHeadsetImage.toFront (false);
 
-        headsetAlertIcon.setVisible (! tutorial && readCurrentHeadset (tree).uid.length() <= 2);
-    }
-    else if (key == K::GenericHRTFdayCounter)
-    {
-        if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
+                          headsetAlertIcon.setVisible (! tutorial && readCurrentHeadset (tree).uid.length() <= 2);
+                      });
+    skinReactions.on ({ K::GenericHRTFdayCounter },
+                      [this]
+                      {
+                          if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
+                          {
+                              personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
+                              personalizeButton.repaint();
+                          }
+                      });
+    skinReactions.on ({ K::TEMP_ribbonShow, K::TEMP_internalRibbonShow },
+                      [this]
+                      {
+                          const bool ribbon
+                              = static_cast<bool> (tree.getProperty (K::TEMP_ribbonShow, false))
+                                || static_cast<bool> (tree.getProperty (K::TEMP_internalRibbonShow, false));
+                          ribbonOffset = ribbon ? 20 : 0;
+                          resized();
+                          repaint();
+                      });
+}
+
+void QuenorHomeView::reactToThemeOrUser()
+{
+    // The skin's shared theme may follow the key only after this
+    // reaction: the looks are applied again once the change is through.
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<QuenorHomeView> (this)]
         {
-            personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
-            personalizeButton.repaint();
-        }
-    }
-    else if (key == K::TEMP_ribbonShow || key == K::TEMP_internalRibbonShow)
-    {
-        const bool ribbon = static_cast<bool> (tree.getProperty (K::TEMP_ribbonShow, false))
-                            || static_cast<bool> (tree.getProperty (K::TEMP_internalRibbonShow, false));
-        ribbonOffset = ribbon ? 20 : 0;
-        resized();
-        repaint();
-    }
+            if (auto* view = safe.getComponent())
+            {
+                view->updateLocalisedTexts();
+
+                for (auto* child : view->getChildren())
+                    child->repaint();
+            }
+        });
+    updateLocalisedTexts();
 }
 
 void QuenorHomeView::resized()

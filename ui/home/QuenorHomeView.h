@@ -47,6 +47,8 @@ private:
         int bandTop = 0, remainingTop = 0, selectorTop = 0, levelTop = 0, wheelHeight = 0;
     };
 
+    void addSkinReactions();
+    void reactToThemeOrUser();
     void applyLooks();
     void applyFrameLooks();
     void applyControlLooks();
@@ -71,6 +73,9 @@ private:
     QuenorComboBoxLeftLNF userSelectorLook { tree };
     QuenorComboBoxRightLNF outputSelectorLook { tree };
     int ribbonOffset = 0;
+
+    /** The skin's own reactions to the tree, after the controller's. */
+    HomeReactions skinReactions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenorHomeView)
 };
