@@ -16,6 +16,7 @@
 #include "ui/toolkit/QuenorTheme.h"
 #include "ui/toolkit/SurroundConfigButton.h"
 #include "ui/toolkit/WheelStyling.h"
+#include "web/ResourceManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,6 @@
 #include "core/StartValues.h"
 
+#include "core/CurrentHeadset.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/ViewId.h"
@@ -92,7 +93,7 @@ void applySecondGroup (juce::ValueTree state, const juce::ValueTree& loaded)
 {
     using namespace StateKeys;
 
-    setLoadedOrDefault (state, loaded, CurrentHeadset, juce::String (StateDefaults::currentHeadset));
+    setLoadedOrDefault (state, loaded, CurrentHeadset, HeadsetInUse::record (StateDefaults::currentHeadset).toVar());
 
     // Registration is taken only from the file: a value set earlier in this run does not count.
     state.setProperty (FirstRegistrationComplete, loaded.getProperty (FirstRegistrationComplete, false), nullptr);

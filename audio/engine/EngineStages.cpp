@@ -1,5 +1,6 @@
 #include "audio/engine/EngineStages.h"
 
+#include "core/CurrentHeadset.h"
 #include "core/StateKeys.h"
 
 namespace ambiro
@@ -54,7 +55,7 @@ bool EngineStages::loadHeadphoneCorrection (const juce::ValueTree& state, int bl
 {
     // This system has no built-in profiles: the correction is found by the
     // headset's uid.
-    return loadHeadphoneEq (headphoneEq, blockSize, sampleRate, state[StateKeys::CurrentHeadset].toString(), -1);
+    return loadHeadphoneEq (headphoneEq, blockSize, sampleRate, readCurrentHeadset (state).uid, -1);
 }
 
 void EngineStages::applyHeadphoneEq (juce::AudioBuffer<float>& block) noexcept

@@ -28,6 +28,7 @@ ambiro_add_gtest(core_paths_tests LABELS core
 ambiro_add_gtest(core_start_values_tests LABELS core
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartValuesTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/SavedValueRangesTests.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/CurrentHeadsetTests.cpp
     LIBS ambiro_core)
 ambiro_add_gtest(core_state_file_tests LABELS core
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/StateFileTests.cpp

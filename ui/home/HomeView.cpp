@@ -39,6 +39,7 @@ HomeView::HomeView (juce::ValueTree stateTree)
     headsetMenu->stateTree = tree;
     headsetMenu->addMenuListener (this);
     addChildComponent (*headsetMenu);
+    headsetInstaller = std::make_unique<HeadsetInstaller> (*headsetMenu);
 
     addChildren();
 }
@@ -46,6 +47,7 @@ HomeView::HomeView (juce::ValueTree stateTree)
 HomeView::~HomeView()
 {
     tree.removeListener (&notificationRibbon);
+    headsetInstaller.reset();
     headsetMenu->removeMenuListener (this);
     headsetMenu.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/home/HeadsetInstaller.h"
 #include "ui/toolkit/AnimatedTextButton.h"
 #include "ui/toolkit/ClickableLabel.h"
 #include "ui/toolkit/DialogBox.h"
@@ -113,6 +114,9 @@ public:
 
     /** The headset chooser, over the whole screen while it shows. */
     std::unique_ptr<HeadphoneSelectionModal> headsetMenu;
+
+    /** Installs the headset downloads in the program's database and shows them in the chooser. */
+    std::unique_ptr<HeadsetInstaller> headsetInstaller;
 
     /** The three mode buttons by listening mode (0, 1, 2). */
     juce::TextButton& getModeButton (int mode) noexcept;

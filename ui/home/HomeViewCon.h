@@ -1,10 +1,17 @@
 #pragma once
 
+#include "ui/home/HomeHeadTrackingToggle.h"
+#include "ui/home/HomeHeadsetModels.h"
+#include "ui/home/HomeHrtfOverride.h"
+#include "ui/home/HomeInAppMessages.h"
+#include "ui/home/HomeNotifications.h"
+#include "ui/home/HomeOutputList.h"
+#include "ui/home/HomeReactions.h"
+#include "ui/home/HomeServices.h"
+#include "ui/home/HomeTour.h"
+#include "ui/home/HomeUsers.h"
 #include "ui/home/HomeView.h"
-#include "web/InAppMessageQueue.h"
-
-#include <functional>
-#include <optional>
+#include "ui/home/HomeVolumeReadouts.h"
 
 namespace ambiro
 {
@@ -14,6 +21,12 @@ namespace ambiro
     and commands. It is also what starts the audio: the first time the home
     screen is shown with the engine set up, it asks the main window to enable
     the virtual device.
+
+    It keeps the listening modes, the direction wheel and the spatial-audio
+    switch itself, and hands every other job to a helper it owns: the volume
+    readouts, the headset models, the users, the tour, the notification, the
+    in-app messages, the head-tracking switch, the HRTF override and the
+    output list. Tree changes reach them through one table of key and handler.
 
     Tree changes arrive on the writer's thread; reactions that touch
     components hold the message-manager lock or are posted. Everything else
@@ -25,56 +38,11 @@ class HomeViewCon
     , public juce::ChangeListener
 {
 public:
-    /** One sound endpoint's volume, gain 0..1. */
-    struct Endpoint
-    {
-        std::function<std::optional<float> (const juce::ValueTree&)> getGain;
-        std::function<bool (const juce::ValueTree&, float)> setGain;
-        std::function<bool (const juce::ValueTree&)> isMuted;
-        std::function<bool (const juce::ValueTree&, bool)> setMuted;
-    };
+    using Endpoint = HomeEndpoint;
+    using Services = HomeServices;
 
-    /** What the screen uses of the services beneath it; tests replace them. */
-    struct Services
-    {
-        /** The virtual device games play into (`TEMP_VACoutputID`). */
-        Endpoint virtualDevice;
-
-        /** The headphones (`TEMP_currOutputID`). */
-        Endpoint output;
-
-        /** A change broadcaster for an endpoint's volume and mute. */
-        std::function<std::unique_ptr<juce::ChangeBroadcaster> (const juce::String& endpointId)> watchEndpoint;
-
-        /** Invokes a command asynchronously on the program's command manager. */
-        std::function<void (int commandId)> invokeCommand;
-
-        /** Asks the HRTF manager to load an HRTF by id (a path while the override key is set). */
-        std::function<void (const juce::String& hrtfId, const juce::String& imageId)> refreshHrtf;
-
-        /** Today's day of the year, 0..365, local time (0 when unknown). */
-        std::function<int()> getDayOfYear;
-
-        /** Opens a page in the default browser, never through a shell. */
-        std::function<void (const juce::String& address)> openUrl;
-
-        /** The headset database's notification: its title and message. */
-        std::function<std::pair<juce::String, juce::String>()> getNotification;
-
-        /** Asks the head-tracking manager to apply `DoHeadTracking` again. */
-        std::function<void (juce::ValueTree)> reapplyHeadTracking;
-
-        /** True when in-app links open in the program's own store view, false
-            for the default browser.
-        */
-        std::function<bool()> hasStoreView;
-
-        /** Warns when the companion application runs (the skin asks once, when built). */
-        std::function<void (juce::ValueTree)> checkCompanionApp;
-
-        /** The engine's endpoints, commands and HRTF manager. */
-        static Services makeDefault();
-    };
+    /** The volume gestures of a readout: the virtual device's, or the headphones'. */
+    using Readout = HomeReadout;
 
     explicit HomeViewCon (juce::ValueTree tree, Services services = Services::makeDefault());
     ~HomeViewCon() override;
@@ -107,21 +75,14 @@ public:
     void loadOverrideHrtf();
     void loadUserHrtf();
 
-    /** The volume gestures of a readout: 0 the virtual device's, 1 the headphones'. */
-    enum class Readout
-    {
-        volume,
-        output
-    };
-
     void readoutMouseDown (Readout);
     void readoutDrag (Readout, int dragDistanceY, const juce::ModifierKeys&);
     void readoutMouseUp (Readout, const juce::ModifierKeys&);
     void readoutDoubleClick (Readout, const juce::ModifierKeys&);
     void readoutTyped (Readout, const juce::String& text);
 
-    int getVolumePercent() const noexcept { return volumeWheel.virtualDevicePercentage; }
-    int getOutputPercent() const noexcept { return outputWheel.headphonePercentage; }
+    int getVolumePercent() const noexcept { return readouts.getVolumePercent(); }
+    int getOutputPercent() const noexcept { return readouts.getOutputPercent(); }
     bool hasEnabledVirtualDevice() const noexcept { return virtualDeviceEnabledOnce; }
 
     // The tour, the notification and the in-app messages.
@@ -137,7 +98,7 @@ public:
     /** The notification's button: it hides and counts as served. */
     void dismissNotification();
 
-    bool isNotificationPending() const noexcept { return pendingNotification; }
+    bool isNotificationPending() const noexcept { return notifications.isPending(); }
 
     /** Opens the message's link, with the user's address and the discount
         code added, in the store view or the default browser.
@@ -164,55 +125,36 @@ protected:
 
 private:
     void wireControls();
+    void wireLinks();
+    void wireScreenButtons();
+    void addScreenReactions();
+    void addHelperReactions();
     void reactToSpatialAudio();
     void reactToGameModeSonar();
-    void reactToHeadTracking();
     void reactToSurroundType();
     void reactToMaxDistance();
     void reactToChannelLevels();
     void reactToGenericHrtf();
     void reactToUpdateAlert();
     void reactToAudioComponentSetUp();
-    void reactToOutputDevices();
-    void reactToCurrentOutput();
-    void reactToCurrentHeadset();
-    void reactToUsers();
-    void reactToHomeTour();
-    void reactToHeadTrackingTour();
-    void reactToNotificationId();
-    void reactToInAppMessages();
-    void showTourStep (int step);
-    void hideTourStep (int step);
-    void hideTour();
-    void handOverPendingNotification();
-    void onUserChosen();
+    void reactToHrtfSets();
+    void reactToSonarEnabled();
     void onActivateClicked();
     void setUpModeRadioGroup();
     void showModeButton (int mode);
-    void watchVolume (Readout);
-    void updateReadout (Readout);
-    void showHeadsetPicture (const juce::Image& picture, const juce::String& name);
 
-    Endpoint& endpointOf (Readout r) noexcept
-    {
-        return r == Readout::volume ? services.virtualDevice : services.output;
-    }
-    int& percentOf (Readout r) noexcept
-    {
-        return r == Readout::volume ? volumeWheel.virtualDevicePercentage : outputWheel.headphonePercentage;
-    }
-    juce::Slider& sliderOf (Readout r) noexcept { return r == Readout::volume ? volumeSlider : outputSlider; }
-    ClickableLabel& labelOf (Readout r) noexcept { return r == Readout::volume ? volumeLevelLabel : outputLevelLabel; }
-    bool setEndpointLevel (Readout, int percent);
+    HomeVolumeReadouts readouts { *this, services };
+    HomeHeadsets headsets { *this };
+    HomeUsers users { *this, services };
+    HomeNotifications notifications { *this, services };
+    HomeTour tour { *this, services, notifications };
+    HomeInAppMessages inAppMessages { *this, services };
+    HomeHeadTrackingToggle headTrackingToggle { *this, services };
+    HomeHrtfOverride hrtfOverride { *this, services };
+    HomeOutputList outputList { *this };
+    HomeReactions reactions;
 
-    std::unique_ptr<juce::ChangeBroadcaster> virtualDeviceWatcher, outputWatcher;
     bool virtualDeviceEnabledOnce = false;
-
-    /** A notification arrived while the tour showed; it shows when the tour ends. */
-    bool pendingNotification = false;
-
-    /** The readouts' wheel steps, and the percentages the gestures start from. */
-    WheelVolumeBinding volumeWheel, outputWheel;
 
     const juce::Component::SafePointer<HomeViewCon> self { this };
 

@@ -1,5 +1,6 @@
 #include "ui/home/QuenorHomeView.h"
 
+#include "core/CurrentHeadset.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "ui/toolkit/AlertLNF.h"
@@ -106,6 +107,7 @@ QuenorHomeView::QuenorHomeView (juce::ValueTree stateTree, Services servicesToUs
     , mainBackground (std::make_unique<MainBackground>())
     , footer (std::make_unique<Footer>())
 {
+    addSkinReactions();
     applyLooks();
     refreshFromStateTree();
     updateLocalisedTexts();
@@ -149,6 +151,14 @@ int QuenorHomeView::getTheme() const
 
 void QuenorHomeView::applyLooks()
 {
+    applyFrameLooks();
+    applyControlLooks();
+    applyHeadsetLooks();
+    applyDialogLooks();
+}
+
+void QuenorHomeView::applyFrameLooks()
+{
     sonarTextButton.setLookAndFeel (getQuenorSonarButtonLNF());
     discordButton.setLookAndFeel (getQuenorDiscordButtonLNF());
     twitchButton.setLookAndFeel (getQuenorTwitchButtonLNF());
@@ -180,7 +190,10 @@ void QuenorHomeView::applyLooks()
     headTrackingButton.setLookAndFeel (headTrackingLook);
     headTrackingLabel.setVisible (false);
     headTrackingStatusLabel.setVisible (false);
+}
 
+void QuenorHomeView::applyControlLooks()
+{
     activateButton.setLookAndFeel (getQuenorToggleSwitchMainLNF (tree));
     personalizeButton.setLookAndFeel (getQuenorPersonalizeButtonLNF (tree));
 
@@ -215,7 +228,10 @@ void QuenorHomeView::applyLooks()
     modeCloseCombatButton.setLookAndFeel (getQuenorModeCloseCombatButtonRoundLNF());
     modeAmbiroButton.setLookAndFeel (getQuenorModeAmbiroButtonRoundLNF());
     modeAwakenButton.setLookAndFeel (getQuenorModeAwakenButtonRoundLNF());
+}
 
+void QuenorHomeView::applyHeadsetLooks()
+{
     headsetAlertIcon.setLookAndFeel (getQuenorAlertIconLargeLNF (tree));
 
     auto* headsetLook = getQuenorHeadsetImageButtonLNF (tree);
@@ -240,8 +256,6 @@ void QuenorHomeView::applyLooks()
     headsetMenu->universalProfileButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
     headsetMenu->searchBarEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
     surroundConfigButton.setAlpha (0.0f);
-
-    applyDialogLooks();
 }
 
 void QuenorHomeView::applyDialogLooks()
@@ -474,48 +488,59 @@ void QuenorHomeView::valueTreePropertyChanged (juce::ValueTree& changed, const j
     if (changed != tree || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    if (key == K::CurrentUser || key == K::UITheme)
-    {
-        // The skin's shared theme may follow the key only after this
-        // reaction: the looks are applied again once the change is through.
-        juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<QuenorHomeView> (this)]
-            {
-                if (auto* view = safe.getComponent())
-                {
-                    view->updateLocalisedTexts();
+    skinReactions.dispatch (key);
+}
 
-                    for (auto* child : view->getChildren())
-                        child->repaint();
-                }
-            });
-        updateLocalisedTexts();
-    }
-    else if (key == K::ShowHomeViewTutorial)
-    {
-        const bool tutorial = tree.getProperty (K::ShowHomeViewTutorial, false);
+void QuenorHomeView::addSkinReactions()
+{
+    skinReactions.on ({ K::CurrentUser, K::UITheme }, [this] { reactToThemeOrUser(); });
+    skinReactions.on ({ K::ShowHomeViewTutorial },
+                      [this]
+                      {
+                          const bool tutorial = tree.getProperty (K::ShowHomeViewTutorial, false);
 
-        if (tutorial)
-            currentHeadsetImage.toFront (false);
+                          if (tutorial)
+                              currentHeadsetImage.toFront (false);
 
-        headsetAlertIcon.setVisible (! tutorial && tree.getProperty (K::CurrentHeadset).toString().length() <= 2);
-    }
-    else if (key == K::GenericHRTFdayCounter)
-    {
-        if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
+                          headsetAlertIcon.setVisible (! tutorial && readCurrentHeadset (tree).uid.length() <= 2);
+                      });
+    skinReactions.on ({ K::GenericHRTFdayCounter },
+                      [this]
+                      {
+                          if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
+                          {
+                              personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
+                              personalizeButton.repaint();
+                          }
+                      });
+    skinReactions.on ({ K::TEMP_ribbonShow, K::TEMP_internalRibbonShow },
+                      [this]
+                      {
+                          const bool ribbon
+                              = static_cast<bool> (tree.getProperty (K::TEMP_ribbonShow, false))
+                                || static_cast<bool> (tree.getProperty (K::TEMP_internalRibbonShow, false));
+                          ribbonOffset = ribbon ? 20 : 0;
+                          resized();
+                          repaint();
+                      });
+}
+
+void QuenorHomeView::reactToThemeOrUser()
+{
+    // The skin's shared theme may follow the key only after this
+    // reaction: the looks are applied again once the change is through.
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<QuenorHomeView> (this)]
         {
-            personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
-            personalizeButton.repaint();
-        }
-    }
-    else if (key == K::TEMP_ribbonShow || key == K::TEMP_internalRibbonShow)
-    {
-        const bool ribbon = static_cast<bool> (tree.getProperty (K::TEMP_ribbonShow, false))
-                            || static_cast<bool> (tree.getProperty (K::TEMP_internalRibbonShow, false));
-        ribbonOffset = ribbon ? 20 : 0;
-        resized();
-        repaint();
-    }
+            if (auto* view = safe.getComponent())
+            {
+                view->updateLocalisedTexts();
+
+                for (auto* child : view->getChildren())
+                    child->repaint();
+            }
+        });
+    updateLocalisedTexts();
 }
 
 void QuenorHomeView::resized()
@@ -530,55 +555,19 @@ void QuenorHomeView::resized()
     const auto h = getHeight();
 
     mainBackground->setBounds (0, 1, w, h - 2);
-
-    // Title row: from the right edge, each slot followed by a 16 px gap.
-    {
-        auto row = juce::Rectangle<int> (0, 12, w, 25).withTrimmedRight (16);
-        closeWindowButton.setBounds (row.removeFromRight (20));
-        row.removeFromRight (16);
-        minimizeWindowButton.setBounds (row.removeFromRight (20));
-        row.removeFromRight (16);
-        sonarTextButton.setBounds (row.removeFromRight (20));
-        row.removeFromRight (16);
-        settingsTextButton.setBounds (row.removeFromRight (18));
-        row.removeFromRight (16);
-        personalizeButton.setBounds (row.removeFromRight (80).withHeight (22));
-        alertButton.setBounds (settingsTextButton.getX() + 4, settingsTextButton.getY(),
-                               settingsTextButton.getWidth() + 6, settingsTextButton.getHeight() + 6);
-    }
-
-    logoButton.setBounds (20, 2, 245, 64);
-    activateButton.setBounds (135, 66, 350, 44);
+    placeTitleRow();
 
     // Below the title row: the 80 px band, then the remaining area whose bottom
     // 49 px are the selector band and the 68 px above them the level band.
-    const auto bandTop = 12 + 25 + 24;
-    const auto remainingTop = bandTop + 80;
-    const auto remainingHeight = juce::jmax (0, h - remainingTop);
-    const auto selectorTop = remainingTop + juce::jmax (0, remainingHeight - 49);
-    const auto levelTop = juce::jmax (remainingTop, selectorTop - 68);
-    const auto wheelHeight = selectorTop - remainingTop;
+    Bands bands;
+    bands.bandTop = 12 + 25 + 24;
+    bands.remainingTop = bands.bandTop + 80;
+    const auto remainingHeight = juce::jmax (0, h - bands.remainingTop);
+    bands.selectorTop = bands.remainingTop + juce::jmax (0, remainingHeight - 49);
+    bands.levelTop = juce::jmax (bands.remainingTop, bands.selectorTop - 68);
+    bands.wheelHeight = bands.selectorTop - bands.remainingTop;
 
-    // The headset picture at the right of the band, 15 below its top plus
-    // as much of the band as 45 px.
-    currentHeadsetImage.setBounds (w - 23 - 106, bandTop + 15 + juce::jmin (80, 45), 106, 106);
-    headsetAlertIcon.setBounds (currentHeadsetImage.getX() + 46, currentHeadsetImage.getY() + 40, 15,
-                                currentHeadsetImage.getHeight());
-    {
-        const auto labelWidth = textWidth (currentHeadsetLabel);
-        const auto labelHeight = fontHeight (currentHeadsetLabel);
-        currentHeadsetLabel.setBounds (
-            juce::Rectangle<int> (labelWidth, labelHeight)
-                .withCentre (currentHeadsetImage.getBounds().getCentre().translated (0, 42)));
-    }
-
-    directionWheel.setBounds (90 - 26, remainingTop - 71, 440 + 52, wheelHeight + 52);
-    surroundConfigButton.setBounds (90 + 50, remainingTop + 5, 440 - 100, wheelHeight - 100);
-    {
-        const auto side = juce::roundToInt (directionWheel.centreDiameter) + 20;
-        headTrackingButton.setBounds (
-            juce::Rectangle<int> (side, side).withCentre (directionWheel.getBounds().getCentre()));
-    }
+    placeHeadsetAndWheel (bands);
 
     footer->setBounds (168, 491, 286, 90);
     placeTourParts();
@@ -588,17 +577,66 @@ void QuenorHomeView::resized()
     hazeOverlay.setBounds (0, 0, 1240, 1234);
     headsetMenu->setBounds (0, 0, 620, 617);
 
+    placeSocialLinks (bands.bandTop);
+    placeSelectorsAndLevels (bands);
+    placeModeButtons();
+}
+
+void QuenorHomeView::placeTitleRow()
+{
+    // From the right edge, each slot followed by a 16 px gap.
+    auto row = juce::Rectangle<int> (0, 12, getWidth(), 25).withTrimmedRight (16);
+    closeWindowButton.setBounds (row.removeFromRight (20));
+    row.removeFromRight (16);
+    minimizeWindowButton.setBounds (row.removeFromRight (20));
+    row.removeFromRight (16);
+    sonarTextButton.setBounds (row.removeFromRight (20));
+    row.removeFromRight (16);
+    settingsTextButton.setBounds (row.removeFromRight (18));
+    row.removeFromRight (16);
+    personalizeButton.setBounds (row.removeFromRight (80).withHeight (22));
+    alertButton.setBounds (settingsTextButton.getX() + 4, settingsTextButton.getY(), settingsTextButton.getWidth() + 6,
+                           settingsTextButton.getHeight() + 6);
+
+    logoButton.setBounds (20, 2, 245, 64);
+    activateButton.setBounds (135, 66, 350, 44);
+}
+
+void QuenorHomeView::placeHeadsetAndWheel (const Bands& bands)
+{
+    // The headset picture at the right of the band, 15 below its top plus
+    // as much of the band as 45 px.
+    currentHeadsetImage.setBounds (getWidth() - 23 - 106, bands.bandTop + 15 + juce::jmin (80, 45), 106, 106);
+    headsetAlertIcon.setBounds (currentHeadsetImage.getX() + 46, currentHeadsetImage.getY() + 40, 15,
+                                currentHeadsetImage.getHeight());
+
+    const auto labelWidth = textWidth (currentHeadsetLabel);
+    const auto labelHeight = fontHeight (currentHeadsetLabel);
+    currentHeadsetLabel.setBounds (juce::Rectangle<int> (labelWidth, labelHeight)
+                                       .withCentre (currentHeadsetImage.getBounds().getCentre().translated (0, 42)));
+
+    directionWheel.setBounds (90 - 26, bands.remainingTop - 71, 440 + 52, bands.wheelHeight + 52);
+    surroundConfigButton.setBounds (90 + 50, bands.remainingTop + 5, 440 - 100, bands.wheelHeight - 100);
+
+    const auto side = juce::roundToInt (directionWheel.centreDiameter) + 20;
+    headTrackingButton.setBounds (
+        juce::Rectangle<int> (side, side).withCentre (directionWheel.getBounds().getCentre()));
+}
+
+void QuenorHomeView::placeSocialLinks (int bandTop)
+{
+    juce::Array<juce::FlexItem> social;
+
+    for (auto* b : { &discordButton, &twitchButton, &twitterButton, &instagramButton, &facebookButton })
+        social.add (juce::FlexItem (*b).withWidth (22.0f).withHeight (22.0f).withMargin ({ 0, 9, 0, 0 }));
+
+    layOut (juce::FlexBox::Direction::row, { 20, bandTop, 94, 80 }, social);
+}
+
+void QuenorHomeView::placeSelectorsAndLevels (const Bands& bands)
+{
     using Item = juce::FlexItem;
     using Dir = juce::FlexBox::Direction;
-
-    {
-        juce::Array<Item> social;
-
-        for (auto* b : { &discordButton, &twitchButton, &twitterButton, &instagramButton, &facebookButton })
-            social.add (Item (*b).withWidth (22.0f).withHeight (22.0f).withMargin ({ 0, 9, 0, 0 }));
-
-        layOut (Dir::row, { 20, bandTop, 94, 80 }, social);
-    }
 
     const auto selectorWidth = [] (juce::ComboBox& box)
     { return juce::jmin ((float) textWidth (box) + box.getHeight() / 2.5f + 15.0f, 170.0f); };
@@ -607,18 +645,18 @@ void QuenorHomeView::resized()
     currentOutputSelector.setSize (currentOutputSelector.getWidth(), 24);
 
     layOut (
-        Dir::column, { 7, selectorTop - ribbonOffset, 100, 49 },
+        Dir::column, { 7, bands.selectorTop - ribbonOffset, 100, 49 },
         { Item (userLabel).withMinWidth ((float) textWidth (userLabel)).withHeight (20.0f).withMargin ({ 0, 0, 0, 12 }),
           Item (currentUserSelector).withWidth (selectorWidth (currentUserSelector) + 13.0f).withHeight (24.0f) });
 
-    layOut (Dir::column, { 0, levelTop, 90, 68 },
+    layOut (Dir::column, { 0, bands.levelTop, 90, 68 },
             { Item (volumeLabel)
                   .withWidth ((float) textWidth (volumeLabel))
                   .withMinHeight ((float) fontHeight (volumeLabel))
                   .withMargin ({ 0, 0, 5, 0 }),
               Item (volumeSlider).withWidth (144.0f).withMinHeight (120.0f) });
 
-    layOut (Dir::column, { 100, selectorTop - ribbonOffset, 500, 49 },
+    layOut (Dir::column, { 100, bands.selectorTop - ribbonOffset, 500, 49 },
             { Item (outputLabel)
                   .withMinWidth ((float) textWidth (outputLabel))
                   .withHeight (20.0f)
@@ -628,18 +666,24 @@ void QuenorHomeView::resized()
                   .withHeight (24.0f)
                   .withAlignSelf (Item::AlignSelf::flexEnd) });
 
-    layOut (Dir::column, { 530, levelTop, 90, 68 },
+    layOut (Dir::column, { 530, bands.levelTop, 90, 68 },
             { Item (outputVolumeLabel)
                   .withWidth ((float) textWidth (outputVolumeLabel))
                   .withMinHeight ((float) fontHeight (outputVolumeLabel))
                   .withMargin ({ 0, 0, 5, 0 }),
               Item (outputSlider).withWidth (146.0f).withMinHeight (120.0f) });
+}
 
-    layOut (Dir::row, { 204, 492, 286, 90 },
+void QuenorHomeView::placeModeButtons()
+{
+    using Item = juce::FlexItem;
+
+    layOut (juce::FlexBox::Direction::row, { 204, 492, 286, 90 },
             { Item (modeCloseCombatButton).withMinWidth (60.0f).withMinHeight (60.0f),
               Item (modeAmbiroButton).withMinWidth (60.0f).withMinHeight (60.0f).withMargin ({ 0, 16, 0, 16 }),
               Item (modeAwakenButton).withMinWidth (60.0f).withMinHeight (60.0f) });
 
+    // The level sliders' final places, from the labels the layouts above placed.
     volumeLabel.setTopLeftPosition (userLabel.getX(), volumeLabel.getY());
     volumeSlider.setBounds (userLabel.getX() - 2, volumeSlider.getY(), volumeSlider.getWidth(),
                             volumeSlider.getHeight() - 90);

@@ -39,7 +39,25 @@ private:
     class MainBackground;
     class Footer;
 
+    /** Where the screen's bands start: the 80 px band below the title row,
+        the wheel's area below it, and the level and selector bands at the bottom.
+    */
+    struct Bands
+    {
+        int bandTop = 0, remainingTop = 0, selectorTop = 0, levelTop = 0, wheelHeight = 0;
+    };
+
+    void addSkinReactions();
+    void reactToThemeOrUser();
     void applyLooks();
+    void applyFrameLooks();
+    void applyControlLooks();
+    void applyHeadsetLooks();
+    void placeTitleRow();
+    void placeHeadsetAndWheel (const Bands&);
+    void placeSocialLinks (int bandTop);
+    void placeSelectorsAndLevels (const Bands&);
+    void placeModeButtons();
     void applyDialogLooks();
     void applyDialogThemeColours();
     void placeNotificationBox();
@@ -55,6 +73,9 @@ private:
     QuenorComboBoxLeftLNF userSelectorLook { tree };
     QuenorComboBoxRightLNF outputSelectorLook { tree };
     int ribbonOffset = 0;
+
+    /** The skin's own reactions to the tree, after the controller's. */
+    HomeReactions skinReactions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenorHomeView)
 };

@@ -1,5 +1,6 @@
 #include "ui/main/MainComponent.h"
 
+#include "core/CurrentHeadset.h"
 #include "core/DataLogger.h"
 #include "core/HeadsetDatabase.h"
 #include "core/StateKeys.h"
@@ -214,10 +215,10 @@ void MainComponent::adoptHeadphoneEqOfCurrentUser (bool onlyWhenDifferent)
     if (eq.isEmpty())
         return;
 
-    if (onlyWhenDifferent && eq == tree.getProperty (StateKeys::CurrentHeadset).toString())
+    if (onlyWhenDifferent && eq == readCurrentHeadset (tree).uid)
         return;
 
-    postStateChange (tree, StateKeys::CurrentHeadset, eq);
+    postCurrentHeadset (tree, HeadsetInUse::record (eq));
 }
 
 void MainComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)

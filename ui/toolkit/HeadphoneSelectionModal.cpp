@@ -1,14 +1,11 @@
 #include "ui/toolkit/HeadphoneSelectionModal.h"
 
-#include "core/Commands.h"
 #include "core/CoreHelpers.h"
 #include "core/DatabaseFile.h"
 #include "core/Localisation.h"
-#include "core/StateKeys.h"
 #include "core/StatePost.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/QuenorTheme.h"
-#include "web/WebWorkers.h"
 
 namespace ambiro
 {
@@ -23,48 +20,23 @@ const char* const searchIconSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" vie
 
 } // namespace
 
-void HeadphoneSelectionModal::groupByBrand (const HeadsetDatabase& database, std::vector<BrandRecord>& brandList,
-                                            HeadsetsByBrand& byBrand)
-{
-    brandList.clear();
-    byBrand.clear();
-
-    for (const auto& brand : database.brands)
-    {
-        const auto brandName = databaseTextToString (brand.name.value);
-        auto any = false;
-
-        for (const auto& headset : database.headsets)
-        {
-            if (headset.brand.value != brand.name.value)
-                continue;
-
-            if (! any)
-                brandList.push_back (brand);
-
-            any = true;
-            byBrand[brandName].push_back (headset);
-        }
-    }
-}
-
 HeadphoneSelectionModal::HeadphoneSelectionModal (const juce::String& componentName, HeadsetDatabase database)
     : juce::Component (componentName)
 {
     if (auto xml = juce::parseXML (juce::String (searchIconSvg)))
         searchIcon = juce::Drawable::createFromSVG (*xml);
 
-    ResourceManager::getInstance().addListener (this);
+    startWorker = [this] (std::function<void()> job) { return ownWorkers.start (std::move (job)); };
 
-    groupByBrand (database, brands, headsets);
+    catalogue.replace (database);
 
-    brandSelector = std::make_unique<BrandSelectorComponent> (brands);
+    brandSelector = std::make_unique<BrandSelectorComponent> (catalogue.brands);
     brandSelector->addListener (this);
 
-    if (! brands.empty())
-        currentBrand = databaseTextToString (brands.front().name.value);
+    if (! catalogue.brands.empty())
+        currentBrand = databaseTextToString (catalogue.brands.front().name.value);
 
-    headsetSelector = std::make_unique<HeadphoneSelectorComponent> (currentBrand, headsets);
+    headsetSelector = std::make_unique<HeadphoneSelectorComponent> (currentBrand, catalogue.headsets);
     headsetSelector->addListener (this);
 
     for (auto* viewport : { &brandViewport, &headsetViewport })
@@ -93,20 +65,11 @@ HeadphoneSelectionModal::HeadphoneSelectionModal (const juce::String& componentN
     addAndMakeVisible (searchBarEditor);
     addAndMakeVisible (closeHeadphoneWindowButton);
     addAndMakeVisible (universalProfileButton);
-
-    // The chooser listens now: a resource update already asked for starts.
-    auto& resources = ResourceManager::getInstance();
-    resources.chooserReady = true;
-    if (resources.updateAllowed.load())
-        resources.startUpdate (true, false);
 }
 
 HeadphoneSelectionModal::~HeadphoneSelectionModal()
 {
     stopTimer();
-
-    if (auto* resources = ResourceManager::getInstanceIfExists())
-        resources->removeListener (this);
 
     closeHeadphoneWindowButton.setLookAndFeel (nullptr);
     universalProfileButton.setLookAndFeel (nullptr);
@@ -207,7 +170,7 @@ void HeadphoneSelectionModal::paint (juce::Graphics& g)
     g.setFont (brandSelector->getFont());
     g.drawMultiLineText (texts.cantFind, 25, (int) h - 110, 150, juce::Justification::horizontallyCentred);
 
-    if (headsets.empty())
+    if (catalogue.headsets.empty())
     {
         if (! noInternet.load() && ! reachabilityChecked.exchange (true))
         {
@@ -257,7 +220,11 @@ void HeadphoneSelectionModal::startReachabilityCheck()
     const auto page = getReachabilityTestPage (stateTree);
     const juce::Component::SafePointer<HeadphoneSelectionModal> safe (this);
 
-    startWebWorker (
+    const auto start = startWorker;
+    if (start == nullptr)
+        return;
+
+    start (
         [check, page, safe]
         {
             const auto reachable = check (page);
@@ -269,7 +236,7 @@ void HeadphoneSelectionModal::startReachabilityCheck()
                         return;
 
                     // A database that arrived meanwhile has cleared the flag for good.
-                    if (safe->headsets.empty())
+                    if (safe->catalogue.headsets.empty())
                     {
                         safe->noInternet = true;
                         safe->repaint();
@@ -364,7 +331,7 @@ void HeadphoneSelectionModal::selectHeadset (const juce::String& uid)
 {
     const auto wanted = uid.toStdString();
 
-    for (const auto& [brandName, records] : headsets)
+    for (const auto& [brandName, records] : catalogue.headsets)
     {
         for (const auto& record : records)
         {
@@ -401,144 +368,62 @@ void HeadphoneSelectionModal::visibilityChanged()
     headsetSelector->rebuildTiles (currentBrand, false);
 }
 
-void HeadphoneSelectionModal::assetLoaded (juce::String assetName, juce::MemoryBlock bytes)
-{
-    const std::scoped_lock guard (modalMutex);
-    const auto wanted = assetName.toStdString();
-
-    const auto isBrand = std::any_of (brands.begin(), brands.end(),
-                                      [&wanted] (const BrandRecord& brand) { return brand.uid.value == wanted; });
-
-    if (isBrand)
-    {
-        runOnMessageThread (
-            [wanted, bytes]
-            {
-                for (auto& brand : getHeadsetDatabase().brands)
-                    if (brand.uid.value == wanted)
-                        brand.pictureData = bytes;
-            });
-
-        for (auto& brand : brands)
-            if (brand.uid.value == wanted)
-                brand.pictureData = bytes;
-
-        for (const auto& tile : brandSelector->getTiles())
-        {
-            if (tile->uid != assetName)
-                continue;
-
-            tile->setLogoData (bytes);
-
-            const juce::MessageManagerLock messageLock;
-            if (tile->name == brandSelector->selectedBrand)
-            {
-                tile->state = TileState::selected;
-                tile->repaint();
-            }
-        }
-        return;
-    }
-
-    runOnMessageThread (
-        [wanted, bytes]
-        {
-            for (auto& headset : getHeadsetDatabase().headsets)
-                if (headset.uid.value == wanted)
-                    headset.pictureData = bytes;
-        });
-
-    for (auto& [brandName, records] : headsets)
-        for (auto& record : records)
-            if (record.uid.value == wanted)
-                record.pictureData = bytes;
-
-    headsetSelector->setHeadsetImage (assetName, bytes);
-}
-
-void HeadphoneSelectionModal::headphoneEqLoaded (juce::ValueTree state, juce::String uid, juce::MemoryBlock bytes,
-                                                 bool left)
+bool HeadphoneSelectionModal::showAsset (const juce::String& uid, const juce::MemoryBlock& bytes)
 {
     const std::scoped_lock guard (modalMutex);
     const auto wanted = uid.toStdString();
-    auto known = false;
+    const auto isBrand = catalogue.isBrand (wanted);
+    catalogue.setPicture (wanted, bytes);
 
-    for (auto& [brandName, records] : headsets)
+    if (! isBrand)
     {
-        for (auto& record : records)
-        {
-            if (record.uid.value != wanted)
-                continue;
+        headsetSelector->setHeadsetImage (uid, bytes);
+        return false;
+    }
 
-            known = true;
-            (left ? record.leftCorrectionData : record.rightCorrectionData) = bytes;
+    for (const auto& tile : brandSelector->getTiles())
+    {
+        if (tile->uid != uid)
+            continue;
+
+        tile->setLogoData (bytes);
+
+        const juce::MessageManagerLock messageLock;
+        if (tile->name == brandSelector->selectedBrand)
+        {
+            tile->state = TileState::selected;
+            tile->repaint();
         }
     }
 
-    if (known)
-    {
-        runOnMessageThread (
-            [wanted, bytes, left]
-            {
-                for (auto& headset : getHeadsetDatabase().headsets)
-                    if (headset.uid.value == wanted)
-                        (left ? headset.leftCorrectionData : headset.rightCorrectionData) = bytes;
-            });
-
-        headsetSelector->setHeadphoneEq (uid, bytes, left);
-    }
-
-    const auto current = state.isValid() ? state.getProperty (StateKeys::CurrentHeadset).toString() : juce::String();
-
-    if (current == uid)
-        invokeCommandAsync (CommandIds::InitHeadphoneEQ);
+    return true;
 }
 
-void HeadphoneSelectionModal::headsetDatabaseChanged (HeadsetDatabase database)
+bool HeadphoneSelectionModal::showHeadphoneEq (const juce::String& uid, const juce::MemoryBlock& bytes, bool left)
+{
+    const std::scoped_lock guard (modalMutex);
+
+    if (! catalogue.setCorrection (uid.toStdString(), bytes, left))
+        return false;
+
+    headsetSelector->setHeadphoneEq (uid, bytes, left);
+    return true;
+}
+
+void HeadphoneSelectionModal::showDatabase (const HeadsetDatabase& database)
 {
     const std::scoped_lock guard (modalMutex);
     noInternet = false;
 
-    // Blobs loaded so far carry over to the rows with the same uid. The
-    // process-wide database belongs to the message thread: it is replaced
-    // there, in one assignment, so no reader ever sees it half-changed.
-    auto installed = std::make_shared<HeadsetDatabase> (std::move (database));
-    runOnMessageThread (
-        [installed]
-        {
-            auto& global = getHeadsetDatabase();
-
-            for (auto& brand : installed->brands)
-                for (const auto& old : global.brands)
-                    if (old.uid.value == brand.uid.value)
-                        brand.pictureData = old.pictureData;
-
-            for (auto& headset : installed->headsets)
-            {
-                if (const auto* old = global.findHeadset (headset.uid.value))
-                {
-                    headset.pictureData = old->pictureData;
-                    headset.leftCorrectionData = old->leftCorrectionData;
-                    headset.rightCorrectionData = old->rightCorrectionData;
-                }
-            }
-
-            global = *installed;
-        });
-
-    // On the message thread the line above has run already; elsewhere the
-    // rows are grouped from the new database, and their blobs follow as the
+    // The rows are grouped from the new database; their blobs follow as the
     // assets arrive.
-    groupByBrand (*installed, brands, headsets);
-    brandSelector->setBrands (brands);
+    catalogue.replace (database);
+    brandSelector->setBrands (catalogue.brands);
 
-    const auto brand = brandSelector->selectedBrand.isNotEmpty() || brands.empty()
+    const auto brand = brandSelector->selectedBrand.isNotEmpty() || catalogue.brands.empty()
                            ? brandSelector->selectedBrand
-                           : databaseTextToString (brands.front().name.value);
-    headsetSelector->setHeadsets (headsets, brand);
-
-    if (auto* resources = ResourceManager::getInstanceIfExists())
-        resources->pool.start();
+                           : databaseTextToString (catalogue.brands.front().name.value);
+    headsetSelector->setHeadsets (catalogue.headsets, brand);
 
     juce::MessageManager::callAsync (
         [safe = juce::Component::SafePointer<HeadphoneSelectionModal> (this)]

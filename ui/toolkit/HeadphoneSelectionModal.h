@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/toolkit/HeadsetLists.h"
-#include "web/ResourceManager.h"
+#include "core/WorkerThreads.h"
+#include "ui/toolkit/HeadsetCatalogue.h"
 
 #include <atomic>
 #include <mutex>
@@ -11,20 +11,21 @@ namespace ambiro
 
 /** The headset chooser: a brand column, a search field, a grid of headset
     tiles, a "Back" button and a button that leads to the generic profiles.
-    It keeps its own copy of the brand and headset rows, follows the resource
-    manager as the database, pictures and EQ responses arrive, and tells its
-    menu listeners (the home screen) which headset was chosen.
+    It draws its own copy of the brand and headset rows (a HeadsetCatalogue),
+    shows the database, pictures and EQ responses it is given as they arrive,
+    and tells its menu listeners (the home screen) which headset was chosen.
+    Installing downloads into the program's database, and what the engine
+    does with them, belong to its owner.
 
-    Message thread, except the resource-manager operations, which may come
-    from any thread: they hold modalMutex and change components only through
-    operations that take the message-manager lock, or by posting. No
+    Message thread, except showDatabase, showAsset and showHeadphoneEq, which
+    may come from any thread: they hold modalMutex and change components only
+    through operations that take the message-manager lock, or by posting. No
     message-thread code takes modalMutex.
 */
 class HeadphoneSelectionModal
     : public juce::Component
     , public BrandSelectorComponent::BrandListener
     , public HeadphoneSelectorComponent::HeadphoneSelectorListener
-    , public ResourceManager::ResourceManagerListener
     , private juce::Timer
 {
 public:
@@ -75,16 +76,30 @@ public:
     // HeadphoneSelectorComponent::HeadphoneSelectorListener
     void headphoneSelected (const juce::String& uid, bool doubleClick) override;
 
-    // ResourceManager::ResourceManagerListener
-    void assetLoaded (juce::String assetName, juce::MemoryBlock bytes) override;
-    void headsetDatabaseChanged (HeadsetDatabase database) override;
-    void headphoneEqLoaded (juce::ValueTree state, juce::String uid, juce::MemoryBlock bytes, bool left) override;
+    /** Shows a new database's brands and headsets: the selected brand stays,
+        the "no internet" message goes for good, and the menu listeners hear
+        of the new list. Any thread.
+    */
+    void showDatabase (const HeadsetDatabase& database);
+
+    /** Shows a brand's logo or a headset's picture that arrived; true when the
+        uid is a brand's. Any thread.
+    */
+    bool showAsset (const juce::String& uid, const juce::MemoryBlock& bytes);
+
+    /** Keeps one side of a headset's EQ response for its tile; false when no
+        headset has the uid. Any thread.
+    */
+    bool showHeadphoneEq (const juce::String& uid, const juce::MemoryBlock& bytes, bool left);
 
     /** Groups the database's headsets under the brands that have any, in
         database order (brands) and by brand name (headsets).
     */
     static void groupByBrand (const HeadsetDatabase& database, std::vector<BrandRecord>& brands,
-                              HeadsetsByBrand& headsets);
+                              HeadsetsByBrand& headsets)
+    {
+        HeadsetCatalogue::groupByBrand (database, brands, headsets);
+    }
 
     /** The brand "Click Here" leads to: the database's own name for it, not a
         translation, so that it is found in every language.
@@ -122,6 +137,13 @@ public:
     */
     std::function<bool (juce::URL)> reachabilityCheck;
 
+    /** Starts the reachability check on a thread other than the message
+        thread; false when it may not start. By default the window's own
+        workers, which it waits for when it goes; the program's owner gives it
+        threads that shutdown can cut short.
+    */
+    std::function<bool (std::function<void()>)> startWorker;
+
     struct Texts
     {
         juce::String noInternet { "No internet connection detected, please reconnect to download headset profiles." };
@@ -150,10 +172,12 @@ private:
     std::unique_ptr<juce::Drawable> searchIcon;
 
     std::mutex modalMutex;
-    std::vector<BrandRecord> brands;
-    HeadsetsByBrand headsets;
+    HeadsetCatalogue catalogue;
     std::vector<HeadphoneMenuListener*> menuListeners;
     int searchTicks = 0;
+
+    // Last, so that a check still running ends before anything it may touch goes.
+    WorkerThreads ownWorkers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeadphoneSelectionModal)
 };

@@ -14,6 +14,7 @@
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
+#include "web/ResourceManager.h"
 
 namespace ambiro
 {

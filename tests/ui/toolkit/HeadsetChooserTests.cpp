@@ -8,6 +8,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/toolkit/HeadsetFixture.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
+#include "ui/home/HeadsetInstaller.h"
 #include "ui/toolkit/HeadphoneSelectionModal.h"
 #include "ui/toolkit/HeadsetLists.h"
 #include "ui/toolkit/HeadsetPictures.h"
@@ -457,7 +458,7 @@ TEST_F (ChooserTest, WindowTakesTheThemeOnTextRefreshAndWhenShown)
     EXPECT_EQ (selectedName().second, juce::Colour (0xffffffff));
 
     // A new database keeps the brand column in the theme.
-    modal.headsetDatabaseChanged (makeFixtureDatabase (40, true));
+    modal.showDatabase (makeFixtureDatabase (40, true));
     pumpMessages (5);
     EXPECT_EQ (selectedName().second, juce::Colour (0xffffffff));
 }
@@ -585,7 +586,8 @@ TEST_F (ChooserTest, NewDatabaseKeepsTheBrandAndDropsTheSelection)
 
     auto fresh = makeFixtureDatabase (80, false);
     getHeadsetDatabase() = makeFixtureDatabase (60, true);
-    modal.headsetDatabaseChanged (fresh);
+    HeadsetInstaller installer (modal);
+    installer.headsetDatabaseChanged (fresh);
     pumpMessagesUntil ([&] { return log.events.contains ("list changed"); });
 
     EXPECT_EQ (modal.getBrandSelector().selectedBrand, brand);
@@ -631,13 +633,14 @@ TEST_F (ChooserTest, ResponseOfTheCurrentHeadsetReloadsTheHeadphoneEq)
     commands->setFirstCommandTarget (&log);
 
     HeadphoneSelectionModal modal ("headsetMenu", makeFixtureDatabase (30, false));
+    HeadsetInstaller installer (modal);
     juce::ValueTree tree (StateKeys::root);
     tree.setProperty (StateKeys::CurrentHeadset, "hs-0003", nullptr);
 
-    modal.headphoneEqLoaded (tree, "hs-0003", makeEqBytes (1), true);
-    modal.headphoneEqLoaded (tree, "hs-0003", makeEqBytes (2), false);
-    modal.headphoneEqLoaded (tree, "hs-0004", makeEqBytes (3), true);
-    modal.headphoneEqLoaded ({}, "hs-0003", makeEqBytes (4), true);
+    installer.headphoneEqLoaded (tree, "hs-0003", makeEqBytes (1), true);
+    installer.headphoneEqLoaded (tree, "hs-0003", makeEqBytes (2), false);
+    installer.headphoneEqLoaded (tree, "hs-0004", makeEqBytes (3), true);
+    installer.headphoneEqLoaded ({}, "hs-0003", makeEqBytes (4), true);
     pumpMessagesUntil ([&] { return log.performed >= 2; });
     pumpMessages (20);
     EXPECT_EQ (log.performed, 2) << "once per arriving half of the current headset's response";
@@ -668,7 +671,7 @@ TEST_F (ChooserTest, EmptyChooserShowsLoadingThenNoInternet)
     EXPECT_EQ (checks.load(), 1) << "checked once, never while painting";
 
     // A database clears the message for good.
-    modal.headsetDatabaseChanged (makeFixtureDatabase (30, false));
+    modal.showDatabase (makeFixtureDatabase (30, false));
     EXPECT_FALSE (modal.noInternet.load());
     EXPECT_FALSE (modal.getHeadsetSelector().getTiles().empty());
 }

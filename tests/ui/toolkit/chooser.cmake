@@ -9,7 +9,7 @@ ambiro_add_gtest(ui_toolkit_wheel_tests LABELS chooser
 set_property(TEST ui_toolkit_wheel_tests APPEND PROPERTY ENVIRONMENT "DISPLAY=:65000")
 ambiro_add_gtest(ui_toolkit_chooser_tests LABELS chooser
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HeadsetChooserTests.cpp
-    LIBS ambiro_ui_toolkit)
+    LIBS ambiro_ui_toolkit ambiro_ui_home)
 set_property(TEST ui_toolkit_chooser_tests APPEND PROPERTY ENVIRONMENT "DISPLAY=:65000")
 # Their pictures for a person to look at: an artefact writer, run apart from the tests.
 ambiro_add_gtest(ui_toolkit_chooser_snapshots LABELS chooser artefacts
