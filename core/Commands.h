@@ -12,8 +12,14 @@ namespace CommandIds
 {
 enum : juce::CommandID
 {
+    // The audio component's seven (1 to 7).
+    AudioTest = 1,
+    PlayTestSound = 2,
     PlayHeadTrackingSound = 3,
-    InitHeadphoneEQ = 5, // handled by the audio component
+    ToggleHeadphoneEQ = 4,
+    InitHeadphoneEQ = 5,
+    ToggleLimiter = 6,
+    ToggleLFE = 7,
     ToggleAmbiro = 8,
     EnableAmbiro = 9,
     DisableAmbiro = 10,

@@ -77,10 +77,10 @@ AudioComponent::AudioComponent (juce::AudioDeviceManager& manager, juce::ValueTr
         services.registerDeviceType (deviceManager);
 
     setAudioChannels (0, 2);
-    formatManager.registerBasicFormats();
     deviceManager.addAudioCallback (this);
 
     limiterControls.writeTo (state);
+    addStateReactions();
 
     if (static_cast<bool> (state.getProperty (StateKeys::TEMP_LimiterTuner, false)))
         showLimiterTuner (true);
@@ -113,7 +113,7 @@ AudioComponent::~AudioComponent()
     shuttingDown = true;
     aliveToken.reset();
     outputOpener.cancel();
-    openingNotice.reset();
+    openingNotice.close();
     workers.stopAll();
 
     stopTimer();
@@ -121,19 +121,14 @@ AudioComponent::~AudioComponent()
     state.removeListener (&stages.current().getEqualiser());
 
     closeVirtualDeviceCapture();
-    captureInput.setTestSoundPlayer (nullptr);
-
-    if (testSoundPlayer != nullptr)
-        testSoundPlayer->setSource (nullptr);
+    testSound.detachFromCapture();
 
     shutdownAudio();
     deviceManager.removeAudioCallback (this);
 
-    testSoundPlayer.reset();
-    retiredPlayers.clear();
-    testSoundReader.reset();
+    testSound.free();
     volumeNotifier.reset();
-    limiterTuningWindow.reset();
+    limiterTuner.close();
 
     // Games would otherwise keep playing into a device nobody listens to.
     if (flags.virtualDeviceEnabled || enableAttempted)
@@ -154,8 +149,7 @@ void AudioComponent::prepareToPlay (int, double sampleRate)
     baseSampleRate = EngineRates::chooseBaseRate (sampleRate);
     blockSize = EngineRates::baseBlockSize;
 
-    if (testSoundPlayer != nullptr)
-        testSoundPlayer->prepareToPlay (blockSize, baseSampleRate);
+    testSound.prepareToPlay (blockSize, baseSampleRate);
 
     const auto deviceBlock = juce::jmax (EngineRates::getScaledBufferSize (sampleRate), 8192);
     processor.prepare (sampleRate, deviceBlock);
@@ -194,8 +188,7 @@ void AudioComponent::prepareStagesFor (double rate, bool evenIfReady)
 
 void AudioComponent::releaseResources()
 {
-    if (testSoundPlayer != nullptr)
-        testSoundPlayer->releaseResources();
+    testSound.releaseResources();
 }
 
 void AudioComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
@@ -285,21 +278,14 @@ void AudioComponent::refreshVolume()
 
     // The test sound is fed in after the device's volume: it gets the same
     // attenuation that the monitor applies to what games play.
-    if (testSoundPlayer != nullptr)
-        testSoundPlayer->setGain (VolumeRule::monitorAmplitude (flags.virtualDeviceVolume));
+    testSound.setGain (VolumeRule::monitorAmplitude (flags.virtualDeviceVolume));
 }
 
 void AudioComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    // The test sound's end is heard by EngineTestSound itself.
     if (source == volumeNotifier.get())
-    {
         refreshVolume();
-    }
-    else if (source == testSoundPlayer.get() && testSoundPlayer != nullptr)
-    {
-        if (testSoundPlayer->hasStreamFinished())
-            state.setProperty (StateKeys::TEMP_TestPlaying, false, nullptr);
-    }
 }
 
 void AudioComponent::initHeadphoneEq()
@@ -317,18 +303,65 @@ void AudioComponent::initHeadphoneEq()
 
 void AudioComponent::showLimiterTuner (bool show)
 {
-    if (limiterTuningWindow == nullptr)
+    limiterTuner.show (show);
+}
+
+//==============================================================================
+void AudioComponent::openVirtualDeviceCapture (const juce::String& endpointId)
+{
+    if (endpointId.isEmpty())
+        return;
+
+    // Capture at the base rate whatever the device rate: the sound server
+    // converts the monitor for us, and the processing never sees a third rate.
+    capture.open (endpointId, baseSampleRate > 0.0
+                                  ? baseSampleRate
+                                  : EngineRates::chooseBaseRate (deviceManager.getAudioDeviceSetup().sampleRate));
+}
+
+void AudioComponent::closeVirtualDeviceCapture()
+{
+    capture.close();
+
+    // No capture thread runs now: replaced test-sound players can go.
+    testSound.releaseRetiredPlayers();
+}
+
+void AudioComponent::playTestSound()
+{
+    testSound.toggle (false);
+}
+
+void AudioComponent::playHeadTrackingSound()
+{
+    if (flags.virtualDeviceMuted)
     {
-        if (! show || services.createLimiterTuner == nullptr)
-            return;
-
-        limiterTuningWindow = services.createLimiterTuner (state);
-
-        if (limiterTuningWindow == nullptr)
-            return;
+        services.showMessage ("Audio Muted", "Please unmute the audio device before calibrating");
+        return;
     }
 
-    limiterTuningWindow->setVisible (show);
+    testSound.toggle (true);
+}
+
+int AudioComponent::getSurroundType() const
+{
+    return EngineTestSound::getSurroundType (state);
+}
+
+//==============================================================================
+void AudioComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
+{
+    EngineCommands::getAllCommands (ids);
+}
+
+void AudioComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
+{
+    EngineCommands::getCommandInfo (id, result);
+}
+
+bool AudioComponent::perform (const InvocationInfo& info)
+{
+    return commands.perform (info.commandID);
 }
 
 } // namespace ambiro

@@ -101,14 +101,7 @@ bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
               ? names[0]
               : currentName;
 
-    juce::Array<juce::var> list;
-    for (const auto& n : names)
-        list.add (n);
-
-    state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (outputName), nullptr);
-    state.setProperty (StateKeys::OutputDevices, list, nullptr);
-    state.setProperty (StateKeys::CurrentOutput, outputName, nullptr);
-    state.setProperty (StateKeys::CommunicationsOutput, communicationsName, nullptr);
+    publishOutputs (names, outputName, communicationsName);
 
     restartOutputDevice (true,
                          [this, whenEnabled = std::move (whenEnabled)] (bool opened)
@@ -123,6 +116,19 @@ bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
                                  whenEnabled();
                          });
     return true;
+}
+
+void AudioComponent::publishOutputs (const juce::StringArray& names, const juce::String& outputName,
+                                     const juce::String& communicationsName)
+{
+    juce::Array<juce::var> list;
+    for (const auto& n : names)
+        list.add (n);
+
+    state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (outputName), nullptr);
+    state.setProperty (StateKeys::OutputDevices, list, nullptr);
+    state.setProperty (StateKeys::CurrentOutput, outputName, nullptr);
+    state.setProperty (StateKeys::CommunicationsOutput, communicationsName, nullptr);
 }
 
 void AudioComponent::runEnableSequence()
@@ -165,18 +171,7 @@ void AudioComponent::finishEnableSequence()
         setCurrentOutputMuted (state, false);
     }
 
-    auto player = std::make_shared<juce::AudioTransportSource>();
-    player->addChangeListener (this);
-    player->prepareToPlay (blockSize, baseSampleRate > 0.0 ? baseSampleRate : 48000.0);
-    captureInput.setTestSoundPlayer (player.get());
-
-    if (testSoundPlayer != nullptr)
-    {
-        testSoundPlayer->removeChangeListener (this);
-        retiredPlayers.push_back (std::move (testSoundPlayer));
-    }
-
-    testSoundPlayer = std::move (player);
+    testSound.installPlayer (blockSize, baseSampleRate > 0.0 ? baseSampleRate : 48000.0);
 
     if (volumeNotifier != nullptr)
         volumeNotifier->removeChangeListener (this);

@@ -31,13 +31,7 @@ void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback th
     muteHeadphonesIfNeeded();
     rememberDefaultToRestore (state[StateKeys::TEMP_currOutputID].toString());
 
-    if (openingNotice == nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-    {
-        openingNotice = std::make_unique<juce::AlertWindow> (localise ("WARN_AUDIO_DEVICE_CHANGE_TITLE"),
-                                                             localise ("WARN_AUDIO_DEVICE_CHANGE_MESSAGE"),
-                                                             juce::MessageBoxIconType::NoIcon);
-        openingNotice->enterModalState (true, nullptr, false);
-    }
+    openingNotice.show();
 
     flags.outputReopening = true;
 
@@ -89,10 +83,7 @@ void AudioComponent::finishOutputRestart (const juce::String& outputName, const 
         setDefaultEndpointFromName (vacName, false);
     }
 
-    if (openingNotice != nullptr)
-        openingNotice->exitModalState (0);
-
-    openingNotice.reset();
+    openingNotice.dismiss();
     flags.outputReopening = false;
 
     if (error.isNotEmpty())

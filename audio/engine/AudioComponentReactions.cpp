@@ -9,131 +9,142 @@
 namespace ambiro
 {
 
-void AudioComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& k)
+void AudioComponent::addStateReactions()
 {
     namespace K = StateKeys;
 
-    if (k == K::UseAmbiroHRTF || k == K::AmbiroLevel || k == K::CurrentUser || k == K::CurrentHRTF
-        || k == K::TEMP_HRTFOverride)
-    {
-        reloadFilters (true);
+    // One handler per key; the order is that in which the keys were once
+    // tested, so a key listed twice keeps its first handler.
+    reactions.add ({ K::UseAmbiroHRTF, K::AmbiroLevel, K::CurrentUser, K::CurrentHRTF, K::TEMP_HRTFOverride },
+                   [this] (const juce::Identifier& key) { reactToFilterChoice (key); });
+    reactions.add ({ K::CurrentOutput }, [this] (auto&) { reactToCurrentOutput(); });
+    reactions.add ({ K::CommunicationsOutput }, [this] (auto&) { reactToCommunicationsOutput(); });
+    reactions.add ({ K::GameMode },
+                   [this] (auto&)
+                   {
+                       reloadFilters (false);
+                       noteRenderSettingChange();
+                   });
+    reactions.add ({ K::CurrentHeadset }, [this] (auto&) { initHeadphoneEq(); });
+    reactions.add ({ K::TEMP_ieSampleRate }, [this] (auto&) { reactToSampleRate(); });
+    reactions.add ({ K::EQLow, K::EQMid, K::EQHigh, K::ShowFullFrequalizer },
+                   [this] (auto&) { updateEqualiserActive(); });
+    reactions.add ({ K::DoConvolution }, [this] (auto&) { reactToRendering(); });
+    reactions.add ({ K::SurroundType }, [this] (auto&) { reactToSurroundType(); });
+    reactions.add ({ K::TEMP_ResetAudioCheckTimer }, [this] (auto&) { reactToAudioCheckReset(); });
+    reactions.add ({ K::TEMP_UseHeadphoneEQ },
+                   [this] (auto&) {
+                       flags.headphoneEqActive = static_cast<bool> (state.getProperty (K::TEMP_UseHeadphoneEQ, false));
+                   });
 
-        if (k == K::AmbiroLevel)
-            noteRenderSettingChange();
-    }
-    else if (k == K::CurrentOutput)
-    {
-        reactToCurrentOutput();
-    }
-    else if (k == K::CommunicationsOutput)
-    {
-        const auto name = state[K::CommunicationsOutput].toString();
+    for (const auto& key : LimiterControlParameters::getKeys())
+        reactions.add ({ key },
+                       [this] (const juce::Identifier& k) {
+                           limiterControls.set (LimiterControlParameters::indexOfKey (k),
+                                                (float) static_cast<double> (state[k]));
+                       });
 
-        if (name != state[K::TEMP_VACoutputFriendlyName].toString())
-            setDefaultEndpointFromName (name, true);
-    }
-    else if (k == K::GameMode)
-    {
-        reloadFilters (false);
+    reactions.add ({ K::TEMP_VACoutputID }, [this] (auto&) { reactToVirtualDeviceId(); });
+    reactions.add ({ K::TEMP_currOutputID }, [this] (auto&) { refreshVolume(); });
+    reactions.add ({ K::TEMP_LimiterTuner }, [this] (auto&)
+                   { showLimiterTuner (static_cast<bool> (state.getProperty (K::TEMP_LimiterTuner, false))); });
+    reactions.add ({ K::TEMP_ShouldEnableVAC }, [this] (auto&) { runEnableSequence(); });
+    reactions.add ({ K::TEMP_ShowNoAudioWarning, K::TEMP_internalRibbonLocked },
+                   [this] (auto&) { reactToNoAudioRibbon(); });
+    reactions.add ({ K::TEMP_HTangleInputFilePath }, [this] (auto&) { reactToHeadTrackingInput(); });
+    reactions.add (
+        { K::SliderGainInverse }, [this] (auto&)
+        { flags.sliderGainInverse = (float) static_cast<double> (state.getProperty (K::SliderGainInverse, 1.0)); });
+}
+
+void AudioComponent::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key)
+{
+    reactions.react (key);
+}
+
+void AudioComponent::reactToFilterChoice (const juce::Identifier& key)
+{
+    reloadFilters (true);
+
+    if (key == StateKeys::AmbiroLevel)
         noteRenderSettingChange();
-    }
-    else if (k == K::CurrentHeadset)
-    {
-        initHeadphoneEq();
-    }
-    else if (k == K::TEMP_ieSampleRate)
-    {
-        processor.requestFifoReset();
-        const auto id = state[K::TEMP_VACoutputID].toString();
+}
 
-        if (id.isNotEmpty())
+void AudioComponent::reactToCommunicationsOutput()
+{
+    const auto name = state[StateKeys::CommunicationsOutput].toString();
+
+    if (name != state[StateKeys::TEMP_VACoutputFriendlyName].toString())
+        setDefaultEndpointFromName (name, true);
+}
+
+void AudioComponent::reactToSampleRate()
+{
+    processor.requestFifoReset();
+    const auto id = state[StateKeys::TEMP_VACoutputID].toString();
+
+    if (id.isNotEmpty())
+    {
+        closeVirtualDeviceCapture();
+        openVirtualDeviceCapture (id);
+    }
+}
+
+void AudioComponent::reactToRendering()
+{
+    flags.doConvolution = static_cast<bool> (state[StateKeys::DoConvolution]);
+    flags.convolutionTogglePending = true;
+    const auto offDevice = state[StateKeys::OffDevice].toString();
+
+    if (offDevice.isNotEmpty())
+        setDefaultEndpointFromName (
+            flags.doConvolution ? state[StateKeys::TEMP_VACoutputFriendlyName].toString() : offDevice, false);
+}
+
+void AudioComponent::reactToSurroundType()
+{
+    testSound.stop();
+    const auto surround = static_cast<int> (state[StateKeys::SurroundType]);
+
+    if (surround == 2 || surround == 6 || surround == 8)
+        flags.surroundType = surround;
+}
+
+void AudioComponent::reactToAudioCheckReset()
+{
+    if (static_cast<bool> (state[StateKeys::TEMP_ResetAudioCheckTimer]))
+        processor.resetAudioCheck();
+
+    postToMessageThread (
+        [] (AudioComponent& e)
         {
-            closeVirtualDeviceCapture();
-            openVirtualDeviceCapture (id);
-        }
-    }
-    else if (k == K::EQLow || k == K::EQMid || k == K::EQHigh || k == K::ShowFullFrequalizer)
-    {
-        updateEqualiserActive();
-    }
-    else if (k == K::DoConvolution)
-    {
-        flags.doConvolution = static_cast<bool> (state[K::DoConvolution]);
-        flags.convolutionTogglePending = true;
-        const auto offDevice = state[K::OffDevice].toString();
+            e.state.setProperty (StateKeys::TEMP_internalRibbonLocked, false, nullptr);
+            e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
+            e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
+        });
+}
 
-        if (offDevice.isNotEmpty())
-            setDefaultEndpointFromName (
-                flags.doConvolution ? state[K::TEMP_VACoutputFriendlyName].toString() : offDevice, false);
-    }
-    else if (k == K::SurroundType)
-    {
-        stopTestSound();
-        const auto surround = static_cast<int> (state[K::SurroundType]);
+void AudioComponent::reactToVirtualDeviceId()
+{
+    const auto id = state[StateKeys::TEMP_VACoutputID].toString();
 
-        if (surround == 2 || surround == 6 || surround == 8)
-            flags.surroundType = surround;
-    }
-    else if (k == K::TEMP_ResetAudioCheckTimer)
+    if (id.isNotEmpty())
     {
-        if (static_cast<bool> (state[K::TEMP_ResetAudioCheckTimer]))
-            processor.resetAudioCheck();
+        closeVirtualDeviceCapture();
+        openVirtualDeviceCapture (id);
+    }
 
-        postToMessageThread (
-            [] (AudioComponent& e)
-            {
-                e.state.setProperty (StateKeys::TEMP_internalRibbonLocked, false, nullptr);
-                e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
-                e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
-            });
-    }
-    else if (k == K::TEMP_UseHeadphoneEQ)
-    {
-        flags.headphoneEqActive = static_cast<bool> (state.getProperty (K::TEMP_UseHeadphoneEQ, false));
-    }
-    else if (const auto index = LimiterControlParameters::indexOfKey (k); index >= 0)
-    {
-        limiterControls.set (index, (float) static_cast<double> (state[k]));
-    }
-    else if (k == K::TEMP_VACoutputID)
-    {
-        const auto id = state[K::TEMP_VACoutputID].toString();
+    refreshVolume();
+}
 
-        if (id.isNotEmpty())
-        {
-            closeVirtualDeviceCapture();
-            openVirtualDeviceCapture (id);
-        }
+void AudioComponent::reactToHeadTrackingInput()
+{
+    const auto path = state[StateKeys::TEMP_HTangleInputFilePath].toString();
 
-        refreshVolume();
-    }
-    else if (k == K::TEMP_currOutputID)
+    if (juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
     {
-        refreshVolume();
-    }
-    else if (k == K::TEMP_LimiterTuner)
-    {
-        showLimiterTuner (static_cast<bool> (state.getProperty (K::TEMP_LimiterTuner, false)));
-    }
-    else if (k == K::TEMP_ShouldEnableVAC)
-    {
-        runEnableSequence();
-    }
-    else if (k == K::TEMP_ShowNoAudioWarning || k == K::TEMP_internalRibbonLocked)
-    {
-        reactToNoAudioRibbon();
-    }
-    else if (k == K::TEMP_HTangleInputFilePath)
-    {
-        if (juce::File::isAbsolutePath (state[k].toString()) && juce::File (state[k].toString()).existsAsFile())
-        {
-            state.setProperty (K::DetectAudioConfig, false, nullptr);
-            state.setProperty (K::DoConvolution, true, nullptr);
-        }
-    }
-    else if (k == K::SliderGainInverse)
-    {
-        flags.sliderGainInverse = (float) static_cast<double> (state.getProperty (K::SliderGainInverse, 1.0));
+        state.setProperty (StateKeys::DetectAudioConfig, false, nullptr);
+        state.setProperty (StateKeys::DoConvolution, true, nullptr);
     }
 }
 
@@ -194,8 +205,8 @@ void AudioComponent::updateRenderingFallback()
         return;
 
     renderingFallback = fallback;
-    writeLogLine (logTag, fallback ? "No HRTF set can render: playing the stereo down-mix"
-                                   : "An HRTF set renders again");
+    writeLogLine (logTag,
+                  fallback ? "No HRTF set can render: playing the stereo down-mix" : "An HRTF set renders again");
 
     if (! fallback && static_cast<int> (state[StateKeys::TEMP_internalNotification]) != renderingFallbackNotice)
         return;

@@ -38,17 +38,17 @@ void AudioComponent::timerCallback()
     if (id.isEmpty())
         return;
 
-    if (capture != nullptr)
+    if (capture.isOpen())
     {
         // A recording whose device went away has stopped for good: it is
         // opened again at once, so that sound is back as soon as the device
         // is (whoever made it again: the upkeep here or the window's).
-        if (capture->isRunning())
+        if (capture.isRunning())
             return;
 
         writeLogLine (logTag, "Capture stopped; reopening it");
     }
-    else if (! flags.virtualDeviceEnabled || (juce::int64) juce::Time::getMillisecondCounter() < nextCaptureRetryMs)
+    else if (! flags.virtualDeviceEnabled || ! capture.isRetryDue ((juce::int64) juce::Time::getMillisecondCounter()))
     {
         return;
     }
@@ -126,10 +126,7 @@ void AudioComponent::keepRoadUp()
     // The device is back (made again by the window's upkeep, say): a capture
     // that failed meanwhile is tried again now rather than after its back-off.
     if (virtualDevicePresent && ! virtualDeviceSeen)
-    {
-        nextCaptureRetryMs = 0;
-        captureRetryDelayMs = 1000;
-    }
+        capture.retrySoon();
 
     virtualDeviceSeen = virtualDevicePresent;
 

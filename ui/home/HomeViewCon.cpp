@@ -1,6 +1,5 @@
 #include "ui/home/HomeViewCon.h"
 
-#include "audio/engine/AudioComponent.h"
 #include "audio/engine/EndpointControl.h"
 #include "audio/engine/VolumeChangeListener.h"
 #include "audio/hrtf/HRTFManager.h"
@@ -226,7 +225,7 @@ void HomeViewCon::wireControls()
 
     testSoundButton.onClick = [this]
     {
-        services.invokeCommand (AudioComponent::PlayTestSound);
+        services.invokeCommand (CommandIds::PlayTestSound);
         testSoundButton.setTooltip (localise (Keys::HV_TEST_SOUND_BUTTON_TOOLTIP));
     };
 
@@ -244,9 +243,9 @@ void HomeViewCon::wireControls()
     loadOverrideHRTFbutton.onClick = [this] { loadOverrideHrtf(); };
     loadUserHRTFbutton.setClickingTogglesState (true);
     loadUserHRTFbutton.onClick = [this] { loadUserHrtf(); };
-    toggleHPEQButton.onClick = [this] { services.invokeCommand (AudioComponent::ToggleHeadphoneEQ); };
-    limiterButton.onClick = [this] { services.invokeCommand (AudioComponent::ToggleLimiter); };
-    lfeButton.onClick = [this] { services.invokeCommand (AudioComponent::ToggleLFE); };
+    toggleHPEQButton.onClick = [this] { services.invokeCommand (CommandIds::ToggleHeadphoneEQ); };
+    limiterButton.onClick = [this] { services.invokeCommand (CommandIds::ToggleLimiter); };
+    lfeButton.onClick = [this] { services.invokeCommand (CommandIds::ToggleLFE); };
 }
 
 //==============================================================================

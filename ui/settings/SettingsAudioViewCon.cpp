@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsAudioViewCon.h"
 
-#include "audio/engine/AudioComponent.h"
+#include "core/Commands.h"
 #include "core/CoreHelpers.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
@@ -58,7 +58,7 @@ SettingsAudioViewCon::SettingsAudioViewCon (juce::ValueTree stateTree, Services 
     testSoundButton.onClick = [this]
     {
         if (services.invokeCommand)
-            services.invokeCommand (AudioComponent::PlayTestSound);
+            services.invokeCommand (CommandIds::PlayTestSound);
     };
 
     for (auto [button, channels] : getLayoutButtons())
