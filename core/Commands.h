@@ -42,6 +42,27 @@ enum : juce::CommandID
 };
 }
 
+/** One row of a command target's table: the id and the texts the command
+    manager shows for it.
+*/
+struct CommandEntry
+{
+    juce::CommandID id;
+    const char* shortName;
+    const char* description;
+};
+
+/** The row of `id` in a target's table, or nullptr. */
+template <size_t numEntries>
+const CommandEntry* findCommandEntry (const CommandEntry (&table)[numEntries], juce::CommandID id) noexcept
+{
+    for (const auto& entry : table)
+        if (entry.id == id)
+            return &entry;
+
+    return nullptr;
+}
+
 /** The one command manager of the process, created on first use. Message thread only. */
 juce::ApplicationCommandManager* getCommandManager();
 

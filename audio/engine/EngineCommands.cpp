@@ -7,13 +7,6 @@ namespace ambiro
 {
 namespace
 {
-struct CommandEntry
-{
-    juce::CommandID id;
-    const char* shortName;
-    const char* description;
-};
-
 /** The commands in the order getAllCommands lists them. */
 constexpr CommandEntry commandTable[] = {
     { CommandIds::AudioTest, "AudioTest", "Play test file and exit" },
@@ -39,9 +32,8 @@ void EngineCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 
 void EngineCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& result)
 {
-    for (const auto& entry : commandTable)
-        if (entry.id == id)
-            result.setInfo (entry.shortName, entry.description, "Audio", 0);
+    if (const auto* entry = findCommandEntry (commandTable, id))
+        result.setInfo (entry->shortName, entry->description, "Audio", 0);
 }
 
 bool EngineCommands::perform (juce::CommandID id)

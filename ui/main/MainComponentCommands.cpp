@@ -18,13 +18,6 @@ namespace
 {
 namespace Keys = StateKeys;
 
-struct CommandEntry
-{
-    juce::CommandID id;
-    const char* shortName;
-    const char* description;
-};
-
 /** The commands in the order getAllCommands lists them. */
 constexpr CommandEntry commandTable[] = {
     { CommandIds::ToggleAmbiro, "ToggleAmbiro", "Toggle to activate / deactivate Ambiro" },
@@ -48,11 +41,7 @@ constexpr CommandEntry commandTable[] = {
 
 const CommandEntry* findCommand (juce::CommandID id)
 {
-    for (const auto& entry : commandTable)
-        if (entry.id == id)
-            return &entry;
-
-    return nullptr;
+    return findCommandEntry (commandTable, id);
 }
 
 const juce::Displays& getDisplays()
