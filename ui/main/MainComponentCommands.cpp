@@ -110,6 +110,56 @@ bool MainComponent::perform (const InvocationInfo& info)
         return true;
     }
 
+    if (! performAlertCommand (id))
+        performSettingCommand (id);
+
+    return true;
+}
+
+bool MainComponent::performAlertCommand (juce::CommandID id)
+{
+    switch (id)
+    {
+        case CommandIds::AlertNoNetwork:
+            showSingleAlert (noNetworkAlertShown, "WARN_TIMEOUT_TITLE", "WARN_CONNECT_TO_INTERNET_MESSAGE");
+            return true;
+        case CommandIds::AlertPullsExhausted:
+            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PULLS_MESSAGE");
+            return true;
+        case CommandIds::AlertPushExhausted:
+            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PUSH_MESSAGE");
+            return true;
+        case CommandIds::AlertDeprecatedProduct:
+            // Not over the update page, which says it already.
+            if (static_cast<int> (tree.getProperty (Keys::ViewState)) != autoUpdateView)
+                showUpdateAlert ("WARN_DEPRECATED_PRODUCT");
+            return true;
+        case CommandIds::AlertUpdateAvailable:
+            showUpdateAlert ("WARN_UPDATE_AVAILABLE");
+            return true;
+        case CommandIds::AlertNoHTDependencies:
+            showLocalisedAlert ("WARN_HT_DEPENDENCIES_MISSING_TITLE", "WARN_HT_DEPENDENCIES_MISSING_MESSAGE");
+            setTreeAndUserProperty (tree, Keys::DoHeadTracking, Keys::do_head_tracking, false);
+            return true;
+        case CommandIds::AlertNeedPullAndPullsExhausted:
+            if (! needPullAlertShown)
+            {
+                needPullAlertShown = true;
+                juce::MessageManager::callAsync (
+                    [safe = self]
+                    {
+                        if (auto* component = safe.getComponent())
+                            component->showNeedPullExhaustedAlert();
+                    });
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainComponent::performSettingCommand (juce::CommandID id)
+{
     switch (id)
     {
         case CommandIds::ToggleAmbiro:
@@ -130,39 +180,6 @@ bool MainComponent::perform (const InvocationInfo& info)
         case CommandIds::IterateGameMode:
             iterateGameMode();
             break;
-        case CommandIds::AlertNoNetwork:
-            showSingleAlert (noNetworkAlertShown, "WARN_TIMEOUT_TITLE", "WARN_CONNECT_TO_INTERNET_MESSAGE");
-            break;
-        case CommandIds::AlertPullsExhausted:
-            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PULLS_MESSAGE");
-            break;
-        case CommandIds::AlertPushExhausted:
-            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PUSH_MESSAGE");
-            break;
-        case CommandIds::AlertDeprecatedProduct:
-            // Not over the update page, which says it already.
-            if (static_cast<int> (tree.getProperty (Keys::ViewState)) != autoUpdateView)
-                showUpdateAlert ("WARN_DEPRECATED_PRODUCT");
-            break;
-        case CommandIds::AlertUpdateAvailable:
-            showUpdateAlert ("WARN_UPDATE_AVAILABLE");
-            break;
-        case CommandIds::AlertNoHTDependencies:
-            showLocalisedAlert ("WARN_HT_DEPENDENCIES_MISSING_TITLE", "WARN_HT_DEPENDENCIES_MISSING_MESSAGE");
-            setTreeAndUserProperty (tree, Keys::DoHeadTracking, Keys::do_head_tracking, false);
-            break;
-        case CommandIds::AlertNeedPullAndPullsExhausted:
-            if (! needPullAlertShown)
-            {
-                needPullAlertShown = true;
-                juce::MessageManager::callAsync (
-                    [safe = self]
-                    {
-                        if (auto* component = safe.getComponent())
-                            component->showNeedPullExhaustedAlert();
-                    });
-            }
-            break;
         case CommandIds::InitUserSettings:
             initUserSettings (tree, getMainDisplayUserArea());
             break;
@@ -181,8 +198,6 @@ bool MainComponent::perform (const InvocationInfo& info)
         default:
             break;
     }
-
-    return true;
 }
 
 //==============================================================================
