@@ -9,6 +9,7 @@
 #include "core/DataLogger.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/ViewId.h"
 #include "platform/EndpointBackend.h"
 #include "platform/VirtualDevice.h"
 
@@ -153,7 +154,7 @@ void AudioComponent::runEnableSequence()
 
 void AudioComponent::finishEnableSequence()
 {
-    if (static_cast<int> (state[StateKeys::PrevViewState]) == 13 && ! flags.virtualDeviceEnabled)
+    if (static_cast<int> (state[StateKeys::PrevViewState]) == ftuiFinishView && ! flags.virtualDeviceEnabled)
         setVirtualDeviceGain (state, 1.0f);
 
     setDefaultEndpointFromName (state[StateKeys::TEMP_VACoutputFriendlyName].toString(), false);

@@ -5,6 +5,7 @@
 #include "audio/engine/AudioComponentConstants.h"
 #include "core/DataLogger.h"
 #include "core/StateKeys.h"
+#include "core/SurroundLayout.h"
 
 namespace ambiro
 {
@@ -106,7 +107,7 @@ void AudioComponent::reactToSurroundType()
     testSound.stop();
     const auto surround = static_cast<int> (state[StateKeys::SurroundType]);
 
-    if (surround == 2 || surround == 6 || surround == 8)
+    if (isRenderedLayout (surround))
         flags.surroundType = surround;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/engine/EngineTestSound.h"
 
 #include "core/StateKeys.h"
+#include "core/SurroundLayout.h"
 
 #include <BinaryData.h>
 
@@ -60,7 +61,7 @@ void EngineTestSound::setGain (float amplitude)
 int EngineTestSound::getSurroundType (const juce::ValueTree& state)
 {
     const auto surround = static_cast<int> (state[StateKeys::SurroundType]);
-    return surround <= 0 ? 8 : surround;
+    return surround <= unknownLayout ? surround71Layout : surround;
 }
 
 std::unique_ptr<juce::AudioFormatReader> EngineTestSound::createReader (bool headTracking)
@@ -85,11 +86,11 @@ std::unique_ptr<juce::AudioFormatReader> EngineTestSound::createReader (bool hea
     {
         switch (static_cast<int> (state[StateKeys::SurroundType]))
         {
-            case 6:
+            case surround51Layout:
                 data = BinaryData::test_5_1_flac;
                 size = (size_t) BinaryData::test_5_1_flacSize;
                 break;
-            case 8:
+            case surround71Layout:
                 data = BinaryData::test_7_1_flac;
                 size = (size_t) BinaryData::test_7_1_flacSize;
                 break;

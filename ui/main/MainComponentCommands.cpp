@@ -6,6 +6,7 @@
 #include "core/StartValues.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/SurroundLayout.h"
 #include "core/UserSettings.h"
 #include "core/ViewId.h"
 #include "platform/WindowHelpers.h"
@@ -263,8 +264,11 @@ void MainComponent::leaveSonarWindow (juce::Component& window)
 
 void MainComponent::toggleSurround()
 {
-    const int surround = tree.getProperty (Keys::SurroundType, 8);
-    tree.setProperty (Keys::SurroundType, surround == 8 ? 2 : (surround == 2 ? 6 : 8), nullptr);
+    // 7.1, then stereo, then 5.1, and again.
+    const int surround = tree.getProperty (Keys::SurroundType, surround71Layout);
+    const auto next = surround == surround71Layout ? stereoLayout
+                                                   : (surround == stereoLayout ? surround51Layout : surround71Layout);
+    tree.setProperty (Keys::SurroundType, next, nullptr);
 
     if (! static_cast<bool> (tree.getProperty (Keys::DetectAudioConfig, false)))
         return;

@@ -5,6 +5,7 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/SurroundLayout.h"
 #include "core/ViewId.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/SkinAddresses.h"
@@ -146,7 +147,7 @@ void SettingsAudioViewCon::valueTreePropertyChanged (juce::ValueTree&, const juc
     }
     else if (key == Keys::SurroundType)
     {
-        const auto type = (int) tree.getProperty (Keys::SurroundType, 0);
+        const auto type = (int) tree.getProperty (Keys::SurroundType, unknownLayout);
         for (auto [button, channels] : getLayoutButtons())
             if (channels == type)
                 button->setToggleState (true, juce::dontSendNotification);
@@ -283,7 +284,7 @@ void SettingsAudioViewCon::showLevelsOnWheel()
     for (int i = 0; i < juce::jmin (8, levels->size()); ++i)
         values[(size_t) i] = (float) static_cast<double> (levels->getReference (i));
 
-    const auto type = (int) tree.getProperty (Keys::SurroundType, 0);
+    const auto type = (int) tree.getProperty (Keys::SurroundType, unknownLayout);
     for (auto [button, channels] : getLayoutButtons())
         if (channels == type)
             button->wheel.setChannelLevels (values.data(), channels);
