@@ -76,6 +76,68 @@ void postQuitRequest()
         });
 }
 
+/** The skin reads the stored resources while it builds its views; the
+    resource manager gets the tree first, for its update request and for the
+    headphone correction it hands on.
+*/
+void addResourceReaders (QuenorSkin::Services& skin, juce::ValueTree state)
+{
+    skin.readHeadsetDatabase = [tree = state] (HeadsetDatabase& database)
+    {
+        auto& resources = ResourceManager::getInstance();
+        resources.setStateTree (tree);
+        readHeadsetDatabase (resources, database);
+    };
+    skin.readTutorialDatabase = [tree = state]
+    {
+        auto& resources = ResourceManager::getInstance();
+        resources.setStateTree (tree);
+        readTutorialDatabase (resources);
+    };
+}
+
+/** Home, the settings pages, Sonar, the web store and the update page. */
+void addMainScreens (QuenorSkin::Services& skin)
+{
+    skin.screens[homeView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorHomeView> (std::move (tree)); };
+    skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
+    skin.screens[settingsHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsHeadTrackingView> (tree, QuenorSettingsHeadTrackingView::Services::makeDefault (tree)); };
+    skin.screens[settingsUsersView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    {
+        // The quota request belongs to the program's top: the page only asks.
+        return std::make_unique<QuenorSettingsUsersView> (
+            tree, QuenorSettingsUsersView::Services::makeDefault (
+                      [] (const juce::String& userId) -> std::optional<SettingsUsersViewCon::Quota>
+                      {
+                          const auto info = fetchUserHrtfInfo (userId);
+
+                          if (! info.isValid())
+                              return std::nullopt;
+
+                          return SettingsUsersViewCon::Quota { info.imagesAllowed, info.imagesSubmitted };
+                      }));
+    };
+    skin.screens[settingsUpdatesView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsUpdatesView> (tree, QuenorSettingsUpdatesView::Services::makeDefault()); };
+    skin.screens[settingsTutorialsView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsTutorialsView> (tree, QuenorSettingsTutorialsView::Services::makeDefault()); };
+    skin.screens[ftuiHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorFTUIHeadTrackingView> (tree, QuenorFTUIHeadTrackingView::Services::makeDefault (tree)); };
+    skin.screens[settingsGeneralView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsGeneralView> (std::move (tree)); };
+    skin.screens[settingsAudioView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsAudioView> (std::move (tree)); };
+    skin.screens[settingsSonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSettingsSonarView> (std::move (tree)); };
+    skin.screens[sonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorSonarView> (std::move (tree)); };
+    skin.screens[webStoreView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
+    { return std::make_unique<QuenorWebStoreView> (std::move (tree)); };
+}
+
 } // namespace
 
 MainApplication::MainApplication() : state (StateKeys::root) { }
@@ -123,18 +185,7 @@ bool MainApplication::handOverToRunningInstance()
 
 void MainApplication::initialise (const juce::String&)
 {
-    // A termination request is an ordinary quit: it runs once the message
-    // loop runs, so the settings are saved and the log closed. One that came
-    // while the framework started is handed on now.
-    if (auto* quitSignals = QuitSignalWatcher::getInstance())
-    {
-        quitSignals->installHandlers();
-        quitSignals->setQuitHandler (postQuitRequest);
-    }
-
-    // Losing the X server (the session ends) quits the same way, instead of
-    // exiting from inside Xlib with the program half running.
-    setX11ConnectionLossHandler (postQuitRequest);
+    installQuitHandlers();
 
     if (handOverToRunningInstance())
         return;
@@ -150,6 +201,36 @@ void MainApplication::initialise (const juce::String&)
 
     std::cout << productCode << getApplicationVersion() << std::endl;
 
+    const auto loaded = loadSavedState();
+    startServices (loaded);
+    const auto startView = resolveStartView (state, loaded, selectUserHrtf);
+
+    createMainWindow (startMs);
+    becomeFirstCommandTarget();
+    reactToHeadTrackingDependencies();
+
+    if (startView == StartViewOutcome::hrtfNotSelected)
+        explainUnselectedHrtf();
+}
+
+void MainApplication::installQuitHandlers()
+{
+    // A termination request is an ordinary quit: it runs once the message
+    // loop runs, so the settings are saved and the log closed. One that came
+    // while the framework started is handed on now.
+    if (auto* quitSignals = QuitSignalWatcher::getInstance())
+    {
+        quitSignals->installHandlers();
+        quitSignals->setQuitHandler (postQuitRequest);
+    }
+
+    // Losing the X server (the session ends) quits the same way, instead of
+    // exiting from inside Xlib with the program half running.
+    setX11ConnectionLossHandler (postQuitRequest);
+}
+
+juce::ValueTree MainApplication::loadSavedState()
+{
     const auto dataFolder = AppPaths::getDataFolder();
     clearTempFilesAsync();
 
@@ -170,9 +251,12 @@ void MainApplication::initialise (const juce::String&)
     for (const auto& value : load.outOfRange)
         writeLogLine ("Saved value out of range", value + "; the start value is used");
 
-    const auto& loaded = load.tree;
-    applyStartValues (state, loaded, getMainDisplayUserArea());
+    applyStartValues (state, load.tree, getMainDisplayUserArea());
+    return load.tree;
+}
 
+void MainApplication::startServices (const juce::ValueTree& loaded)
+{
     // The web client learns where the service is before anything may ask it.
     applyWebServiceSettings (state, loaded);
     setWebAlertHandler (showLocalisedAlert);
@@ -188,67 +272,19 @@ void MainApplication::initialise (const juce::String&)
     applyLanguage();
 
     services.startServices (state);
-    const auto startView = resolveStartView (state, loaded, selectUserHrtf);
+}
 
+void MainApplication::createMainWindow (double startMs)
+{
     MainWindow::Services windowServices;
-    windowServices.skin.screens[homeView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorHomeView> (std::move (tree)); };
     windowServices.onFirstPaint = [startMs]
     {
         const auto elapsed = juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startMs);
         writeLogLine ("First paint", juce::String (elapsed) + " ms after start");
     };
-    windowServices.skin.screens[autoUpdateView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorAutoUpdateView> (std::move (tree)); };
 
-    // The skin reads the stored resources while it builds its views; the
-    // resource manager gets the tree first, for its update request and for
-    // the headphone correction it hands on.
-    windowServices.skin.readHeadsetDatabase = [tree = state] (HeadsetDatabase& database)
-    {
-        auto& resources = ResourceManager::getInstance();
-        resources.setStateTree (tree);
-        readHeadsetDatabase (resources, database);
-    };
-    windowServices.skin.readTutorialDatabase = [tree = state]
-    {
-        auto& resources = ResourceManager::getInstance();
-        resources.setStateTree (tree);
-        readTutorialDatabase (resources);
-    };
-    windowServices.skin.screens[settingsHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorSettingsHeadTrackingView> (tree, QuenorSettingsHeadTrackingView::Services::makeDefault (tree)); };
-    windowServices.skin.screens[settingsUsersView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    {
-        // The quota request belongs to the program's top: the page only asks.
-        return std::make_unique<QuenorSettingsUsersView> (
-            tree, QuenorSettingsUsersView::Services::makeDefault (
-                      [] (const juce::String& userId) -> std::optional<SettingsUsersViewCon::Quota>
-                      {
-                          const auto info = fetchUserHrtfInfo (userId);
-
-                          if (! info.isValid())
-                              return std::nullopt;
-
-                          return SettingsUsersViewCon::Quota { info.imagesAllowed, info.imagesSubmitted };
-                      }));
-    };
-    windowServices.skin.screens[settingsUpdatesView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorSettingsUpdatesView> (tree, QuenorSettingsUpdatesView::Services::makeDefault()); };
-    windowServices.skin.screens[settingsTutorialsView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorSettingsTutorialsView> (tree, QuenorSettingsTutorialsView::Services::makeDefault()); };
-    windowServices.skin.screens[ftuiHeadTrackingView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorFTUIHeadTrackingView> (tree, QuenorFTUIHeadTrackingView::Services::makeDefault (tree)); };
-    windowServices.skin.screens[settingsGeneralView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorSettingsGeneralView> (std::move (tree)); };
-    windowServices.skin.screens[settingsAudioView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorSettingsAudioView> (std::move (tree)); };
-    windowServices.skin.screens[settingsSonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorSettingsSonarView> (std::move (tree)); };
-    windowServices.skin.screens[sonarView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorSonarView> (std::move (tree)); };
-    windowServices.skin.screens[webStoreView] = [] (juce::ValueTree tree) -> std::unique_ptr<ViewBase>
-    { return std::make_unique<QuenorWebStoreView> (std::move (tree)); };
+    addResourceReaders (windowServices.skin, state);
+    addMainScreens (windowServices.skin);
     addSetupScreens (windowServices.skin);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), state, std::move (windowServices));
 
@@ -256,7 +292,10 @@ void MainApplication::initialise (const juce::String&)
     channelDetector.setState (state);
     state.addListener (&channelDetector);
     state.setProperty (StateKeys::TEMP_TreeIsGrown, true, nullptr);
+}
 
+void MainApplication::becomeFirstCommandTarget()
+{
     auto* commandManager = getCommandManager();
     nextCommandTarget = commandManager->getFirstCommandTarget (0);
     commandManager->registerAllCommandsForTarget (this);
@@ -264,28 +303,26 @@ void MainApplication::initialise (const juce::String&)
 
     invokeCommandAsync (CommandIds::InitUserSettings);
     invokeCommandAsync (CommandIds::ApplyCurrentUserSettings);
+}
 
-    reactToHeadTrackingDependencies();
-
+void MainApplication::explainUnselectedHrtf()
+{
     // A user whose HRTF cannot be loaded still gets a working program; say why
     // nothing sounds personal instead of ending the program. A file that is
     // being fetched in the background is waited for: only its failure counts.
-    if (startView == StartViewOutcome::hrtfNotSelected)
-    {
-        HRTFManager::getInstance().whenSelectionSettles (
-            [] (bool selected)
-            {
-                if (selected)
-                    return;
+    HRTFManager::getInstance().whenSelectionSettles (
+        [] (bool selected)
+        {
+            if (selected)
+                return;
 
-                writeLogLine ("HRTF of the saved user could not be selected", {});
+            writeLogLine ("HRTF of the saved user could not be selected", {});
 
-                // The manager has said so already when a file was refused:
-                // one alert for one fault.
-                if (getShownQueuedAlert() == nullptr && getNumWaitingAlerts() == 0)
-                    showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE");
-            });
-    }
+            // The manager has said so already when a file was refused:
+            // one alert for one fault.
+            if (getShownQueuedAlert() == nullptr && getNumWaitingAlerts() == 0)
+                showLocalisedAlert ("WARN_WE_HAVE_A_PROBLEM_TITLE", "WARN_AUDIO_NO_HRTF_MESSAGE");
+        });
 }
 
 void MainApplication::shutdown()

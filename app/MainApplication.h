@@ -56,6 +56,14 @@ public:
     void saveState();
 
 private:
+    // The steps of initialise, in their order.
+    void installQuitHandlers();
+    juce::ValueTree loadSavedState();
+    void startServices (const juce::ValueTree& loaded);
+    void createMainWindow (double startMs);
+    void becomeFirstCommandTarget();
+    void explainUnselectedHrtf();
+
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void applyLanguage();
     void reactToHeadTrackingDependencies();

@@ -12,8 +12,14 @@ namespace CommandIds
 {
 enum : juce::CommandID
 {
+    // The audio component's seven (1 to 7).
+    AudioTest = 1,
+    PlayTestSound = 2,
     PlayHeadTrackingSound = 3,
-    InitHeadphoneEQ = 5, // handled by the audio component
+    ToggleHeadphoneEQ = 4,
+    InitHeadphoneEQ = 5,
+    ToggleLimiter = 6,
+    ToggleLFE = 7,
     ToggleAmbiro = 8,
     EnableAmbiro = 9,
     DisableAmbiro = 10,
@@ -34,6 +40,27 @@ enum : juce::CommandID
     ExitFTUI = 36,
     ClearTempFiles = 37,
 };
+}
+
+/** One row of a command target's table: the id and the texts the command
+    manager shows for it.
+*/
+struct CommandEntry
+{
+    juce::CommandID id;
+    const char* shortName;
+    const char* description;
+};
+
+/** The row of `id` in a target's table, or nullptr. */
+template <size_t numEntries>
+const CommandEntry* findCommandEntry (const CommandEntry (&table)[numEntries], juce::CommandID id) noexcept
+{
+    for (const auto& entry : table)
+        if (entry.id == id)
+            return &entry;
+
+    return nullptr;
 }
 
 /** The one command manager of the process, created on first use. Message thread only. */

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/SurroundLayout.h"
 #include "core/Version.h"
 
 namespace ambiro
@@ -63,13 +64,13 @@ juce::String describeSurround (int type)
 {
     switch (type)
     {
-        case 2:
+        case stereoLayout:
             return "Stereo";
-        case 4:
+        case quadLayout:
             return "Quad";
-        case 6:
+        case surround51Layout:
             return "5dot1";
-        case 8:
+        case surround71Layout:
             return "7dot1";
         default:
             return "unknown";

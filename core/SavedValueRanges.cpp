@@ -2,6 +2,7 @@
 
 #include "core/CoreHelpers.h"
 #include "core/StateKeys.h"
+#include "core/SurroundLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +175,7 @@ const std::vector<SavedKeyRange>& getSavedKeyRanges()
         { CloseOnX, flag },
         { GlobalHotkeys, flag },
         { UITheme, R::integer (0, 1) },
-        { SurroundType, R::oneOf ({ 2, 6, 8 }) },
+        { SurroundType, R::oneOf ({ stereoLayout, surround51Layout, surround71Layout }) },
         { DetectAudioConfig, flag },
         { WarnDisableDetection, flag },
         { PreGainBoost, R::integer (0, 5) },

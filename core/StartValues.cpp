@@ -3,6 +3,7 @@
 #include "core/CurrentHeadset.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/SurroundLayout.h"
 #include "core/ViewId.h"
 
 namespace ambiro
@@ -46,7 +47,7 @@ std::vector<StartValue> getFirstGroup()
         { CloseOnX, false },
         { GlobalHotkeys, true },
         { UITheme, 1 },
-        { SurroundType, 8 },
+        { SurroundType, surround71Layout },
         { DetectAudioConfig, true },
         { WarnDisableDetection, true },
         { PreGainBoost, 2 },
@@ -236,7 +237,7 @@ StartViewOutcome resolveStartView (juce::ValueTree state, const juce::ValueTree&
 
         const auto userId = user.getProperty (StateKeys::user_id, {}).toString();
 
-        if (userId.isEmpty() || static_cast<int> (state.getProperty (ViewState, 0)) == 0)
+        if (userId.isEmpty() || static_cast<int> (state.getProperty (ViewState, noView)) == noView)
             changeViewState (state, homeView);
 
         return selected ? StartViewOutcome::registeredUser : StartViewOutcome::hrtfNotSelected;

@@ -6,6 +6,7 @@
 #include "core/StartValues.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/SurroundLayout.h"
 
 namespace ambiro
 {
@@ -191,7 +192,7 @@ void applyDefaultSettings (juce::ValueTree state, juce::Rectangle<int> userArea,
     set (SonarHotKey, sonar_hot_key, juce::String (StateDefaults::sonarHotKey));
     set (GameModeHotKey, game_mode_hot_key, juce::String (StateDefaults::gameModeHotKey));
 
-    state.setProperty (SurroundType, 8, nullptr);
+    state.setProperty (SurroundType, surround71Layout, nullptr);
     state.setProperty (HTCameraIndex, -1, nullptr);
     state.setProperty (HTCameraName, juce::String(), nullptr);
     state.setProperty (FlipHTCameraPreview, false, nullptr);

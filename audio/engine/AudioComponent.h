@@ -3,11 +3,17 @@
 #include "audio/engine/BlockProcessor.h"
 #include "audio/engine/CaptureInput.h"
 #include "audio/engine/CaptureStream.h"
+#include "audio/engine/EngineCapture.h"
+#include "audio/engine/EngineCommands.h"
 #include "audio/engine/EngineFlags.h"
 #include "audio/engine/EngineStages.h"
+#include "audio/engine/EngineTestSound.h"
 #include "audio/engine/LimiterControlParameters.h"
+#include "audio/engine/LimiterTunerWindow.h"
 #include "audio/engine/OutputOpener.h"
+#include "audio/engine/OutputOpeningNotice.h"
 #include "audio/engine/StageSet.h"
+#include "core/StateReactions.h"
 #include "core/WorkerThreads.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -26,7 +32,13 @@ class VolumeChangeListener;
     plays the result on the chosen headphone device.
 
     It is an invisible component on the main window's device manager and is
-    steered through the state tree and seven commands. Its threads: the
+    steered through the state tree (one table of reactions, key by key) and
+    seven commands (EngineCommands). It wires helpers that each hold one job:
+    the capture (EngineCapture), the test sounds (EngineTestSound), the
+    notice shown while the headphones open (OutputOpeningNotice) and the
+    limiter's tuning window (LimiterTunerWindow); enabling the virtual
+    device, reopening the output and the watchdog's upkeep are its own, each
+    in a file of its own. Its threads: the
     message thread (construction, reactions, commands, watchdog, device
     opening), the audio thread (processing and output), the capture thread
     (the virtual device's frames) and a few joined helper threads.
@@ -40,17 +52,6 @@ class AudioComponent
     , private juce::Timer
 {
 public:
-    enum CommandId : juce::CommandID
-    {
-        AudioTest = 1,
-        PlayTestSound = 2,
-        PlayHeadTrackingSound = 3,
-        ToggleHeadphoneEQ = 4,
-        InitHeadphoneEQ = 5,
-        ToggleLimiter = 6,
-        ToggleLFE = 7
-    };
-
     /** What the engine needs of the system beyond the device manager; the
         defaults are the real ones, tests replace them.
     */
@@ -156,9 +157,9 @@ public:
     BlockProcessor& getProcessor() noexcept { return processor; }
     CaptureInput& getCaptureInput() noexcept { return captureInput; }
     const LimiterControlParameters& getLimiterControls() const noexcept { return limiterControls; }
-    juce::Component* getLimiterTuningWindow() const noexcept { return limiterTuningWindow.get(); }
-    bool hasCapture() const noexcept { return capture != nullptr; }
-    juce::AudioTransportSource* getTestSoundPlayer() const noexcept { return testSoundPlayer.get(); }
+    juce::Component* getLimiterTuningWindow() const noexcept { return limiterTuner.get(); }
+    bool hasCapture() const noexcept { return capture.isOpen(); }
+    juce::AudioTransportSource* getTestSoundPlayer() const noexcept { return testSound.getPlayer(); }
 
     /** The most attempts and the wait between two attempts of opening the headphones. */
     int openRetries = 6;
@@ -177,10 +178,21 @@ private:
     };
 
     void timerCallback() override;
+    void addStateReactions();
+    void reactToFilterChoice (const juce::Identifier& key);
+    void reactToCommunicationsOutput();
+    void reactToSampleRate();
+    void reactToRendering();
+    void reactToSurroundType();
+    void reactToAudioCheckReset();
+    void reactToVirtualDeviceId();
+    void reactToHeadTrackingInput();
     void runEnableSequence();
     void prepareStagesFor (double rate, bool evenIfReady = false);
     void attachToState (EngineStages& set);
     void finishEnableSequence();
+    void publishOutputs (const juce::StringArray& names, const juce::String& outputName,
+                         const juce::String& communicationsName);
     void finishOutputRestart (const juce::String& outputName, const juce::String& error, bool failureIsFatal);
     juce::String openOutputDeviceOnce (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
     void reloadFilters (bool resetFifos);
@@ -189,11 +201,6 @@ private:
     void updateRenderingFallback();
     void updateEqualiserActive();
     void refreshVolume();
-    void startTestSound (std::unique_ptr<juce::AudioFormatReader> reader);
-    std::unique_ptr<juce::AudioFormatReader> createTestSoundReader (bool headTracking);
-    void stopTestSound();
-    void toggleTestSound (bool headTracking);
-    void startTestSoundWatcher();
     void keepRoadUp();
     void rebuildVirtualDevice();
     bool wantsVirtualDeviceAsDefault() const;
@@ -203,31 +210,28 @@ private:
 
     juce::ValueTree state;
     Services services;
-    juce::AudioFormatManager formatManager;
 
     EngineFlags flags;
     StageSet stages;
     BlockProcessor processor { flags, stages };
     CaptureInput captureInput { flags, processor.getInputFifo() };
-    std::unique_ptr<CaptureStream> capture;
-    int captureRetryDelayMs = 1000;
+    EngineCapture capture { services.openCapture, captureInput };
     bool virtualDeviceSeen = true;
-    juce::int64 nextCaptureRetryMs = 0;
 
-    // The test sound, decoded into memory when it is loaded: the capture
-    // thread only copies samples, it never decodes a file.
-    juce::AudioBuffer<float> testSoundSamples;
-    std::unique_ptr<juce::MemoryAudioSource> testSoundReader;
-    // Shared with the test-sound watchers, which may outlast a replacement.
-    std::shared_ptr<juce::AudioTransportSource> testSoundPlayer;
-
-    // Players replaced while a capture was open: the capture thread may still
-    // hold one, so they are released only once the capture is closed.
-    std::vector<std::shared_ptr<juce::AudioTransportSource>> retiredPlayers;
+    // Joined first of all in the destructor: the test-sound watchers use
+    // the helpers below.
+    WorkerThreads workers;
+    EngineTestSound testSound { state, flags, captureInput, workers, [this] (std::function<void()> call) {
+                                   postToMessageThread ([call = std::move (call)] (AudioComponent&) { call(); });
+                               } };
+    EngineCommands commands { state, flags, testSound,
+                              EngineCommands::Hooks { [this] { playHeadTrackingSound(); },
+                                                      [this] { initHeadphoneEq(); }, [this] { services.quit(); } } };
+    StateReactions reactions;
 
     std::unique_ptr<VolumeChangeListener> volumeNotifier;
     LimiterControlParameters limiterControls;
-    std::unique_ptr<juce::Component> limiterTuningWindow;
+    LimiterTunerWindow limiterTuner { state, services.createLimiterTuner };
 
     int blockSize = EngineRates::baseBlockSize;
     double deviceSampleRate = 0.0;
@@ -252,13 +256,12 @@ private:
 
     // The headphones' opening attempts, and the notice shown meanwhile.
     OutputOpener outputOpener;
-    std::unique_ptr<juce::AlertWindow> openingNotice;
+    OutputOpeningNotice openingNotice;
     int openingGeneration = 0;
 
     // Set before anything is torn down: device stops seen during shutdown
     // must not start a restart.
     std::atomic<bool> shuttingDown { false };
-    WorkerThreads workers;
 
     // Message thread: tells posted calls whether the engine still exists.
     std::shared_ptr<AudioComponent*> aliveToken { std::make_shared<AudioComponent*> (this) };

@@ -1,4 +1,5 @@
 #include "audio/engine/BlockProcessor.h"
+#include "core/SurroundLayout.h"
 #include "core/VolumeRule.h"
 
 #include <chrono>
@@ -117,7 +118,7 @@ BlockProcessor::Route BlockProcessor::chooseRoute (bool stagesHeld) const noexce
 {
     const auto surround = flags.surroundType.load();
 
-    if (surround == 0 || surround == 4 || flags.virtualDeviceVolume.load() < minimumVolume
+    if (surround == unknownLayout || surround == quadLayout || flags.virtualDeviceVolume.load() < minimumVolume
         || flags.virtualDeviceMuted.load())
         return Route::silent;
 
@@ -125,7 +126,7 @@ BlockProcessor::Route BlockProcessor::chooseRoute (bool stagesHeld) const noexce
     if (! stagesHeld)
         return Route::notReady;
 
-    if (surround == 2 && ! flags.doConvolution.load())
+    if (surround == stereoLayout && ! flags.doConvolution.load())
         return Route::passThrough;
 
     if (flags.isReconfiguring() || stages.isLoadingFilters())
@@ -356,7 +357,7 @@ void BlockProcessor::renderBlock() noexcept
     if (flags.doConvolution.load() && stages.canRender())
     {
         const auto surround = flags.surroundType.load();
-        stages.render (renderInput, renderOutput, surround == 2 ? 6 : surround);
+        stages.render (renderInput, renderOutput, surround == stereoLayout ? surround51Layout : surround);
         addLfe();
 
         if (flags.equaliserActive.load())

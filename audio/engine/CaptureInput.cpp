@@ -1,4 +1,5 @@
 #include "audio/engine/CaptureInput.h"
+#include "core/SurroundLayout.h"
 
 #include <chrono>
 
@@ -79,15 +80,15 @@ void CaptureInput::foldChannels (int numFrames) noexcept
 {
     const auto surround = flags.surroundType.load();
 
-    if (flags.isReconfiguring() || surround == 0 || surround == 4)
+    if (flags.isReconfiguring() || surround == unknownLayout || surround == quadLayout)
         return;
 
-    if (surround == 2 && flags.doConvolution.load())
+    if (surround == stereoLayout && flags.doConvolution.load())
     {
         scratch.addFrom (0, 0, scratch, 2, 0, numFrames, centreFold);
         scratch.addFrom (1, 0, scratch, 2, 0, numFrames, centreFold);
     }
-    else if (surround == 6)
+    else if (surround == surround51Layout)
     {
         scratch.addFrom (4, 0, scratch, 6, 0, numFrames);
         scratch.addFrom (5, 0, scratch, 7, 0, numFrames);

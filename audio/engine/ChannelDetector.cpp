@@ -1,6 +1,7 @@
 #include "audio/engine/ChannelDetector.h"
 
 #include "core/StateKeys.h"
+#include "core/SurroundLayout.h"
 
 #include <chrono>
 #include <cmath>
@@ -49,7 +50,7 @@ void ChannelDetector::updateAutoDetect()
     // Starting again from "nothing detected" makes the next decision count as
     // a change, so turning detection on applies the current layout promptly.
     if (autoDetect)
-        detectedLayout = 0;
+        detectedLayout = unknownLayout;
 }
 
 int ChannelDetector::classifyLayout (const std::array<bool, numChannels>& active) noexcept
@@ -57,12 +58,12 @@ int ChannelDetector::classifyLayout (const std::array<bool, numChannels>& active
     const auto surroundSilent = ! (active[3] || active[4] || active[5] || active[6] || active[7]);
 
     if (surroundSilent && (! active[2] || (! active[0] && ! active[1])))
-        return 2;
+        return stereoLayout;
 
     if ((! active[6] && ! active[7]) || (! active[4] && ! active[5]))
-        return 6;
+        return surround51Layout;
 
-    return 8;
+    return surround71Layout;
 }
 
 void ChannelDetector::handleLevels (const juce::var& value)
@@ -123,7 +124,7 @@ void ChannelDetector::decide (std::int64_t now)
     const auto current = static_cast<int> (state.getProperty (StateKeys::SurroundType));
     const auto testPlaying = static_cast<bool> (state.getProperty (StateKeys::TEMP_TestPlaying));
 
-    if (autoDetect && layout != current && ! testPlaying && layout != 2
+    if (autoDetect && layout != current && ! testPlaying && layout != stereoLayout
         && (layout > current || secondsBetween (lastChange, now) >= downgradeHold))
         state.setProperty (StateKeys::SurroundType, layout, nullptr);
 

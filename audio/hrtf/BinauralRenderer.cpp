@@ -2,6 +2,7 @@
 
 #include "audio/hrtf/RateCompensation.h"
 #include "audio/hrtf/Resampler.h"
+#include "core/SurroundLayout.h"
 
 namespace ambiro
 {
@@ -118,7 +119,7 @@ void BinauralRenderer::loadFilters (int mode, int level, int blockSize, float sa
 void BinauralRenderer::process (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,
                                 int surroundType) noexcept
 {
-    const auto* map = surroundType == 8 ? &map7p1 : &map5p1;
+    const auto* map = surroundType == surround71Layout ? &map7p1 : &map5p1;
     auto count = surroundType;
 
     if (tracker != nullptr && tracker->isTrackingActive() && input.getNumChannels() >= 8)
@@ -126,7 +127,7 @@ void BinauralRenderer::process (juce::AudioBuffer<float>& input, juce::AudioBuff
         tracker->pollHeadYaw (headYaw);
 
         // The 5.1 surround pair sits on the side pair of the 7.1 layout.
-        if (surroundType == 6)
+        if (surroundType == surround51Layout)
         {
             input.copyFrom (6, 0, input, 4, 0, input.getNumSamples());
             input.copyFrom (7, 0, input, 5, 0, input.getNumSamples());

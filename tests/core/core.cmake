@@ -35,6 +35,7 @@ ambiro_add_gtest(core_state_file_tests LABELS core
     LIBS ambiro_core)
 ambiro_add_gtest(core_state_tree_tests LABELS core
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/StateTreeTests.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/StateReactionsTests.cpp
     LIBS ambiro_core)
 ambiro_add_gtest(core_user_settings_tests LABELS core mainwindow
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/UserSettingsTests.cpp

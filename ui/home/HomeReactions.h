@@ -1,16 +1,16 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "core/StateReactions.h"
 
 #include <functional>
 #include <initializer_list>
-#include <unordered_map>
 
 namespace ambiro
 {
 
-/** The home screen's reactions to the state tree: one handler per key.
-    Filled once when the screen is built; dispatched on the message thread.
+/** The home screen's reactions to the state tree: one handler per key, kept
+    in the program's shared key → handler table. Filled once when the screen
+    is built; dispatched on the message thread.
 */
 class HomeReactions
 {
@@ -21,29 +21,16 @@ public:
     void on (std::initializer_list<juce::Identifier> keys, const Handler& handler)
     {
         for (const auto& key : keys)
-        {
-            jassert (handlers.count (address (key)) == 0);
-            handlers[address (key)] = handler;
-        }
+            jassert (! table.handles (key));
+
+        table.add (keys, [handler] (const juce::Identifier&) { handler(); });
     }
 
     /** Runs the key's handler; false for a key the screen does not follow. */
-    bool dispatch (const juce::Identifier& key) const
-    {
-        const auto found = handlers.find (address (key));
-
-        if (found == handlers.end())
-            return false;
-
-        found->second();
-        return true;
-    }
+    bool dispatch (const juce::Identifier& key) const { return table.react (key); }
 
 private:
-    // Identifiers are pooled: one name, one address.
-    static const void* address (const juce::Identifier& key) noexcept { return key.getCharPointer().getAddress(); }
-
-    std::unordered_map<const void*, Handler> handlers;
+    StateReactions table;
 };
 
 } // namespace ambiro

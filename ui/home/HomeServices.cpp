@@ -1,6 +1,5 @@
 #include "ui/home/HomeServices.h"
 
-#include "audio/engine/AudioComponent.h"
 #include "audio/engine/EndpointControl.h"
 #include "audio/engine/VolumeChangeListener.h"
 #include "audio/hrtf/HRTFManager.h"

@@ -1,6 +1,6 @@
 #include "ui/home/HomeViewCon.h"
 
-#include "audio/engine/AudioComponent.h"
+#include "core/Commands.h"
 #include "core/Localisation.h"
 #include "core/StateTree.h"
 #include "core/ViewId.h"
@@ -70,13 +70,13 @@ void HomeViewCon::wireScreenButtons()
 
     testSoundButton.onClick = [this]
     {
-        services.invokeCommand (AudioComponent::PlayTestSound);
+        services.invokeCommand (CommandIds::PlayTestSound);
         testSoundButton.setTooltip (localise (Keys::HV_TEST_SOUND_BUTTON_TOOLTIP));
     };
 
-    toggleHPEQButton.onClick = [this] { services.invokeCommand (AudioComponent::ToggleHeadphoneEQ); };
-    limiterButton.onClick = [this] { services.invokeCommand (AudioComponent::ToggleLimiter); };
-    lfeButton.onClick = [this] { services.invokeCommand (AudioComponent::ToggleLFE); };
+    toggleHPEQButton.onClick = [this] { services.invokeCommand (CommandIds::ToggleHeadphoneEQ); };
+    limiterButton.onClick = [this] { services.invokeCommand (CommandIds::ToggleLimiter); };
+    lfeButton.onClick = [this] { services.invokeCommand (CommandIds::ToggleLFE); };
 }
 
 } // namespace ambiro

@@ -99,6 +99,8 @@ private:
     void toggleSonar();
     void enterSonarWindow (juce::Component& window);
     void leaveSonarWindow (juce::Component& window);
+    bool performAlertCommand (juce::CommandID id);
+    void performSettingCommand (juce::CommandID id);
     void toggleSurround();
     void iterateGameMode();
     void showUpdateAlert (const juce::String& keyPrefix);

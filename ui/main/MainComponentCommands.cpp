@@ -6,6 +6,7 @@
 #include "core/StartValues.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/SurroundLayout.h"
 #include "core/UserSettings.h"
 #include "core/ViewId.h"
 #include "platform/WindowHelpers.h"
@@ -17,13 +18,6 @@ namespace ambiro
 namespace
 {
 namespace Keys = StateKeys;
-
-struct CommandEntry
-{
-    juce::CommandID id;
-    const char* shortName;
-    const char* description;
-};
 
 /** The commands in the order getAllCommands lists them. */
 constexpr CommandEntry commandTable[] = {
@@ -48,11 +42,7 @@ constexpr CommandEntry commandTable[] = {
 
 const CommandEntry* findCommand (juce::CommandID id)
 {
-    for (const auto& entry : commandTable)
-        if (entry.id == id)
-            return &entry;
-
-    return nullptr;
+    return findCommandEntry (commandTable, id);
 }
 
 const juce::Displays& getDisplays()
@@ -121,6 +111,56 @@ bool MainComponent::perform (const InvocationInfo& info)
         return true;
     }
 
+    if (! performAlertCommand (id))
+        performSettingCommand (id);
+
+    return true;
+}
+
+bool MainComponent::performAlertCommand (juce::CommandID id)
+{
+    switch (id)
+    {
+        case CommandIds::AlertNoNetwork:
+            showSingleAlert (noNetworkAlertShown, "WARN_TIMEOUT_TITLE", "WARN_CONNECT_TO_INTERNET_MESSAGE");
+            return true;
+        case CommandIds::AlertPullsExhausted:
+            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PULLS_MESSAGE");
+            return true;
+        case CommandIds::AlertPushExhausted:
+            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PUSH_MESSAGE");
+            return true;
+        case CommandIds::AlertDeprecatedProduct:
+            // Not over the update page, which says it already.
+            if (static_cast<int> (tree.getProperty (Keys::ViewState)) != autoUpdateView)
+                showUpdateAlert ("WARN_DEPRECATED_PRODUCT");
+            return true;
+        case CommandIds::AlertUpdateAvailable:
+            showUpdateAlert ("WARN_UPDATE_AVAILABLE");
+            return true;
+        case CommandIds::AlertNoHTDependencies:
+            showLocalisedAlert ("WARN_HT_DEPENDENCIES_MISSING_TITLE", "WARN_HT_DEPENDENCIES_MISSING_MESSAGE");
+            setTreeAndUserProperty (tree, Keys::DoHeadTracking, Keys::do_head_tracking, false);
+            return true;
+        case CommandIds::AlertNeedPullAndPullsExhausted:
+            if (! needPullAlertShown)
+            {
+                needPullAlertShown = true;
+                juce::MessageManager::callAsync (
+                    [safe = self]
+                    {
+                        if (auto* component = safe.getComponent())
+                            component->showNeedPullExhaustedAlert();
+                    });
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MainComponent::performSettingCommand (juce::CommandID id)
+{
     switch (id)
     {
         case CommandIds::ToggleAmbiro:
@@ -141,39 +181,6 @@ bool MainComponent::perform (const InvocationInfo& info)
         case CommandIds::IterateGameMode:
             iterateGameMode();
             break;
-        case CommandIds::AlertNoNetwork:
-            showSingleAlert (noNetworkAlertShown, "WARN_TIMEOUT_TITLE", "WARN_CONNECT_TO_INTERNET_MESSAGE");
-            break;
-        case CommandIds::AlertPullsExhausted:
-            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PULLS_MESSAGE");
-            break;
-        case CommandIds::AlertPushExhausted:
-            showLocalisedAlert ("WARN_EXHAUSTED_LIMITS_TITLE", "WARN_EXHAUSTED_PUSH_MESSAGE");
-            break;
-        case CommandIds::AlertDeprecatedProduct:
-            // Not over the update page, which says it already.
-            if (static_cast<int> (tree.getProperty (Keys::ViewState)) != autoUpdateView)
-                showUpdateAlert ("WARN_DEPRECATED_PRODUCT");
-            break;
-        case CommandIds::AlertUpdateAvailable:
-            showUpdateAlert ("WARN_UPDATE_AVAILABLE");
-            break;
-        case CommandIds::AlertNoHTDependencies:
-            showLocalisedAlert ("WARN_HT_DEPENDENCIES_MISSING_TITLE", "WARN_HT_DEPENDENCIES_MISSING_MESSAGE");
-            setTreeAndUserProperty (tree, Keys::DoHeadTracking, Keys::do_head_tracking, false);
-            break;
-        case CommandIds::AlertNeedPullAndPullsExhausted:
-            if (! needPullAlertShown)
-            {
-                needPullAlertShown = true;
-                juce::MessageManager::callAsync (
-                    [safe = self]
-                    {
-                        if (auto* component = safe.getComponent())
-                            component->showNeedPullExhaustedAlert();
-                    });
-            }
-            break;
         case CommandIds::InitUserSettings:
             initUserSettings (tree, getMainDisplayUserArea());
             break;
@@ -192,8 +199,6 @@ bool MainComponent::perform (const InvocationInfo& info)
         default:
             break;
     }
-
-    return true;
 }
 
 //==============================================================================
@@ -259,8 +264,11 @@ void MainComponent::leaveSonarWindow (juce::Component& window)
 
 void MainComponent::toggleSurround()
 {
-    const int surround = tree.getProperty (Keys::SurroundType, 8);
-    tree.setProperty (Keys::SurroundType, surround == 8 ? 2 : (surround == 2 ? 6 : 8), nullptr);
+    // 7.1, then stereo, then 5.1, and again.
+    const int surround = tree.getProperty (Keys::SurroundType, surround71Layout);
+    const auto next = surround == surround71Layout ? stereoLayout
+                                                   : (surround == stereoLayout ? surround51Layout : surround71Layout);
+    tree.setProperty (Keys::SurroundType, next, nullptr);
 
     if (! static_cast<bool> (tree.getProperty (Keys::DetectAudioConfig, false)))
         return;

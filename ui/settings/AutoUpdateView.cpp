@@ -3,6 +3,7 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/ViewId.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "web/InstallerDownload.h"
@@ -177,7 +178,7 @@ void AutoUpdateViewCon::abortRun()
 void AutoUpdateViewCon::backClicked()
 {
     abortRun();
-    changeViewState (tree, (int) tree.getProperty (StateKeys::PrevViewState, 0));
+    changeViewState (tree, (int) tree.getProperty (StateKeys::PrevViewState, noView));
 }
 
 } // namespace ambiro

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsAudioView.h"
 
 #include "core/Localisation.h"
+#include "core/SurroundLayout.h"
 
 namespace ambiro
 {
@@ -43,7 +44,9 @@ SettingsAudioView::~SettingsAudioView()
 
 std::array<std::pair<SurroundConfigButton*, int>, 3> SettingsAudioView::getLayoutButtons() noexcept
 {
-    return { { { &surroundConfig2chButton, 2 }, { &surroundConfig5d1Button, 6 }, { &surroundConfig7d1Button, 8 } } };
+    return { { { &surroundConfig2chButton, stereoLayout },
+               { &surroundConfig5d1Button, surround51Layout },
+               { &surroundConfig7d1Button, surround71Layout } } };
 }
 
 void SettingsAudioView::updateLocalisedTexts()

@@ -1,10 +1,11 @@
 #include "ui/settings/SettingsAudioViewCon.h"
 
-#include "audio/engine/AudioComponent.h"
+#include "core/Commands.h"
 #include "core/CoreHelpers.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/SurroundLayout.h"
 #include "core/ViewId.h"
 #include "ui/toolkit/AlertWindows.h"
 #include "ui/toolkit/SkinAddresses.h"
@@ -58,7 +59,7 @@ SettingsAudioViewCon::SettingsAudioViewCon (juce::ValueTree stateTree, Services 
     testSoundButton.onClick = [this]
     {
         if (services.invokeCommand)
-            services.invokeCommand (AudioComponent::PlayTestSound);
+            services.invokeCommand (CommandIds::PlayTestSound);
     };
 
     for (auto [button, channels] : getLayoutButtons())
@@ -146,7 +147,7 @@ void SettingsAudioViewCon::valueTreePropertyChanged (juce::ValueTree&, const juc
     }
     else if (key == Keys::SurroundType)
     {
-        const auto type = (int) tree.getProperty (Keys::SurroundType, 0);
+        const auto type = (int) tree.getProperty (Keys::SurroundType, unknownLayout);
         for (auto [button, channels] : getLayoutButtons())
             if (channels == type)
                 button->setToggleState (true, juce::dontSendNotification);
@@ -283,7 +284,7 @@ void SettingsAudioViewCon::showLevelsOnWheel()
     for (int i = 0; i < juce::jmin (8, levels->size()); ++i)
         values[(size_t) i] = (float) static_cast<double> (levels->getReference (i));
 
-    const auto type = (int) tree.getProperty (Keys::SurroundType, 0);
+    const auto type = (int) tree.getProperty (Keys::SurroundType, unknownLayout);
     for (auto [button, channels] : getLayoutButtons())
         if (channels == type)
             button->wheel.setChannelLevels (values.data(), channels);

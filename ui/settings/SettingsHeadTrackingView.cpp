@@ -4,6 +4,7 @@
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
+#include "core/SurroundLayout.h"
 #include "core/ViewId.h"
 #include "ui/toolkit/SkinAddresses.h"
 
@@ -428,10 +429,11 @@ void SettingsHeadTrackingViewCon::onCalibrateClicked()
     {
         // A layout chosen by hand comes back when the calibration sound ends;
         // with detection on, the detector decides.
-        const int current = tree.getProperty (K::SurroundType, 8);
-        layoutBeforeCalibration = ! boolOf (tree, K::DetectAudioConfig) && current != 8 ? current : 0;
+        const int current = tree.getProperty (K::SurroundType, surround71Layout);
+        layoutBeforeCalibration
+            = ! boolOf (tree, K::DetectAudioConfig) && current != surround71Layout ? current : unknownLayout;
         calibrationSoundSeen = false;
-        tree.setProperty (K::SurroundType, 8, nullptr);
+        tree.setProperty (K::SurroundType, surround71Layout, nullptr);
 
         // A sound that never starts (the device is muted) gives the layout back too.
         juce::Timer::callAfterDelay (3000,
@@ -450,10 +452,10 @@ void SettingsHeadTrackingViewCon::restoreLayoutAfterCalibration()
 {
     calibrationSoundSeen = false;
 
-    if (layoutBeforeCalibration != 0 && ! boolOf (tree, K::DetectAudioConfig))
+    if (layoutBeforeCalibration != unknownLayout && ! boolOf (tree, K::DetectAudioConfig))
         tree.setProperty (K::SurroundType, layoutBeforeCalibration, nullptr);
 
-    layoutBeforeCalibration = 0;
+    layoutBeforeCalibration = unknownLayout;
 }
 
 juce::String SettingsHeadTrackingViewCon::getSensitivityHelpUrl() const

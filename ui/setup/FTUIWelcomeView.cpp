@@ -283,7 +283,8 @@ void FTUIWelcomeViewCon::applyWelcomeUpdateReply (const juce::var& info, bool re
         tree.setProperty (Keys::DriverUpdateReleaseNotes, info.getProperty ("release_notes", {}).toString(), nullptr);
         tree.setProperty (Keys::DriverUpdateURL, info.getProperty ("download_url", {}).toString(), nullptr);
 
-        if ((bool) info.getProperty ("force_update", false) && (int) tree.getProperty (Keys::PrevViewState, 0) == 0)
+        if ((bool) info.getProperty ("force_update", false)
+            && (int) tree.getProperty (Keys::PrevViewState, noView) == noView)
             changeViewState (tree, autoUpdateView);
         else
             invokeCommandAsync (CommandIds::AlertUpdateAvailable);

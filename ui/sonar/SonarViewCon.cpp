@@ -2,6 +2,7 @@
 
 #include "core/Commands.h"
 #include "core/StateKeys.h"
+#include "core/SurroundLayout.h"
 #include "ui/toolkit/ModeButtonLNF.h"
 
 #include <cmath>
@@ -138,14 +139,14 @@ std::array<float, 8> SonarViewCon::arrangeForRing (const std::array<float, 8>& l
 {
     auto ring = levels;
 
-    if (surroundType == 8)
+    if (surroundType == surround71Layout)
     {
         ring[4] = levels[6];
         ring[5] = levels[7];
         ring[6] = levels[4];
         ring[7] = levels[5];
     }
-    else if (surroundType == 6)
+    else if (surroundType == surround51Layout)
     {
         ring[4] += ring[6];
         ring[5] += ring[7];
@@ -178,7 +179,7 @@ void SonarViewCon::takeLevels (const juce::var& block)
         return;
     }
 
-    stepRing (directionRing, *levels, tree.getProperty (Keys::SurroundType, 8));
+    stepRing (directionRing, *levels, tree.getProperty (Keys::SurroundType, surround71Layout));
 }
 
 void SonarViewCon::stepRing (DirectionRing& ring, const std::array<float, 8>& levels, int surroundType)

@@ -1,5 +1,7 @@
 #include "ui/toolkit/DirectionWheel.h"
 
+#include "core/SurroundLayout.h"
+
 #include <cmath>
 
 namespace ambiro
@@ -42,12 +44,12 @@ DirectionWheel::~DirectionWheel() = default;
 
 void DirectionWheel::setChannelLayout (int channels, bool clear)
 {
-    if (channels == 2)
+    if (channels == stereoLayout)
     {
         levels = { 1, 1, 0, 0, 0, 0, 0, 0 };
         active = { true, true, false, false, false, false, false };
     }
-    else if (channels == 6)
+    else if (channels == surround51Layout)
     {
         levels = { 1, 1, 1, 1, 1, 1, 0, 0 };
         active = { true, true, true, true, true, false, false };
@@ -56,7 +58,7 @@ void DirectionWheel::setChannelLayout (int channels, bool clear)
     {
         levels.fill (1.0f);
         active.fill (true);
-        channels = 8;
+        channels = surround71Layout;
     }
 
     layoutChannels = channels;

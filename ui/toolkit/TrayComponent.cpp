@@ -141,7 +141,7 @@ void TrayComponent::buildMenu()
     auto back = localise ("TRAY_SONAR_TOGGLE_VIEW_");
     if (previous == homeView)
         back << localise ("TRAY_SONAR_TOGGLE_VIEW_HOME");
-    else if (previous >= 2 && previous <= 8)
+    else if (previous >= settingsGeneralView && previous <= settingsUpdatesView)
         back << localise ("TRAY_SONAR_TOGGLE_VIEW_SETTINGS");
     menu.addItem (toggleViewItem, back);
 

@@ -2,7 +2,6 @@
 // head tracking, the personalisation day counter, the virtual device's
 // enabling and the wheel's levels.
 
-#include "audio/engine/AudioComponent.h"
 #include "core/Commands.h"
 #include "core/ViewId.h"
 #include "tests/ui/home/HomeFixture.h"
@@ -302,10 +301,10 @@ TEST_F (HomeScreen, CommandsOfTheSmallControlsAndTheSettingsButton)
     auto& home = show();
 
     const std::pair<juce::Button*, int> buttons[] = {
-        { &home.testSoundButton, AudioComponent::PlayTestSound },
-        { &home.toggleHPEQButton, AudioComponent::ToggleHeadphoneEQ },
-        { &home.limiterButton, AudioComponent::ToggleLimiter },
-        { &home.lfeButton, AudioComponent::ToggleLFE },
+        { &home.testSoundButton, CommandIds::PlayTestSound },
+        { &home.toggleHPEQButton, CommandIds::ToggleHeadphoneEQ },
+        { &home.limiterButton, CommandIds::ToggleLimiter },
+        { &home.lfeButton, CommandIds::ToggleLFE },
     };
 
     for (const auto& [button, command] : buttons)

@@ -3,7 +3,7 @@
 // distance slider within the HRTF set's distances, the communication list,
 // and the level brought back when head tracking changes.
 
-#include "audio/engine/AudioComponent.h"
+#include "core/Commands.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
@@ -155,7 +155,7 @@ TEST_F (AudioPage, TestSoundShowsLevelsOnTheChosenLayoutOnly)
     auto& p = show();
     p.testSoundButton.triggerClick();
     pumpMessages (10);
-    EXPECT_EQ (commands, juce::Array<int> { AudioComponent::PlayTestSound });
+    EXPECT_EQ (commands, juce::Array<int> { CommandIds::PlayTestSound });
 
     const juce::Array<juce::var> levels { 0.5, 0.5, 0.5, 0.0, 0.5, 0.5, 0.5, 0.5 };
 
