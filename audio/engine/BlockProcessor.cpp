@@ -27,8 +27,19 @@ constexpr float levelFloor = 0.0001f;
 constexpr float fadeFloor = 0.1f;
 
 // Captured audio that piles up this many blocks beyond the target (a stall
-// on the device side) is dropped back to the target: latency stays bounded.
+// on the device side) is dropped back to the target at once: latency stays
+// bounded, and the input FIFO keeps room.
 constexpr int maxBacklogBlocks = 3;
+
+// A smaller backlog that lasts a whole window (what a stall of the machine
+// leaves once the sinks have caught up) is shed at the window's end. The
+// window is long against the fill's ordinary dips (a capture fragment, a
+// device block: about 10 ms each) and short against the second within which
+// the road must be back on its cushion after a stall. The tolerance is long
+// against the error the steering leaves while it follows the clocks (well
+// under a millisecond), and short against the cushion's margin.
+constexpr double backlogWindowSeconds = 0.25;
+constexpr double backlogToleranceSeconds = 0.005;
 
 // A device block larger than this many processing blocks is served in part.
 constexpr int maxBlocksPerCallback = BlockProcessor::fifoCapacity / EngineRates::baseBlockSize;
@@ -95,6 +106,7 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
     steering.setTarget (blockSize + deviceBlockAtBase + fillMarginSeconds * baseSampleRate + DriftResampler::halfLength,
                         baseSampleRate);
     steering.reset();
+    backlogWatch.prepare (backlogWindowSeconds * baseSampleRate, backlogToleranceSeconds * baseSampleRate);
     steeringRatio = 1.0;
     silenceHoldFrames = (std::int64_t) std::ceil (silenceHoldSeconds * baseSampleRate);
     silentInputFrames = silentOutputFrames = 0;
@@ -197,7 +209,7 @@ void BlockProcessor::processBlock (int numFrames) noexcept
         return;
     }
 
-    steer (numFrames);
+    shedLastingBacklog (steer (numFrames), numFrames);
     fillOutput (route, numFrames);
     dropBacklog();
 }
@@ -235,26 +247,57 @@ bool BlockProcessor::primeInput() noexcept
     inputFifo.discard (juce::roundToInt (getWaitingFrames() - steering.getTargetFrames()));
     inputPrimed = true;
     steering.restart (getWaitingFrames());
+    backlogWatch.restart();
     return true;
 }
 
-void BlockProcessor::steer (int deviceFrames) noexcept
+double BlockProcessor::steer (int deviceFrames) noexcept
 {
-    steering.update (getWaitingFrames(), deviceFrames / deviceSampleRate);
+    const auto fill = getWaitingFrames();
+    steering.update (fill, deviceFrames / deviceSampleRate);
     steeringRatio.store (steering.getRatio(), std::memory_order_relaxed);
+    return fill;
+}
+
+void BlockProcessor::shedLastingBacklog (double fillFrames, int deviceFrames) noexcept
+{
+    const auto verdict = backlogWatch.update (fillFrames, steering.getTargetFrames(),
+                                              deviceFrames * baseSampleRate / deviceSampleRate);
+
+    if (verdict.excess <= 0.0)
+        return;
+
+    // The oldest captured frames go; the steering goes on from the fill as
+    // it now stands, instead of from a measure that still remembers the
+    // backlog for seconds.
+    shedInput (verdict.excess);
+    steering.restart (verdict.meanAfter);
+}
+
+void BlockProcessor::shedInput (double frames) noexcept
+{
+    const auto count = juce::jmin (inputFifo.getNumReady(), (int) frames);
+
+    if (count <= 0)
+        return;
+
+    inputFifo.discard (count);
+    droppedInputFrames += count;
+    ++overruns;
 }
 
 void BlockProcessor::dropBacklog() noexcept
 {
-    const auto excess = inputFifo.getNumReady() - steering.getTargetFrames();
+    // The whole fill counts, as for the steering: what waits in the output
+    // FIFO and the fragment in flight are latency as much as the input FIFO.
+    const auto excess = getWaitingFrames() - steering.getTargetFrames();
 
-    if (excess <= maxBacklogBlocks * blockSize)
+    if (inputFifo.getNumReady() - steering.getTargetFrames() <= maxBacklogBlocks * blockSize)
         return;
 
-    inputFifo.discard ((int) excess);
-    droppedInputFrames += (int) excess;
-    ++overruns;
+    shedInput (excess);
     steering.restart (getWaitingFrames());
+    backlogWatch.restart();
 }
 
 bool BlockProcessor::waitForInput (int deviceFrames) noexcept

@@ -555,12 +555,14 @@ TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheCushion)
     drainOutput();
 
     // More than three blocks beyond the cushion (a stalled device): the
-    // oldest audio goes, the cushion of the newest stays.
+    // oldest audio goes, the cushion of the newest stays. The cushion is the
+    // whole fill: what the output FIFO holds counts too.
     capture (4095 - processor.getInputFifo().getNumReady() - 1200, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
     capture (1200, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
     processor.processBlock (512);
 
-    EXPECT_EQ (processor.getInputFifo().getNumReady(), target());
+    EXPECT_NEAR (processor.getWaitingFrames(), processor.getTargetFill(), 1.0);
+    EXPECT_LT (processor.getInputFifo().getNumReady(), target());
     EXPECT_EQ (processor.getOverruns(), 1);
     EXPECT_GT (processor.getDroppedInputFrames(), 0);
 
