@@ -21,8 +21,7 @@ namespace ambiro
     ordinary bursts of the capture and the device make the fill dip below
     the target in every window, and drift moves it by a fraction of a
     millisecond a second, which the steering holds. The watch then says how
-    much to shed (down to that lowest point, never below it) and what the
-    fill averages afterwards.
+    much to shed: down to that lowest point, never below it.
 
     Plain arithmetic, for the audio thread.
 */
@@ -41,45 +40,40 @@ public:
     void restart() noexcept
     {
         watched = 0.0;
-        lowest = 0.0;
-        sum = 0.0;
-        count = 0;
+        lowest = highest = 0.0;
     }
 
     struct Verdict
     {
-        /** Frames to shed now (0: none). */
+        /** False until a window is complete. */
+        bool windowDone = false;
+        /** Frames of backlog to shed now (0: none). */
         double excess = 0.0;
-        /** The window's mean fill once they are shed. */
-        double meanAfter = 0.0;
+        /** The window's lowest and highest fill. */
+        double lowest = 0.0, highest = 0.0;
     };
 
     /** One measurement of the fill, then `frames` (base rate) of the device
-        block. At a window's end, says whether to shed a backlog.
+        block. At a window's end, says what the window saw.
     */
     Verdict update (double fillFrames, double targetFrames, double frames) noexcept
     {
-        lowest = count == 0 ? fillFrames : (fillFrames < lowest ? fillFrames : lowest);
-        sum += fillFrames;
-        ++count;
+        const auto first = watched == 0.0;
+        lowest = first || fillFrames < lowest ? fillFrames : lowest;
+        highest = first || fillFrames > highest ? fillFrames : highest;
         watched += frames;
 
         if (watched < window)
             return {};
 
-        const auto mean = sum / count;
         const auto excess = lowest - targetFrames;
+        const Verdict verdict { true, excess > tolerance ? excess : 0.0, lowest, highest };
         restart();
-
-        if (excess <= tolerance)
-            return {};
-
-        return { excess, mean - excess };
+        return verdict;
     }
 
 private:
-    double window = 0.0, tolerance = 0.0, watched = 0.0, lowest = 0.0, sum = 0.0;
-    int count = 0;
+    double window = 0.0, tolerance = 0.0, watched = 0.0, lowest = 0.0, highest = 0.0;
 };
 
 } // namespace ambiro

@@ -41,6 +41,11 @@ constexpr int maxBacklogBlocks = 3;
 constexpr double backlogWindowSeconds = 0.25;
 constexpr double backlogToleranceSeconds = 0.005;
 
+// How far the steering's smoothed measure may lie outside the fill's range
+// over that window: more than the lag of its smoothing behind a fill that
+// drifts at 500 ppm (some 1.5 ms), so that following the clocks is left alone.
+constexpr double staleMeasureSeconds = 0.002;
+
 // A device block larger than this many processing blocks is served in part.
 constexpr int maxBlocksPerCallback = BlockProcessor::fifoCapacity / EngineRates::baseBlockSize;
 } // namespace
@@ -264,14 +269,30 @@ void BlockProcessor::shedLastingBacklog (double fillFrames, int deviceFrames) no
     const auto verdict = backlogWatch.update (fillFrames, steering.getTargetFrames(),
                                               deviceFrames * baseSampleRate / deviceSampleRate);
 
-    if (verdict.excess <= 0.0)
+    if (! verdict.windowDone)
         return;
 
-    // The oldest captured frames go; the steering goes on from the fill as
-    // it now stands, instead of from a measure that still remembers the
-    // backlog for seconds.
-    shedInput (verdict.excess);
-    steering.restart (verdict.meanAfter);
+    if (verdict.excess > 0.0)
+    {
+        // The oldest captured frames go, and the window's lowest fill is back
+        // on the target. The steering's measure starts again from the target:
+        // it still remembered the backlog (or the window's burst), which made
+        // it pull at its largest correction for seconds, draining the road
+        // until it ran dry. From the target it follows what the fill now does.
+        shedInput (verdict.excess);
+        steering.restart (steering.getTargetFrames());
+        return;
+    }
+
+    // Nor may the steering's measure stray far from what the fill did over
+    // the window: after the burst that follows a stall it remembered the
+    // burst for seconds, and pulled the fill that far the other way.
+    const auto margin = staleMeasureSeconds * baseSampleRate;
+    const auto smoothed = steering.getSmoothedFill();
+    const auto held = juce::jlimit (verdict.lowest - margin, verdict.highest + margin, smoothed);
+
+    if (held != smoothed)
+        steering.restart (held);
 }
 
 void BlockProcessor::shedInput (double frames) noexcept
