@@ -214,9 +214,14 @@ void BlockProcessor::processBlock (int numFrames) noexcept
         return;
     }
 
-    shedLastingBacklog (steer (numFrames), numFrames);
+    // The backlog is measured where the steering measures the fill: before
+    // this block is processed, and after the previous one was delivered.
+    const auto fill = steer (numFrames);
+
+    if (! dropBacklog (fill))
+        shedLastingBacklog (fill, numFrames);
+
     fillOutput (route, numFrames);
-    dropBacklog();
 }
 
 void BlockProcessor::holdInputAtTarget() noexcept
@@ -307,18 +312,17 @@ void BlockProcessor::shedInput (double frames) noexcept
     ++overruns;
 }
 
-void BlockProcessor::dropBacklog() noexcept
+bool BlockProcessor::dropBacklog (double fillFrames) noexcept
 {
+    if (inputFifo.getNumReady() - steering.getTargetFrames() <= maxBacklogBlocks * blockSize)
+        return false;
+
     // The whole fill counts, as for the steering: what waits in the output
     // FIFO and the fragment in flight are latency as much as the input FIFO.
-    const auto excess = getWaitingFrames() - steering.getTargetFrames();
-
-    if (inputFifo.getNumReady() - steering.getTargetFrames() <= maxBacklogBlocks * blockSize)
-        return;
-
-    shedInput (excess);
-    steering.restart (getWaitingFrames());
+    shedInput (fillFrames - steering.getTargetFrames());
+    steering.restart (steering.getTargetFrames());
     backlogWatch.restart();
+    return true;
 }
 
 bool BlockProcessor::waitForInput (int deviceFrames) noexcept

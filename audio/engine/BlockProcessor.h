@@ -215,7 +215,7 @@ private:
     double steer (int deviceFrames) noexcept;
     void shedLastingBacklog (double fillFrames, int deviceFrames) noexcept;
     void shedInput (double frames) noexcept;
-    void dropBacklog() noexcept;
+    bool dropBacklog (double fillFrames) noexcept;
     bool waitForInput (int deviceFrames) noexcept;
     void fillOutput (Route route, int deviceFrames) noexcept;
     void renderBlock() noexcept;

@@ -560,13 +560,15 @@ TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheCushion)
     capture (4095 - processor.getInputFifo().getNumReady() - 1200, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
     capture (1200, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
     processor.processBlock (512);
+    drainOutput();
 
-    EXPECT_NEAR (processor.getWaitingFrames(), processor.getTargetFill(), 1.0);
+    // (Measured where the steering measures it, before the block: once the
+    // block is played, the fill is one device block less.)
+    EXPECT_NEAR (processor.getWaitingFrames() + 512, processor.getTargetFill(), 1.0);
     EXPECT_LT (processor.getInputFifo().getNumReady(), target());
     EXPECT_EQ (processor.getOverruns(), 1);
     EXPECT_GT (processor.getDroppedInputFrames(), 0);
 
-    drainOutput();
     juce::AudioBuffer<float> out;
     for (int b = 0; b < 6; ++b)
     {
