@@ -1,12 +1,11 @@
 // The real program as a registered player runs it, on a private sound server
 // and X display (the benchmark starts both for itself):
-// - idle CPU with nothing playing, window shown and hidden, with the share of
-//   the engine's threads (output and capture) apart;
 // - gaps per minute of the rendered road (a game's 7.1 stream through the
 //   program to the headphones) beside a direct client with the buffer of the
 //   program's output, both at once, at rest and with stress-ng on every core,
 //   with the engine's own misses per stage from its log.
-// Figures only: on a shared machine they vary from run to run.
+// Figures only: on a shared machine they vary from run to run. What the
+// program costs while idle is measured in one place, scripts/bench-idle.
 
 #include "tests/e2e/PulseStreams.h"
 #include "tests/e2e/ProgramFixtures.h"
@@ -19,60 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <unistd.h>
 
 namespace
 {
 using namespace ambiro::test;
-
-/** CPU seconds (user and system) of every thread of a process, by thread id, with its name. */
-std::map<juce::String, std::pair<juce::String, double>> threadTimes (pid_t pid)
-{
-    std::map<juce::String, std::pair<juce::String, double>> times;
-    const auto tasks = juce::File ("/proc/" + juce::String (pid) + "/task");
-
-    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
-    {
-        const auto stat = task.getChildFile ("stat").loadFileAsString();
-        const auto name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
-        const auto ticks = fields[12].getLargeIntValue() + fields[13].getLargeIntValue();
-        times[task.getFileName()] = { name, (double) ticks / (double) ::sysconf (_SC_CLK_TCK) };
-    }
-
-    return times;
-}
-
-/** The engine's threads: the output device's and the capture's (and their sound-server loops). */
-bool isEngineThread (const juce::String& name)
-{
-    return name.startsWith ("Ambiro output") || name.startsWith ("Ambiro capture");
-}
-
-/** Percent of one core over the seconds: the whole program, and its engine threads. */
-std::pair<double, double> cpuShare (pid_t pid, int seconds)
-{
-    const auto before = threadTimes (pid);
-    const auto startMs = juce::Time::getMillisecondCounterHiRes();
-    pumpMessages (seconds * 1000);
-    const auto wall = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
-    const auto after = threadTimes (pid);
-
-    double total = 0.0, engine = 0.0;
-
-    for (const auto& [tid, entry] : after)
-    {
-        const auto found = before.find (tid);
-        const auto used = entry.second - (found != before.end() ? found->second.second : 0.0);
-        total += used;
-
-        if (isEngineThread (entry.first))
-            engine += used;
-    }
-
-    return { 100.0 * total / wall, 100.0 * engine / wall };
-}
 
 /** The engine's latest misses by stage, as its log last gave them. */
 juce::String lastMissLine (const juce::File& log)
@@ -116,7 +66,6 @@ int runBench()
         return 1;
 
     RunningProgram ambiro (juce::File (AMBIRO_PROGRAM), home);
-    const auto pid = ambiro.getProcessId();
     const auto virtualSink = waitForVirtualDefault ("phones_one", 30000);
     const auto log = dataFolder.getChildFile ("ambiro_log.txt");
 
@@ -125,18 +74,6 @@ int runBench()
         std::cerr << "bench_program: the program did not come up\n" << log.loadFileAsString() << std::endl;
         return 1;
     }
-
-    // Idle: nothing plays into the virtual device.
-    pumpMessages (4000);
-    const auto [shown, shownEngine] = cpuShare (pid, 10);
-
-    const auto windows = shownWindowsOf (pid);
-    runTool ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" });
-    pumpMessages (2000);
-    const auto [hidden, hiddenEngine] = cpuShare (pid, 10);
-
-    std::printf ("idle CPU, %% of one core over 10 s: window shown %.2f (engine %.2f), hidden %.2f (engine %.2f)\n",
-                 shown, shownEngine, hidden, hiddenEngine);
 
     // Gaps: the game's stream through the program, and a direct client beside it.
     SinePlayer game (virtualSink);

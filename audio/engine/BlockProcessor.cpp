@@ -28,8 +28,24 @@ constexpr float levelFloor = 0.0001f;
 constexpr float fadeFloor = 0.1f;
 
 // Captured audio that piles up this many blocks beyond the target (a stall
-// on the device side) is dropped back to the target: latency stays bounded.
+// on the device side) is dropped back to the target at once: latency stays
+// bounded, and the input FIFO keeps room.
 constexpr int maxBacklogBlocks = 3;
+
+// A smaller backlog that lasts a whole window (what a stall of the machine
+// leaves once the sinks have caught up) is shed at the window's end. The
+// window is long against the fill's ordinary dips (a capture fragment, a
+// device block: about 10 ms each) and short against the second within which
+// the road must be back on its cushion after a stall. The tolerance is long
+// against the error the steering leaves while it follows the clocks (well
+// under a millisecond), and short against the cushion's margin.
+constexpr double backlogWindowSeconds = 0.25;
+constexpr double backlogToleranceSeconds = 0.005;
+
+// How far the steering's smoothed measure may lie outside the fill's range
+// over that window: more than the lag of its smoothing behind a fill that
+// drifts at 500 ppm (some 1.5 ms), so that following the clocks is left alone.
+constexpr double staleMeasureSeconds = 0.002;
 
 // A device block larger than this many processing blocks is served in part.
 constexpr int maxBlocksPerCallback = BlockProcessor::fifoCapacity / EngineRates::baseBlockSize;
@@ -96,6 +112,7 @@ void BlockProcessor::prepare (double newDeviceRate, int maximumDeviceBlock)
     steering.setTarget (blockSize + deviceBlockAtBase + fillMarginSeconds * baseSampleRate + DriftResampler::halfLength,
                         baseSampleRate);
     steering.reset();
+    backlogWatch.prepare (backlogWindowSeconds * baseSampleRate, backlogToleranceSeconds * baseSampleRate);
     steeringRatio = 1.0;
     silenceHoldFrames = (std::int64_t) std::ceil (silenceHoldSeconds * baseSampleRate);
     silentInputFrames = silentOutputFrames = 0;
@@ -198,9 +215,14 @@ void BlockProcessor::processBlock (int numFrames) noexcept
         return;
     }
 
-    steer (numFrames);
+    // The backlog is measured where the steering measures the fill: before
+    // this block is processed, and after the previous one was delivered.
+    const auto fill = steer (numFrames);
+
+    if (! dropBacklog (fill))
+        shedLastingBacklog (fill, numFrames);
+
     fillOutput (route, numFrames);
-    dropBacklog();
 }
 
 void BlockProcessor::holdInputAtTarget() noexcept
@@ -236,26 +258,72 @@ bool BlockProcessor::primeInput() noexcept
     inputFifo.discard (juce::roundToInt (getWaitingFrames() - steering.getTargetFrames()));
     inputPrimed = true;
     steering.restart (getWaitingFrames());
+    backlogWatch.restart();
     return true;
 }
 
-void BlockProcessor::steer (int deviceFrames) noexcept
+double BlockProcessor::steer (int deviceFrames) noexcept
 {
-    steering.update (getWaitingFrames(), deviceFrames / deviceSampleRate);
+    const auto fill = getWaitingFrames();
+    steering.update (fill, deviceFrames / deviceSampleRate);
     steeringRatio.store (steering.getRatio(), std::memory_order_relaxed);
+    return fill;
 }
 
-void BlockProcessor::dropBacklog() noexcept
+void BlockProcessor::shedLastingBacklog (double fillFrames, int deviceFrames) noexcept
 {
-    const auto excess = inputFifo.getNumReady() - steering.getTargetFrames();
+    const auto verdict = backlogWatch.update (fillFrames, steering.getTargetFrames(),
+                                              deviceFrames * baseSampleRate / deviceSampleRate);
 
-    if (excess <= maxBacklogBlocks * blockSize)
+    if (! verdict.windowDone)
         return;
 
-    inputFifo.discard ((int) excess);
-    droppedInputFrames += (int) excess;
+    if (verdict.excess > 0.0)
+    {
+        // The oldest captured frames go, and the window's lowest fill is back
+        // on the target. The steering's measure starts again from the target:
+        // it still remembered the backlog (or the window's burst), which made
+        // it pull at its largest correction for seconds, draining the road
+        // until it ran dry. From the target it follows what the fill now does.
+        shedInput (verdict.excess);
+        steering.restart (steering.getTargetFrames());
+        return;
+    }
+
+    // Nor may the steering's measure stray far from what the fill did over
+    // the window: after the burst that follows a stall it remembered the
+    // burst for seconds, and pulled the fill that far the other way.
+    const auto margin = staleMeasureSeconds * baseSampleRate;
+    const auto smoothed = steering.getSmoothedFill();
+    const auto held = juce::jlimit (verdict.lowest - margin, verdict.highest + margin, smoothed);
+
+    if (held != smoothed)
+        steering.restart (held);
+}
+
+void BlockProcessor::shedInput (double frames) noexcept
+{
+    const auto count = juce::jmin (inputFifo.getNumReady(), (int) frames);
+
+    if (count <= 0)
+        return;
+
+    inputFifo.discard (count);
+    droppedInputFrames += count;
     ++overruns;
-    steering.restart (getWaitingFrames());
+}
+
+bool BlockProcessor::dropBacklog (double fillFrames) noexcept
+{
+    if (inputFifo.getNumReady() - steering.getTargetFrames() <= maxBacklogBlocks * blockSize)
+        return false;
+
+    // The whole fill counts, as for the steering: what waits in the output
+    // FIFO and the fragment in flight are latency as much as the input FIFO.
+    shedInput (fillFrames - steering.getTargetFrames());
+    steering.restart (steering.getTargetFrames());
+    backlogWatch.restart();
+    return true;
 }
 
 bool BlockProcessor::waitForInput (int deviceFrames) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/engine/BacklogWatch.h"
 #include "audio/engine/BlockFifo.h"
 #include "audio/engine/CaptureInput.h"
 #include "audio/engine/DriftResampler.h"
@@ -211,8 +212,10 @@ private:
     void holdInputAtTarget() noexcept;
     void leaveOutputSilent() noexcept;
     bool primeInput() noexcept;
-    void steer (int deviceFrames) noexcept;
-    void dropBacklog() noexcept;
+    double steer (int deviceFrames) noexcept;
+    void shedLastingBacklog (double fillFrames, int deviceFrames) noexcept;
+    void shedInput (double frames) noexcept;
+    bool dropBacklog (double fillFrames) noexcept;
     bool waitForInput (int deviceFrames) noexcept;
     void fillOutput (Route route, int deviceFrames) noexcept;
     void renderBlock() noexcept;
@@ -248,6 +251,7 @@ private:
     // Audio thread: whether the input has built up to the target since the
     // last reset or dry-out; whether this device block is to stay silent.
     FillSteering steering;
+    BacklogWatch backlogWatch;
     const CaptureInput* watchedCapture = nullptr;
     // The capture's fragment (10 ms), which the fill counts while the server
     // gathers it, and half a fragment to spare for the steering's error and

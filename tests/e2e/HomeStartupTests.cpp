@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <unistd.h>
 
 namespace ambiro
@@ -90,41 +91,90 @@ TEST (HomeStartup, RegisteredUserHearsGamesBinaurallyAndQuittingRestoresTheDefau
     home.deleteRecursively();
 }
 
-/** The process's CPU time so far, in seconds (user and system), and how
-    often its message thread (the process's first) has woken up.
+/** CPU time (user and system, seconds) and wake-ups (context switches) of
+    each thread of a process so far, by thread id, with the thread's name.
 */
-struct Usage
+struct ThreadUsage
 {
+    juce::String name;
     double cpuSeconds = 0.0;
-    std::int64_t messageThreadWakes = 0;
+    std::int64_t wakes = 0;
+};
 
-    static Usage of (pid_t pid)
+std::map<juce::String, ThreadUsage> usageOf (pid_t pid)
+{
+    std::map<juce::String, ThreadUsage> usage;
+    const auto tasks = juce::File ("/proc/" + juce::String (pid) + "/task");
+
+    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
     {
-        Usage u;
-        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        ThreadUsage u;
+        const auto stat = task.getChildFile ("stat").loadFileAsString();
         const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        u.name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
         u.cpuSeconds = (double) (fields[12].getLargeIntValue() + fields[13].getLargeIntValue())
                        / (double) ::sysconf (_SC_CLK_TCK);
 
-        const auto status = juce::File ("/proc/" + juce::String (pid) + "/task/" + juce::String (pid) + "/status");
-        for (const auto& line : juce::StringArray::fromLines (status.loadFileAsString()))
+        for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
             if (line.contains ("ctxt_switches:"))
-                u.messageThreadWakes += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+                u.wakes += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
 
-        return u;
+        usage[task.getFileName()] = u;
     }
+
+    return usage;
+}
+
+/** The idle cost over some seconds: the whole process's share of a core,
+    its message thread's wake-ups a second, and each busy thread's share and
+    wake-ups.
+*/
+struct IdleCost
+{
+    double share = 0.0, messageThreadWakes = 0.0;
+    juce::String threads;
 };
 
-/** CPU share (percent of a core) and message-thread wake-ups per second over the seconds given. */
-std::pair<double, double> idleOver (pid_t pid, int seconds)
+IdleCost idleOver (pid_t pid, int seconds)
 {
-    const auto start = Usage::of (pid);
+    const auto start = usageOf (pid);
     const auto startWall = juce::Time::getMillisecondCounterHiRes();
     juce::Thread::sleep (seconds * 1000);
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - startWall) / 1000.0;
-    const auto end = Usage::of (pid);
-    return { 100.0 * (end.cpuSeconds - start.cpuSeconds) / wall,
-             (double) (end.messageThreadWakes - start.messageThreadWakes) / wall };
+    const auto end = usageOf (pid);
+
+    IdleCost cost;
+    std::map<juce::String, std::pair<double, double>> byName;
+
+    for (const auto& [tid, u] : end)
+    {
+        const auto found = start.find (tid);
+        const auto before = found != start.end() ? found->second : ThreadUsage {};
+        const auto share = 100.0 * (u.cpuSeconds - before.cpuSeconds) / wall;
+        const auto wakes = (double) (u.wakes - before.wakes) / wall;
+        cost.share += share;
+
+        if (tid == juce::String (pid))
+            cost.messageThreadWakes = wakes;
+
+        auto& entry = byName[tid == juce::String (pid) ? juce::String ("message thread") : u.name];
+        entry.first += share;
+        entry.second += wakes;
+    }
+
+    for (const auto& [name, figures] : byName)
+        if (figures.first >= 0.05 || figures.second >= 1.0)
+            cost.threads << "\n[ FIGURE   ]     " << name << ": " << juce::String (figures.first, 2) << " %, "
+                         << juce::String (figures.second, 0) << " wake-ups a second";
+
+    return cost;
+}
+
+void reportIdle (const char* state, const IdleCost& cost)
+{
+    std::cout << "[ FIGURE   ] " << state << ": " << juce::String (cost.share, 2) << " % of a core, "
+              << juce::String (cost.messageThreadWakes, 0)
+              << " message-thread wake-ups a second; by thread:" << cost.threads << std::endl;
 }
 
 TEST (HomeStartup, IdleCostShownAndHidden)
@@ -166,30 +216,53 @@ TEST (HomeStartup, IdleCostShownAndHidden)
 
     // The engine opens the headphones and loads the HRTF; then nothing plays.
     test::pumpMessages (5000);
-    const auto [shownShare, shownWakes] = idleOver (pid, seconds);
-    std::cout << "[ FIGURE   ] shown: " << juce::String (shownShare, 2) << " % of a core, "
-              << juce::String (shownWakes, 0) << " message-thread wake-ups a second" << std::endl;
+    const auto shown = idleOver (pid, seconds);
+    reportIdle ("shown", shown);
     test::saveScreenScreenshot ("idle-registered-user");
 
-    // The close button (top right) hides the window.
-    test::runTool ({ "xdotool", "mousemove", "--window", windows[0], "594", "22", "click", "1" });
-    ASSERT_TRUE (test::pumpMessagesUntil (
-        [&] {
-            return test::runTool ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) }).isEmpty();
-        },
-        5000));
+    const auto closeWindow = [&]
+    {
+        test::runTool ({ "xdotool", "mousemove", "--window", windows[0], "594", "22", "click", "1" });
+        // (Hidden into a tray, the window is gone; its icon is a window of ours.)
+        return test::pumpMessagesUntil (
+            [&] {
+                return ! test::runTool ({ "xwininfo", "-id", windows[0] }).contains ("IsViewable");
+            },
+            5000);
+    };
+
+    // With no tray to hide into, the close button minimises: the native
+    // window stays, with its frame timer.
+    ASSERT_TRUE (closeWindow());
     test::pumpMessages (2000);
-    const auto [hiddenShare, hiddenWakes] = idleOver (pid, seconds);
+    const auto minimised = idleOver (pid, seconds);
+    reportIdle ("minimised", minimised);
+
+    // With a tray, the close button hides the window into it: no native window.
+    juce::ChildProcess tray;
+    ASSERT_TRUE (tray.start (juce::StringArray { "trayer", "--edge", "top", "--align", "right" }, 0));
+    test::pumpMessages (5000); // the icon docks (the program looks for a tray every 2 s)
+    test::runTool ({ "xdotool", "windowactivate", "--sync", windows[0] });
+    test::pumpMessages (1000);
+    ASSERT_TRUE (closeWindow());
+    test::pumpMessages (2000);
+    const auto hidden = idleOver (pid, seconds);
+    reportIdle ("hidden into the tray", hidden);
 
     std::cout << "[ FIGURE   ] idle CPU of a registered user's program over " << seconds << " s, no sound: shown "
-              << juce::String (shownShare, 2) << " % of a core (" << juce::String (shownWakes, 0)
-              << " message-thread wake-ups a second), hidden " << juce::String (hiddenShare, 2) << " % ("
-              << juce::String (hiddenWakes, 0) << " a second)";
-    if (shownWakes > hiddenWakes + 1.0)
+              << juce::String (shown.share, 2) << " % of a core (" << juce::String (shown.messageThreadWakes, 0)
+              << " message-thread wake-ups a second), minimised " << juce::String (minimised.share, 2) << " % ("
+              << juce::String (minimised.messageThreadWakes, 0) << "), hidden " << juce::String (hidden.share, 2)
+              << " % (" << juce::String (hidden.messageThreadWakes, 0) << " a second)";
+    if (shown.messageThreadWakes > hidden.messageThreadWakes + 1.0)
         std::cout << "; each wake-up the shown window adds costs about "
-                  << juce::String (1.0e4 * (shownShare - hiddenShare) / (shownWakes - hiddenWakes), 0) << " us";
+                  << juce::String (1.0e4 * (shown.share - hidden.share)
+                                       / (shown.messageThreadWakes - hidden.messageThreadWakes),
+                                   0)
+                  << " us";
     std::cout << std::endl;
 
+    tray.kill();
     ambiro.requestQuit();
     EXPECT_EQ (ambiro.waitForExit (20000), 0);
     home.deleteRecursively();

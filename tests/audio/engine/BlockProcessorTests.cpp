@@ -555,16 +555,20 @@ TEST_F (BlockProcessorTest, CaptureBacklogIsDroppedDownToTheCushion)
     drainOutput();
 
     // More than three blocks beyond the cushion (a stalled device): the
-    // oldest audio goes, the cushion of the newest stays.
+    // oldest audio goes, the cushion of the newest stays. The cushion is the
+    // whole fill: what the output FIFO holds counts too.
     capture (4095 - processor.getInputFifo().getNumReady() - 1200, { 0.1f, 0, 0, 0, 0, 0, 0, 0 });
     capture (1200, { 0.2f, 0, 0, 0, 0, 0, 0, 0 });
     processor.processBlock (512);
+    drainOutput();
 
-    EXPECT_EQ (processor.getInputFifo().getNumReady(), target());
+    // (Measured where the steering measures it, before the block: once the
+    // block is played, the fill is one device block less.)
+    EXPECT_NEAR (processor.getWaitingFrames() + 512, processor.getTargetFill(), 1.0);
+    EXPECT_LT (processor.getInputFifo().getNumReady(), target());
     EXPECT_EQ (processor.getOverruns(), 1);
     EXPECT_GT (processor.getDroppedInputFrames(), 0);
 
-    drainOutput();
     juce::AudioBuffer<float> out;
     for (int b = 0; b < 6; ++b)
     {

@@ -2,10 +2,7 @@
 // correct, and must neither move the ratio nor let the output slip against
 // the input.
 
-#include "audio/engine/BlockProcessor.h"
-#include "audio/engine/CaptureInput.h"
-
-#include "tests/audio/engine/EngineTestStages.h"
+#include "tests/audio/engine/SimulatedRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -72,20 +69,10 @@ struct OneTimeLine
 
     Result run() const
     {
-        EngineFlags flags;
-        flags.surroundType = 8;
-        flags.virtualDeviceVolume = 1.0f;
-        flags.virtualDeviceEnabled = true;
-        flags.limiterEnabled = false;
-
-        double now = 0.0;
-        const auto clock = [&now] { return (std::int64_t) std::llround (now * 1.0e9); };
-
-        test::FakeStages stages;
-        BlockProcessor processor (flags, stages, clock);
-        CaptureInput capture (flags, processor.getInputFifo(), clock);
-        processor.watchCapture (&capture);
-        processor.prepare (rate, deviceBlock);
+        test::SimulatedRoad road (rate, deviceBlock);
+        auto& now = road.now;
+        auto& processor = road.processor;
+        auto& capture = road.capture;
 
         std::vector<float> fragment (8 * captureFragment);
         juce::AudioBuffer<float> device (2, deviceBlock);

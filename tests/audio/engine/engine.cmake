@@ -6,6 +6,7 @@ ambiro_add_gtest(engine_tests LABELS engine
         ${CMAKE_CURRENT_LIST_DIR}/CaptureInputTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DriftTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SteeringAtRestTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/StallRecoveryTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OutputOpenerTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StreamResamplerTests.cpp
     LIBS ambiro_engine)
