@@ -5,6 +5,7 @@ ambiro_add_gtest(ui_toolkit_looks_tests LABELS looks
         ${CMAKE_CURRENT_LIST_DIR}/ButtonLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ComboSliderLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EmptyAreaLookTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LookStateTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LookThemeTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PushButtonLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TextLookTests.cpp
