@@ -234,6 +234,11 @@ void QuenorAlertIconLargeLNF::drawButtonBackground (juce::Graphics& g, juce::But
     g.drawText ("!", button.getLocalBounds(), juce::Justification::centredTop, false);
 }
 
+void QuenorAlertIconLNF::followTheme (int theme)
+{
+    applyQuenorAlertIconThemeColour (*this, theme);
+}
+
 void applyQuenorAlertIconThemeColour (QuenorAlertIconLNF& look, int theme)
 {
     if (theme == 0 || theme == 1)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/toolkit/LookDrawing.h"
+#include "ui/toolkit/PushButtonLNF.h"
+#include "ui/toolkit/ThemeFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,8 +10,6 @@
 
 namespace ambiro
 {
-
-class QuenorTertiaryButtonLNF;
 
 /** The look of every alert window (the default look-and-feel of the main
     component): the skin's view background (over grey1A where the picture is
@@ -19,7 +19,9 @@ class QuenorTertiaryButtonLNF;
     every other one as the tertiary pill. Also draws tooltips.
     Message thread only.
 */
-class QuenorAlertWindowLNF : public juce::LookAndFeel_V4
+class QuenorAlertWindowLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     QuenorAlertWindowLNF();
@@ -47,6 +49,7 @@ public:
         into the colour table. Other values change nothing.
     */
     void applyTheme (int theme);
+    void followTheme (int theme) override { applyTheme (theme); }
 
     /** The skin's current view background (it swaps it with the theme);
         asked at each draw, nothing drawn while it gives none.
@@ -73,6 +76,9 @@ class QuenorKeyMapAlertWindowLNF final : public QuenorAlertWindowLNF
 public:
     QuenorKeyMapAlertWindowLNF();
 
+    /** Keeps the colours it was made with whatever the theme. */
+    void followTheme (int) override { }
+
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                        juce::TextLayout&) override;
 
@@ -82,10 +88,14 @@ public:
 /** The "!" badge beside an item that needs attention (settings pages).
     Invisible until the theme gives it its colour.
 */
-class QuenorAlertIconLNF : public juce::LookAndFeel_V4
+class QuenorAlertIconLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     explicit QuenorAlertIconLNF (const juce::ValueTree& tree);
+
+    void followTheme (int theme) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override { }

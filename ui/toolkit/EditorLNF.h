@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/ThemeFollower.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambiro
@@ -11,7 +13,9 @@ namespace ambiro
     right-click menu with an accent border and highlight. The menu's face
     follows UILanguage. Message thread only.
 */
-class QuenorTextEditorLNF : public juce::LookAndFeel_V4
+class QuenorTextEditorLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     explicit QuenorTextEditorLNF (const juce::ValueTree& tree);
@@ -27,6 +31,7 @@ public:
         value enters them into the look's colour table.
     */
     void applyTheme (int theme);
+    void followTheme (int theme) override { applyTheme (theme); }
 
     juce::ValueTree tree;
     juce::Colour menuOutlineColour;

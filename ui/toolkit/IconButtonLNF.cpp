@@ -67,6 +67,16 @@ void QuenorHelpButtonLNF::applyTheme (int theme)
         icon = iconTheme1.get();
 }
 
+void QuenorHelpButtonLNF::followTheme (int theme)
+{
+    if (variant == Variant::smallHelp)
+        return;
+
+    applyTheme (theme);
+    if (theme == 0 || theme == 1)
+        accentColour = QuenorPalette::accent;
+}
+
 void QuenorHelpButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                 bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {

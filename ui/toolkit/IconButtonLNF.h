@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/toolkit/LookDrawing.h"
+#include "ui/toolkit/ThemeFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,10 +53,14 @@ private:
 /** The button that opens the Sonar window: a white Sonar mark, drawn only
     while the stored theme is 0 or 1.
 */
-class QuenorSonarButtonLNF final : public QuenorPictureButtonLNF
+class QuenorSonarButtonLNF final
+    : public QuenorPictureButtonLNF
+    , public ThemeFollower
 {
 public:
     QuenorSonarButtonLNF();
+
+    void followTheme (int newTheme) override { theme = newTheme; }
 
     std::unique_ptr<juce::Drawable> icon;
     /** The theme applyQuenorTheme stored last, whatever its value. */
@@ -69,10 +74,15 @@ private:
     with an accent ring while hovered or pressed. The support and small help
     looks are variants of it. Message thread only.
 */
-class QuenorHelpButtonLNF : public juce::LookAndFeel_V4
+class QuenorHelpButtonLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     QuenorHelpButtonLNF();
+
+    /** The theme's icon and, for 0 or 1, the accent ring; the small help keeps both. */
+    void followTheme (int theme) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool shouldDrawButtonAsHighlighted,
                                bool shouldDrawButtonAsDown) override;

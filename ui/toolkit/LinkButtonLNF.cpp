@@ -59,18 +59,27 @@ void QuenorBaseLinkButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButto
                       2, 0.0f);
 }
 
+void QuenorBaseLinkButtonLNF::followTheme (int theme)
+{
+    if (themeColour.has_value())
+        applyQuenorLinkButtonThemeColour (*this, *themeColour, theme);
+}
+
 QuenorPrimaryLinkButtonLNF::QuenorPrimaryLinkButtonLNF (const juce::ValueTree& t) : QuenorBaseLinkButtonLNF (t, 14.0f)
 {
+    themeColour = QuenorPalette::accent;
 }
 
 QuenorSecondaryLinkButtonLNF::QuenorSecondaryLinkButtonLNF (const juce::ValueTree& t)
     : QuenorBaseLinkButtonLNF (t, 14.0f)
 {
+    themeColour = QuenorPalette::accent;
 }
 
 QuenorTertiaryLinkButtonLNF::QuenorTertiaryLinkButtonLNF (const juce::ValueTree& t) : QuenorBaseLinkButtonLNF (t, 12.0f)
 {
     textColour = QuenorPalette::white;
+    themeColour = QuenorPalette::white;
 }
 
 QuenorTertiaryLinkButtonWithBackgroundLNF::QuenorTertiaryLinkButtonWithBackgroundLNF (const juce::ValueTree& t)
@@ -130,6 +139,11 @@ void QuenorTabNavButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton&
     g.setFont (font);
     g.setColour (colour);
     g.drawFittedText (button.getButtonText(), 0, 0, width, button.getHeight(), juce::Justification::topLeft, 1, 0.0f);
+}
+
+void QuenorTabNavButtonLNF::followTheme (int theme)
+{
+    applyQuenorTabNavButtonThemeColours (*this, theme);
 }
 
 void applyQuenorTabNavButtonThemeColours (QuenorTabNavButtonLNF& look, int theme)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/toolkit/ThemeFollower.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace ambiro
 {
@@ -11,7 +15,9 @@ namespace ambiro
     follows UILanguage. A link sized with getTextButtonWidthToFitText fits its
     caption with no margin. Message thread only.
 */
-class QuenorBaseLinkButtonLNF : public juce::LookAndFeel_V4
+class QuenorBaseLinkButtonLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override { }
@@ -20,11 +26,17 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
+    /** Gives the link its theme colour again, for theme 0 or 1, when it has one. */
+    void followTheme (int theme) override;
+
     juce::ValueTree tree;
     juce::Colour textColour;
 
 protected:
     QuenorBaseLinkButtonLNF (const juce::ValueTree& tree, float fontHeight);
+
+    /** The colour a theme switch gives the link; none for links that keep theirs. */
+    std::optional<juce::Colour> themeColour;
 
 private:
     const float fontHeight;
@@ -70,10 +82,14 @@ public:
     design's regular face at 18. A disabled tab is the page shown, drawn in
     selectedColour. Its font also serves the tray's pop-up menu.
 */
-class QuenorTabNavButtonLNF final : public juce::LookAndFeel_V4
+class QuenorTabNavButtonLNF final
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     explicit QuenorTabNavButtonLNF (const juce::ValueTree& tree);
+
+    void followTheme (int theme) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override { }
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;

@@ -42,6 +42,23 @@ void LookAndFeelSingletons::keep (std::type_index type, std::unique_ptr<juce::Lo
     getInstances().push_back ({ type, std::move (look) });
 }
 
+void LookAndFeelSingletons::forEach (const std::function<void (juce::LookAndFeel&)>& function)
+{
+    // By index, each step under the lock: the function may make a look, which
+    // grows the list.
+    for (size_t index = 0;; ++index)
+    {
+        juce::LookAndFeel* look = nullptr;
+        {
+            const std::lock_guard<std::recursive_mutex> guard (getLock());
+            if (index >= getInstances().size())
+                return;
+            look = getInstances()[index].look.get();
+        }
+        function (*look);
+    }
+}
+
 void LookAndFeelSingletons::destroyAll()
 {
     std::vector<Instance> doomed;

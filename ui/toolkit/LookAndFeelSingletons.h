@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <typeindex>
@@ -54,6 +55,11 @@ public:
     {
         return static_cast<Look*> (findByType (typeid (Look)));
     }
+
+    /** Calls the function on every instance, in the order of making; an
+        instance the function makes is visited too. Message thread only.
+    */
+    static void forEach (const std::function<void (juce::LookAndFeel&)>& function);
 
     /** Destroys every instance, newest first. Call it at shutdown on the message
         thread, once no component uses any of them any more and after

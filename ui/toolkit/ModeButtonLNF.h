@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/toolkit/IconGlyphs.h"
+#include "ui/toolkit/ThemeFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,7 +24,9 @@ enum class ListeningModeIcon
     disabled). Both themes' pictures are kept; the theme picks the set in
     use. No caption. Message thread only.
 */
-class QuenorModeButtonRoundLNF : public juce::LookAndFeel_V4
+class QuenorModeButtonRoundLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool shouldDrawButtonAsHighlighted,
@@ -32,6 +35,7 @@ public:
 
     /** Makes theme 0's or 1's pictures the ones in use; other values, and the theme already in use, change nothing. */
     void applyTheme (int theme);
+    void followTheme (int theme) override { applyTheme (theme); }
 
     const juce::Drawable* normalIcon = nullptr;
     const juce::Drawable* overIcon = nullptr;

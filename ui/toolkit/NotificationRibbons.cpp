@@ -23,29 +23,6 @@ juce::Path makeCrossShape()
     return cross;
 }
 
-/** Applies a key change on the message thread: at once there, else posted
-    with the value it had when written. A write made during shutdown to a
-    ribbon already gone is dropped.
-*/
-template <typename Ribbon>
-void applyOnMessageThread (const juce::Component::SafePointer<Ribbon>& ribbon, const juce::Identifier& key,
-                           const juce::var& value)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (auto* target = ribbon.getComponent())
-            target->applyKey (key, value);
-        return;
-    }
-
-    juce::MessageManager::callAsync (
-        [ribbon, key, value]
-        {
-            if (auto* target = ribbon.getComponent())
-                target->applyKey (key, value);
-        });
-}
-
 /** Moves the window that holds the component, as a press on a free area should. */
 void forwardToWindow (juce::Component& component, const juce::MouseEvent& e,
                       void (juce::Component::*operation) (const juce::MouseEvent&))
@@ -79,9 +56,34 @@ juce::Font getRibbonFont (const juce::ValueTree& tree)
     return getQuenorMediumFont (14.0f, getFontLanguage (tree));
 }
 
-RibbonLookAndFeel::RibbonLookAndFeel (const juce::ValueTree& t) : tree (t)
+RibbonLookAndFeel::RibbonLookAndFeel (const juce::ValueTree& t, ButtonShape s) : tree (t), shape (s)
 {
     setButtonTextColour (buttonTextColour);
+}
+
+void RibbonLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool over,
+                                              bool down)
+{
+    const auto bounds = button.getLocalBounds().toFloat();
+
+    if (shape == ButtonShape::outlined)
+    {
+        g.setColour (down ? buttonFillColour.darker (0.4f) : buttonFillColour);
+        g.fillRoundedRectangle (bounds, 1.0f);
+        g.setColour (buttonOutlineColour);
+        g.drawRoundedRectangle (bounds, 1.0f, 2.5f);
+        return;
+    }
+
+    // The framework's brighter: each channel moves towards 255 by 1/6 (over) or 2/7 (pressed).
+    auto fill = buttonFillColour;
+    if (down)
+        fill = fill.brighter (0.4f);
+    else if (over)
+        fill = fill.brighter (0.2f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (bounds, (float) button.getHeight() * 0.5f);
 }
 
 void RibbonLookAndFeel::setButtonTextColour (juce::Colour colour)
@@ -101,28 +103,60 @@ juce::Font RibbonLookAndFeel::getLabelFont (juce::Label& label)
     label.setColour (juce::Label::textColourId, headerTextColour);
     return labelFont.value_or (getRibbonFont (tree));
 }
+
+//==============================================================================
+RibbonComponent::RibbonComponent (const juce::String& componentName, RibbonLookAndFeel::ButtonShape shape)
+    : juce::Component (componentName), lnf (tree, shape), warningIcon (createWarningIcon())
+{
+    setLookAndFeel (&lnf);
+}
+
+RibbonComponent::~RibbonComponent()
+{
+    tree.removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void RibbonComponent::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& key)
+{
+    // At once on the message thread; else posted with the value it had when
+    // written. A write made during shutdown to a ribbon already gone is dropped.
+    const auto value = changed.getProperty (key);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        applyKey (key, value);
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [ribbon = self, key, value]
+        {
+            if (auto* target = ribbon.getComponent())
+                target->applyKey (key, value);
+        });
+}
+
+void RibbonComponent::mouseDown (const juce::MouseEvent& e)
+{
+    forwardToWindow (*this, e, &juce::Component::mouseDown);
+}
+
+void RibbonComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    forwardToWindow (*this, e, &juce::Component::mouseDrag);
+}
+
+void RibbonComponent::mouseUp (const juce::MouseEvent& e)
+{
+    forwardToWindow (*this, e, &juce::Component::mouseUp);
+}
 } // namespace RibbonParts
 
 //==============================================================================
-void NotificationRibbon::NotificationRibbonLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                                      const juce::Colour&, bool over, bool down)
+NotificationRibbon::NotificationRibbon (const juce::String& componentName)
+    : RibbonComponent (componentName, RibbonParts::RibbonLookAndFeel::ButtonShape::pill)
 {
-    // The framework's brighter: each channel moves towards 255 by 1/6 (over) or 2/7 (pressed).
-    auto fill = buttonFillColour;
-    if (down)
-        fill = fill.brighter (0.4f);
-    else if (over)
-        fill = fill.brighter (0.2f);
-
-    g.setColour (fill);
-    g.fillRoundedRectangle (button.getLocalBounds().toFloat(), (float) button.getHeight() * 0.5f);
-}
-
-NotificationRibbon::NotificationRibbon (const juce::String& componentName) : juce::Component (componentName)
-{
-    setLookAndFeel (&lnf);
-    warningIcon = RibbonParts::createWarningIcon();
-
     ribbonLabel.setJustificationType (juce::Justification::centred);
     ribbonLabel.setInterceptsMouseClicks (false, false);
 
@@ -144,23 +178,12 @@ NotificationRibbon::NotificationRibbon (const juce::String& componentName) : juc
     addAndMakeVisible (ribbonLabel);
 }
 
-NotificationRibbon::~NotificationRibbon()
-{
-    tree.removeListener (this);
-    setLookAndFeel (nullptr);
-}
-
 void NotificationRibbon::primeFromTree()
 {
     for (const auto& key : { Keys::TEMP_ribbonButtonColor, Keys::TEMP_ribbonButtonText,
                              Keys::TEMP_ribbonButtonTextColor, Keys::TEMP_ribbonColor, Keys::TEMP_ribbonHeaderText,
                              Keys::TEMP_ribbonHeaderTextColor, Keys::TEMP_ribbonShow })
         applyKey (key, tree.getProperty (key));
-}
-
-void NotificationRibbon::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& key)
-{
-    applyOnMessageThread (self, key, changed.getProperty (key));
 }
 
 void NotificationRibbon::applyKey (const juce::Identifier& key, const juce::var& value)
@@ -225,40 +248,10 @@ void NotificationRibbon::paint (juce::Graphics& g)
                                  juce::RectanglePlacement::centred, 1.0f);
 }
 
-void NotificationRibbon::mouseDown (const juce::MouseEvent& e)
-{
-    forwardToWindow (*this, e, &juce::Component::mouseDown);
-}
-
-void NotificationRibbon::mouseDrag (const juce::MouseEvent& e)
-{
-    forwardToWindow (*this, e, &juce::Component::mouseDrag);
-}
-
-void NotificationRibbon::mouseUp (const juce::MouseEvent& e)
-{
-    forwardToWindow (*this, e, &juce::Component::mouseUp);
-}
-
 //==============================================================================
-void NotificationRibbonInternal::NotificationRibbonInternalLNF::drawButtonBackground (juce::Graphics& g,
-                                                                                      juce::Button& button,
-                                                                                      const juce::Colour&, bool,
-                                                                                      bool down)
-{
-    const auto bounds = button.getLocalBounds().toFloat();
-    g.setColour (down ? buttonFillColour.darker (0.4f) : buttonFillColour);
-    g.fillRoundedRectangle (bounds, 1.0f);
-    g.setColour (buttonOutlineColour);
-    g.drawRoundedRectangle (bounds, 1.0f, 2.5f);
-}
-
 NotificationRibbonInternal::NotificationRibbonInternal (const juce::String& componentName)
-    : juce::Component (componentName)
+    : RibbonComponent (componentName, RibbonParts::RibbonLookAndFeel::ButtonShape::outlined)
 {
-    setLookAndFeel (&lnf);
-    warningIcon = RibbonParts::createWarningIcon();
-
     // Clicks on the ribbon's own area reach the view beneath; its buttons take theirs.
     setInterceptsMouseClicks (false, true);
 
@@ -277,12 +270,6 @@ NotificationRibbonInternal::NotificationRibbonInternal (const juce::String& comp
     addAndMakeVisible (ribbonLabel);
 }
 
-NotificationRibbonInternal::~NotificationRibbonInternal()
-{
-    tree.removeListener (this);
-    setLookAndFeel (nullptr);
-}
-
 void NotificationRibbonInternal::primeFromTree()
 {
     // The flags first: a button text goes to the button shown at that moment.
@@ -299,11 +286,6 @@ void NotificationRibbonInternal::primeFromTree()
     // No notice asked for yet: nothing to show.
     if (! tree.hasProperty (Keys::TEMP_internalRibbonShow))
         setVisible (false);
-}
-
-void NotificationRibbonInternal::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& key)
-{
-    applyOnMessageThread (self, key, changed.getProperty (key));
 }
 
 void NotificationRibbonInternal::applyKey (const juce::Identifier& key, const juce::var& value)
@@ -437,21 +419,6 @@ void NotificationRibbonInternal::paint (juce::Graphics& g)
     if (alertIconShown && warningIcon != nullptr)
         warningIcon->drawWithin (g, { 10.0f, (float) h * 0.5f - 10.0f, 20.0f, 20.0f },
                                  juce::RectanglePlacement::centred, 1.0f);
-}
-
-void NotificationRibbonInternal::mouseDown (const juce::MouseEvent& e)
-{
-    forwardToWindow (*this, e, &juce::Component::mouseDown);
-}
-
-void NotificationRibbonInternal::mouseDrag (const juce::MouseEvent& e)
-{
-    forwardToWindow (*this, e, &juce::Component::mouseDrag);
-}
-
-void NotificationRibbonInternal::mouseUp (const juce::MouseEvent& e)
-{
-    forwardToWindow (*this, e, &juce::Component::mouseUp);
 }
 
 } // namespace ambiro

@@ -28,19 +28,29 @@ std::unique_ptr<juce::Drawable> createWarningIcon();
 */
 juce::Font getRibbonFont (const juce::ValueTree& tree);
 
-/** What both ribbon looks hold: the colours their keys set and the fonts
-    (in the language of the ribbon's tree). Asking for the label font also
-    gives the label the header text colour.
+/** The look of both ribbons: the colours their keys set and the fonts (in
+    the language of the ribbon's tree). Asking for the label font also gives
+    the label the header text colour. The two ribbons differ only in how their
+    button is drawn.
 */
-class RibbonLookAndFeel : public juce::LookAndFeel_V4
+class RibbonLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
-    explicit RibbonLookAndFeel (const juce::ValueTree& tree);
+    enum class ButtonShape
+    {
+        /** A pill that brightens under the mouse and when pressed (the home ribbon). */
+        pill,
+        /** A square-cornered outlined button that darkens when pressed (the internal ribbon). */
+        outlined,
+    };
 
+    RibbonLookAndFeel (const juce::ValueTree& tree, ButtonShape shape);
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool over, bool down) override;
     juce::Font getTextButtonFont (juce::TextButton&, int) override;
     juce::Font getLabelFont (juce::Label&) override;
 
-    /** Sets the button text colour (and, for the internal ribbon, its outline). */
+    /** Sets the button text colour (and the outline of an outlined button). */
     void setButtonTextColour (juce::Colour colour);
 
     juce::Colour backgroundColour { 0xffffffff }, headerTextColour { 0xffff69b4 }, buttonFillColour { 0xfff0f8ff },
@@ -51,54 +61,68 @@ public:
 
 private:
     const juce::ValueTree& tree;
+    const ButtonShape shape;
 };
-} // namespace RibbonParts
 
-//==============================================================================
-/** The home screen's ribbon: the notice that the web service's status check
-    asked for, with one action button that opens the update page.
-
-    Driven by the TEMP_ribbon* keys. The owner sets `tree`, registers the ribbon
-    as its listener and calls primeFromTree. Key changes made on the message
-    thread apply at once; changes written on another thread are posted to it.
-    Everything else: message thread only.
+/** What both ribbons are: a component that follows keys of its tree (key
+    changes made on the message thread apply at once, changes written on
+    another thread are posted to it) and that moves its window when its free
+    area is dragged. Message thread only, but for the listener callback.
 */
-class NotificationRibbon final
+class RibbonComponent
     : public juce::Component
     , public juce::ValueTree::Listener
 {
 public:
     using CloseButton = RibbonParts::CloseButton;
 
-    /** Its pill button brightens under the mouse and when pressed. */
-    class NotificationRibbonLNF final : public RibbonParts::RibbonLookAndFeel
-    {
-    public:
-        using RibbonLookAndFeel::RibbonLookAndFeel;
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool over, bool down) override;
-    };
+    ~RibbonComponent() override;
 
+    /** Applies one key's value now; keys the ribbon does not watch are ignored.
+        Message thread only (valueTreePropertyChanged brings other threads' here).
+    */
+    virtual void applyKey (const juce::Identifier& key, const juce::var& value) = 0;
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    RibbonLookAndFeel& getRibbonLookAndFeel() noexcept { return lnf; }
+
+    juce::ValueTree tree;
+
+protected:
+    RibbonComponent (const juce::String& componentName, RibbonLookAndFeel::ButtonShape shape);
+
+    RibbonLookAndFeel lnf;
+    const std::unique_ptr<juce::Drawable> warningIcon;
+
+private:
+    const juce::Component::SafePointer<RibbonComponent> self { this };
+};
+} // namespace RibbonParts
+
+//==============================================================================
+/** The home screen's ribbon: the notice that the web service's status check
+    asked for, with one pill action button that opens the update page.
+
+    Driven by the TEMP_ribbon* keys. The owner sets `tree`, registers the ribbon
+    as its listener and calls primeFromTree. Threads as for RibbonComponent.
+*/
+class NotificationRibbon final : public RibbonParts::RibbonComponent
+{
+public:
     explicit NotificationRibbon (const juce::String& componentName);
-    ~NotificationRibbon() override;
 
     /** Applies the current value of every key the ribbon holds; the ribbon
         stays hidden while the tree has no show key.
     */
     void primeFromTree();
 
-    /** Applies one key's value now; keys the ribbon does not watch are ignored.
-        Message thread only (valueTreePropertyChanged brings other threads' here).
-    */
-    void applyKey (const juce::Identifier& key, const juce::var& value);
-
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void applyKey (const juce::Identifier& key, const juce::var& value) override;
     void resized() override;
     void paint (juce::Graphics&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-
-    juce::ValueTree tree;
 
     CloseButton closeButton;
     juce::TextButton actionButton { {}, {} };
@@ -107,13 +131,7 @@ public:
     float iconSize = 20.0f;
     float iconX = 0.0f;
 
-    NotificationRibbonLNF& getRibbonLookAndFeel() noexcept { return lnf; }
-
 private:
-    NotificationRibbonLNF lnf { tree };
-    std::unique_ptr<juce::Drawable> warningIcon;
-    const juce::Component::SafePointer<NotificationRibbon> self { this };
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NotificationRibbon)
 };
 
@@ -124,25 +142,13 @@ private:
     the three notification kinds.
 
     Its own area lets clicks through to the view beneath; its buttons take
-    them. Threads as for NotificationRibbon.
+    them; its button is square-cornered and outlined. Threads as for
+    RibbonComponent.
 */
-class NotificationRibbonInternal final
-    : public juce::Component
-    , public juce::ValueTree::Listener
+class NotificationRibbonInternal final : public RibbonParts::RibbonComponent
 {
 public:
-    using CloseButton = RibbonParts::CloseButton;
-
-    /** Its square-cornered outlined button darkens when pressed. */
-    class NotificationRibbonInternalLNF final : public RibbonParts::RibbonLookAndFeel
-    {
-    public:
-        using RibbonLookAndFeel::RibbonLookAndFeel;
-        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool over, bool down) override;
-    };
-
     explicit NotificationRibbonInternal (const juce::String& componentName);
-    ~NotificationRibbonInternal() override;
 
     /** Applies the current value of every key the ribbon watches: first the
         flags that say which parts show (so that a button text finds its
@@ -150,19 +156,9 @@ public:
     */
     void primeFromTree();
 
-    /** Applies one key's value now; keys the ribbon does not watch are ignored.
-        Message thread only (valueTreePropertyChanged brings other threads' here).
-    */
-    void applyKey (const juce::Identifier& key, const juce::var& value);
-
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void applyKey (const juce::Identifier& key, const juce::var& value) override;
     void resized() override;
     void paint (juce::Graphics&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-
-    juce::ValueTree tree;
 
     juce::TextButton urlButton { {}, {} }, changeViewStateButton { {}, {} };
     CloseButton closeButton;
@@ -179,14 +175,8 @@ public:
     int actionDestination = 1;
     juce::String actionUrl;
 
-    NotificationRibbonInternalLNF& getRibbonLookAndFeel() noexcept { return lnf; }
-
 private:
     int getBarHeight() const noexcept { return getHeight() >= 7 ? getHeight() - 6 : 0; }
-
-    NotificationRibbonInternalLNF lnf { tree };
-    std::unique_ptr<juce::Drawable> warningIcon;
-    const juce::Component::SafePointer<NotificationRibbonInternal> self { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NotificationRibbonInternal)
 };

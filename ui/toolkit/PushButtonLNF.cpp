@@ -5,6 +5,8 @@
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 
+#include <array>
+
 namespace ambiro
 {
 namespace
@@ -17,82 +19,74 @@ bool isKnownTheme (int theme)
     return theme == 0 || theme == 1;
 }
 
-// Colour sets, in field order: fill normal / over / down / on / disabled;
-// text normal / down / on / disabled; outline normal / over / down / on / disabled.
-using ColourSet = std::vector<juce::uint32>;
+using Face = QuenorFace;
+using Style = QuenorBaseButtonLNF::Style;
 
-const ColourSet primarySet { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0x66ffffff, //
-                             0xff50f8f1, 0x9950f8f1, 0xff000000, 0xff000000,             //
-                             0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-
-const ColourSet primaryFtuiSet { 0xff50f8f1, 0xff50f8f1, 0x9950f8f1, 0xff50f8f1, 0xff434343, //
-                                 0xff000000, 0xff000000, 0xff000000, 0xff000000,             //
-                                 0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-
-// The set-up primary's theme operation stops after the pressed outline.
-const ColourSet primaryFtuiThemeSet { 0xff50f8f1, 0xff50f8f1, 0x9950f8f1, 0xff50f8f1, 0xff434343, //
-                                      0xff000000, 0xff000000, 0xff000000, 0xff000000,             //
-                                      0x00000000, 0xff50f8f1, 0x9950f8f1 };
-
-const ColourSet secondarySet0 { 0xff000000, 0xff000000, 0xff000000, 0xff50f8f1, 0xff3b3b3b, //
-                                0xff50f8f1, 0x9950f8f1, 0xff000000, 0xff000000,             //
-                                0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-
-const ColourSet secondarySet1 { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0xff3b3b3b, //
-                                0xff50f8f1, 0x9950f8f1, 0xff000000, 0xff000000,             //
-                                0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-
-const ColourSet yellowSet0 { 0xff000000, 0xff000000, 0xff000000, 0xffffae00, 0xff3b3b3b, //
-                             0xffffae00, 0x99ffae00, 0xff000000, 0xff000000,             //
-                             0x00000000, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-
-const ColourSet yellowSet1 { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0xff3b3b3b, //
-                             0xffffae00, 0x99ffae00, 0xff000000, 0xff000000,             //
-                             0x00000000, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-
-const ColourSet backSet0 { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0xff3b3b3b, //
-                           0xff50f8f1, 0x9950f8f1, 0xff000000, 0xff000000,             //
-                           0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-
-const ColourSet backSet1 { 0xff000000, 0xff000000, 0xff000000, 0xff50f8f1, 0xff3b3b3b, //
-                           0xff50f8f1, 0x9950f8f1, 0xff000000, 0xff000000,             //
-                           0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-
-const ColourSet webStoreSet0 { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xffffae00, 0xff676767, //
-                               0xffffae00, 0x99ffae00, 0xff000000, 0xff000000,             //
-                               0x99ffae00, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-
-const ColourSet webStoreSet1 { 0xff000000, 0xff000000, 0x99000000, 0xffffae00, 0xff676767, //
-                               0xffffae00, 0x99ffae00, 0xff000000, 0xff000000,             //
-                               0x00000000, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-
-const ColourSet inAppMessageSet { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xffffae00, 0xff676767, //
-                                  0xffffae00, 0x99ffae00, 0xff000000, 0xff000000,             //
-                                  0x00ffffff, 0xffffae00, 0x99ffae00, 0x00ffffff, 0x00ffffff };
-
-const ColourSet ftuiWebStoreSet0 = webStoreSet0;
-
-const ColourSet ftuiWebStoreSet1 { 0xff000000, 0xff000000, 0x99000000, 0xffffae00, 0xff676767, //
-                                   0xffffae00, 0x99ffae00, 0xff000000, 0xff000000,             //
-                                   0x99ffae00, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-
-const ColourSet textEntrySet { 0xff000000, 0xff000000, 0xff000000, 0xff000000, 0xff000000, //
-                               0xffafafaf, 0x99afafaf, 0xff000000, 0xff000000,             //
-                               0xff3b3b3b, 0xff686868, 0x993b3b3b, 0x00000000, 0x00000000 };
-
-void applyThemeSets (QuenorBaseButtonLNF& look, int theme, const ColourSet& set0, const ColourSet& set1)
+/** A look that takes its role's colours at each theme switch. */
+Style themed (Face face, float height, ButtonRole role)
 {
-    if (theme == 0)
-        look.setColours (set0);
-    else if (theme == 1)
-        look.setColours (set1);
+    return { { face, height }, role, true, 2.0f, false };
 }
+
+/** A look that keeps the light colours of its role whatever the theme. */
+Style fixed (Face face, float height, ButtonRole role)
+{
+    return { { face, height }, role, false, 2.0f, false };
+}
+
+/** The store buttons: themed, and each switch sets their outline thickness again. */
+Style store (ButtonRole role)
+{
+    return { { Face::bold, 13.0f }, role, true, 2.0f, true };
+}
+
+Style thinOutline (Style style, float thickness)
+{
+    style.outlineThickness = thickness;
+    return style;
+}
+
+// One row a look, in PushButtonStyle order.
+const std::array<Style, 12> styles {
+    themed (Face::bold, 14.0f, ButtonRole::primary),                         // primary
+    themed (Face::medium, 16.0f, ButtonRole::setupPrimary),                  // setupPrimary
+    fixed (Face::medium, 13.0f, ButtonRole::setupPrimary),                   // settingsPrimary
+    themed (Face::medium, 13.0f, ButtonRole::secondary),                     // secondary
+    themed (Face::medium, 13.0f, ButtonRole::amberSecondary),                // amberSecondary
+    themed (Face::medium, 12.0f, ButtonRole::secondary),                     // tertiary
+    themed (Face::bold, 14.0f, ButtonRole::secondary),                       // largeTertiary
+    themed (Face::medium, 13.0f, ButtonRole::back),                          // back
+    store (ButtonRole::webStore),                                            // webStore
+    fixed (Face::regular, 9.0f, ButtonRole::inAppMessage),                   // inAppMessage
+    store (ButtonRole::setupWebStore),                                       // setupWebStore
+    thinOutline (fixed (Face::regular, 13.0f, ButtonRole::textEntry), 1.0f), // textEntry
+};
 } // namespace
 
-//==============================================================================
-QuenorBaseButtonLNF::QuenorBaseButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t, {}) { }
+const QuenorBaseButtonLNF::Style& getPushButtonStyle (PushButtonStyle row)
+{
+    return styles.at ((size_t) row);
+}
 
-QuenorBaseButtonLNF::QuenorBaseButtonLNF (const juce::ValueTree& t, CaptionFont c) : tree (t), caption (c) { }
+//==============================================================================
+QuenorBaseButtonLNF::QuenorBaseButtonLNF (const juce::ValueTree& t) : QuenorBaseButtonLNF (t, Style {}) { }
+
+QuenorBaseButtonLNF::QuenorBaseButtonLNF (const juce::ValueTree& t, const Style& s) : tree (t), style (s)
+{
+    outlineThickness = style.outlineThickness;
+    if (style.role.has_value())
+        setColours (*findButtonColours (*style.role, 0));
+}
+
+void QuenorBaseButtonLNF::setColours (const ButtonColours& colours)
+{
+    const auto& [fill, text, outline] = colours;
+    fillNormal = fill.normal, fillOver = fill.over, fillDown = fill.down, fillOn = fill.on,
+    fillDisabled = fill.disabled;
+    textNormal = text.normal, textDown = text.down, textOn = text.on, textDisabled = text.disabled;
+    outlineNormal = outline.normal, outlineOver = outline.over, outlineDown = outline.down, outlineOn = outline.on,
+    outlineDisabled = outline.disabled;
+}
 
 void QuenorBaseButtonLNF::setColours (const std::vector<juce::uint32>& argbInFieldOrder)
 {
@@ -107,6 +101,15 @@ void QuenorBaseButtonLNF::setColours (const std::vector<juce::uint32>& argbInFie
         if (index < std::size (fields))
             *fields[index++] = juce::Colour (argb);
     }
+}
+
+void QuenorBaseButtonLNF::followTheme (int theme)
+{
+    if (style.followsTheme && style.role.has_value())
+        applyQuenorButtonRoleColours (*this, *style.role, theme);
+
+    if (style.themeSetsThickness)
+        outlineThickness = style.outlineThickness;
 }
 
 void QuenorBaseButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -135,17 +138,7 @@ void QuenorBaseButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button&
 
 juce::Font QuenorBaseButtonLNF::getTextButtonFont (juce::TextButton&, int)
 {
-    switch (caption.face)
-    {
-        case CaptionFont::Face::regular:
-            return getQuenorRegularFont (caption.height, fixedLanguage);
-        case CaptionFont::Face::bold:
-            return getQuenorBoldFont (caption.height, fixedLanguage);
-        case CaptionFont::Face::medium:
-            break;
-    }
-
-    return getQuenorMediumFont (caption.height, fixedLanguage);
+    return getQuenorFont (style.caption.face, style.caption.height, fixedLanguage);
 }
 
 void QuenorBaseButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
@@ -160,86 +153,8 @@ void QuenorBaseButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButton& b
 }
 
 //==============================================================================
-QuenorPrimaryButtonLNF::QuenorPrimaryButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::bold, 14.0f })
-{
-    setColours (primarySet);
-}
-
-QuenorPrimaryButtonFTUILNF::QuenorPrimaryButtonFTUILNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 16.0f })
-{
-    setColours (primaryFtuiSet);
-}
-
-QuenorPrimaryButtonSettingsLNF::QuenorPrimaryButtonSettingsLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
-{
-    setColours (primaryFtuiSet);
-}
-
-QuenorSecondaryButtonLNF::QuenorSecondaryButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
-{
-    setColours (secondarySet0);
-}
-
-QuenorSecondaryButtonYellowLNF::QuenorSecondaryButtonYellowLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
-{
-    setColours (yellowSet0);
-}
-
-QuenorTertiaryButtonLNF::QuenorTertiaryButtonLNF (const juce::ValueTree& t)
-    : QuenorTertiaryButtonLNF (t, { CaptionFont::Face::medium, 12.0f })
-{
-}
-
-QuenorTertiaryButtonLNF::QuenorTertiaryButtonLNF (const juce::ValueTree& t, CaptionFont caption)
-    : QuenorBaseButtonLNF (t, caption)
-{
-    applyQuenorSecondaryButtonThemeColours (*this, 0);
-}
-
-QuenorTertiaryLargeFontButtonLNF::QuenorTertiaryLargeFontButtonLNF (const juce::ValueTree& t)
-    : QuenorTertiaryButtonLNF (t, { CaptionFont::Face::bold, 14.0f })
-{
-}
-
-QuenorBackButtonLNF::QuenorBackButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f })
-{
-    applyQuenorBackButtonThemeColours (*this, 0);
-}
-
-QuenorWebStoreButtonLNF::QuenorWebStoreButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::bold, 13.0f })
-{
-    applyQuenorWebStoreButtonThemeColours (*this, 0);
-}
-
-QuenorInAppMessageButtonLNF::QuenorInAppMessageButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::regular, 9.0f })
-{
-    setColours (inAppMessageSet);
-}
-
-QuenorFTUIWebStoreButtonLNF::QuenorFTUIWebStoreButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::bold, 13.0f })
-{
-    setColours (ftuiWebStoreSet0);
-}
-
-QuenorTextEntryButtonLNF::QuenorTextEntryButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::regular, 13.0f })
-{
-    setColours (textEntrySet);
-    outlineThickness = 1.0f;
-}
-
-//==============================================================================
 QuenorPersonalizeButtonLNF::QuenorPersonalizeButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 12.0f })
+    : QuenorBaseButtonLNF (t, Style { { QuenorFace::medium, 12.0f }, std::nullopt, false, 2.0f, false })
 {
     applyTheme (0);
 }
@@ -268,102 +183,72 @@ void QuenorPersonalizeButtonLNF::applyGenericHrtfDays (int days)
 }
 
 //==============================================================================
+void applyQuenorButtonRoleColours (QuenorBaseButtonLNF& look, ButtonRole role, int theme)
+{
+    if (const auto* colours = findButtonColours (role, theme))
+        look.setColours (*colours);
+}
+
 void applyQuenorPrimaryButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    applyThemeSets (look, theme, primarySet, primarySet);
+    applyQuenorButtonRoleColours (look, ButtonRole::primary, theme);
 }
 
 void applyQuenorPrimaryButtonFTUIThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    applyThemeSets (look, theme, primaryFtuiThemeSet, primaryFtuiThemeSet);
+    applyQuenorButtonRoleColours (look, ButtonRole::setupPrimary, theme);
 }
 
 void applyQuenorSecondaryButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    applyThemeSets (look, theme, secondarySet0, secondarySet1);
+    applyQuenorButtonRoleColours (look, ButtonRole::secondary, theme);
 }
 
 void applyQuenorSecondaryButtonYellowThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    applyThemeSets (look, theme, yellowSet0, yellowSet1);
+    applyQuenorButtonRoleColours (look, ButtonRole::amberSecondary, theme);
 }
 
 void applyQuenorBackButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    applyThemeSets (look, theme, backSet0, backSet1);
+    applyQuenorButtonRoleColours (look, ButtonRole::back, theme);
 }
 
 void applyQuenorWebStoreButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    applyThemeSets (look, theme, webStoreSet0, webStoreSet1);
+    applyQuenorButtonRoleColours (look, ButtonRole::webStore, theme);
     look.outlineThickness = 2.0f;
 }
 
 void applyQuenorFTUIWebStoreButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    applyThemeSets (look, theme, ftuiWebStoreSet0, ftuiWebStoreSet1);
+    applyQuenorButtonRoleColours (look, ButtonRole::setupWebStore, theme);
     look.outlineThickness = 2.0f;
 }
 
 //==============================================================================
-QuenorPrimaryButtonLNF* getQuenorPrimaryButtonLNF (const juce::ValueTree& tree)
+namespace
 {
-    return &LookAndFeelSingletons::get<QuenorPrimaryButtonLNF> (tree);
+template <typename Look>
+Look* made (const juce::ValueTree& tree)
+{
+    return &LookAndFeelSingletons::get<Look> (tree);
 }
+} // namespace
 
-QuenorPrimaryButtonFTUILNF* getQuenorPrimaryButtonFTUILNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorPrimaryButtonFTUILNF> (tree);
-}
-
-QuenorPrimaryButtonSettingsLNF* getQuenorPrimaryButtonSettingsLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorPrimaryButtonSettingsLNF> (tree);
-}
-
-QuenorSecondaryButtonLNF* getQuenorSecondaryButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorSecondaryButtonLNF> (tree);
-}
-
-QuenorTertiaryButtonLNF* getQuenorTertiaryButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorTertiaryButtonLNF> (tree);
-}
-
-QuenorTertiaryLargeFontButtonLNF* getQuenorTertiaryLargeFontButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorTertiaryLargeFontButtonLNF> (tree);
-}
-
-QuenorBackButtonLNF* getQuenorBackButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorBackButtonLNF> (tree);
-}
-
-QuenorWebStoreButtonLNF* getQuenorWebStoreButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorWebStoreButtonLNF> (tree);
-}
-
-QuenorInAppMessageButtonLNF* getQuenorInAppMessageButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorInAppMessageButtonLNF> (tree);
-}
-
-QuenorFTUIWebStoreButtonLNF* getQuenorFTUIWebStoreButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorFTUIWebStoreButtonLNF> (tree);
-}
-
-QuenorPersonalizeButtonLNF* getQuenorPersonalizeButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorPersonalizeButtonLNF> (tree);
-}
-
-QuenorTextEntryButtonLNF* getQuenorTextEntryButtonLNF (const juce::ValueTree& tree)
-{
-    return &LookAndFeelSingletons::get<QuenorTextEntryButtonLNF> (tree);
-}
+// clang-format off
+QuenorPrimaryButtonLNF* getQuenorPrimaryButtonLNF (const juce::ValueTree& t) { return made<QuenorPrimaryButtonLNF> (t); }
+QuenorPrimaryButtonFTUILNF* getQuenorPrimaryButtonFTUILNF (const juce::ValueTree& t) { return made<QuenorPrimaryButtonFTUILNF> (t); }
+QuenorPrimaryButtonSettingsLNF* getQuenorPrimaryButtonSettingsLNF (const juce::ValueTree& t) { return made<QuenorPrimaryButtonSettingsLNF> (t); }
+QuenorSecondaryButtonLNF* getQuenorSecondaryButtonLNF (const juce::ValueTree& t) { return made<QuenorSecondaryButtonLNF> (t); }
+QuenorTertiaryButtonLNF* getQuenorTertiaryButtonLNF (const juce::ValueTree& t) { return made<QuenorTertiaryButtonLNF> (t); }
+QuenorTertiaryLargeFontButtonLNF* getQuenorTertiaryLargeFontButtonLNF (const juce::ValueTree& t) { return made<QuenorTertiaryLargeFontButtonLNF> (t); }
+QuenorBackButtonLNF* getQuenorBackButtonLNF (const juce::ValueTree& t) { return made<QuenorBackButtonLNF> (t); }
+QuenorWebStoreButtonLNF* getQuenorWebStoreButtonLNF (const juce::ValueTree& t) { return made<QuenorWebStoreButtonLNF> (t); }
+QuenorInAppMessageButtonLNF* getQuenorInAppMessageButtonLNF (const juce::ValueTree& t) { return made<QuenorInAppMessageButtonLNF> (t); }
+QuenorFTUIWebStoreButtonLNF* getQuenorFTUIWebStoreButtonLNF (const juce::ValueTree& t) { return made<QuenorFTUIWebStoreButtonLNF> (t); }
+QuenorPersonalizeButtonLNF* getQuenorPersonalizeButtonLNF (const juce::ValueTree& t) { return made<QuenorPersonalizeButtonLNF> (t); }
+QuenorTextEntryButtonLNF* getQuenorTextEntryButtonLNF (const juce::ValueTree& t) { return made<QuenorTextEntryButtonLNF> (t); }
+// clang-format on
 
 } // namespace ambiro

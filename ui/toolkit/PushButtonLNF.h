@@ -1,7 +1,12 @@
 #pragma once
 
+#include "ui/toolkit/QuenorColourScheme.h"
+#include "ui/toolkit/QuenorFonts.h"
+#include "ui/toolkit/ThemeFollower.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 namespace ambiro
@@ -15,30 +20,40 @@ namespace ambiro
     toggled on, then hovered, then normal; for the caption, disabled, then
     toggled on, then pressed, then normal (hovering does not change it).
 
-    Every colour starts transparent; each derived look sets its own table
-    and names its caption's face. Captions keep the Latin design's faces in
-    every language. Message thread only (the colour fields are read at each
-    draw).
+    Each look of the family is this class configured by a Style row: its
+    caption face and its colour role, whose light colours it starts in. A
+    look made without a row starts transparent with the medium face at 12.
+    Captions keep the Latin design's faces in every language. Message thread
+    only (the colour fields are read at each draw).
 */
-class QuenorBaseButtonLNF : public juce::LookAndFeel_V4
+class QuenorBaseButtonLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     /** A caption face of the skin's: which of its fonts, at which height. */
     struct CaptionFont
     {
-        enum class Face
-        {
-            regular,
-            medium,
-            bold,
-        };
-
-        Face face = Face::medium;
+        QuenorFace face = QuenorFace::medium;
         float height = 12.0f;
     };
 
-    /** With the family's default caption, medium at 12. */
+    /** What sets one look of the family apart. */
+    struct Style
+    {
+        CaptionFont caption;
+        /** The colour role: the look starts in its light colours. */
+        std::optional<ButtonRole> role;
+        /** Whether a theme switch gives the look its role's colours of that theme. */
+        bool followsTheme = false;
+        float outlineThickness = 2.0f;
+        /** Whether a theme switch (of any value) sets the outline thickness again. */
+        bool themeSetsThickness = false;
+    };
+
+    /** With the family's default caption, medium at 12, and every colour transparent. */
     explicit QuenorBaseButtonLNF (const juce::ValueTree& tree);
+    QuenorBaseButtonLNF (const juce::ValueTree& tree, const Style& style);
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -46,10 +61,16 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
+    /** Sets every colour field from the state sets. */
+    void setColours (const ButtonColours& colours);
+
     /** Sets the colour fields in their declared order (fills, texts,
         outlines), as many as there are values; the rest stay as they are.
     */
     void setColours (const std::vector<juce::uint32>& argbInFieldOrder);
+
+    /** The role's colours of theme 0 or 1, when the style follows the theme. */
+    void followTheme (int theme) override;
 
     juce::Colour fillNormal, fillOver, fillDown, fillOn, fillDisabled;
     juce::Colour textNormal, textDown, textOn, textDisabled;
@@ -59,86 +80,54 @@ public:
     /** The state tree; kept for the family's views, not read by the drawing. */
     juce::ValueTree tree;
 
-protected:
-    QuenorBaseButtonLNF (const juce::ValueTree& tree, CaptionFont caption);
-
 private:
-    const CaptionFont caption;
+    const Style style;
 };
 
-/** Alert-window buttons and the users settings page: accent caption on grey. */
-class QuenorPrimaryButtonLNF : public QuenorBaseButtonLNF
+/** The rows of the push-button family, one a look. */
+enum class PushButtonStyle
+{
+    primary,         // alert-window buttons and the users settings page: accent caption on grey
+    setupPrimary,    // first-time setup and audio settings: black caption on an accent pill
+    settingsPrimary, // as the set-up primary, with a smaller face and no theme
+    secondary,
+    amberSecondary, // made by applyQuenorTheme
+    tertiary,
+    largeTertiary,
+    back,
+    webStore, // the store buttons of the settings pages: amber caption and outline
+    inAppMessage,
+    setupWebStore,
+    textEntry, // the general settings page's text-entry style buttons: grey caption on black, thin outline
+};
+
+/** The row of the look. Constant table: any thread. */
+const QuenorBaseButtonLNF::Style& getPushButtonStyle (PushButtonStyle);
+
+/** One look of the family: a distinct type per row, so that each has its own
+    process-wide instance.
+*/
+template <PushButtonStyle rowId>
+class QuenorPushButtonLNF final : public QuenorBaseButtonLNF
 {
 public:
-    explicit QuenorPrimaryButtonLNF (const juce::ValueTree& tree);
+    explicit QuenorPushButtonLNF (const juce::ValueTree& tree) : QuenorBaseButtonLNF (tree, getPushButtonStyle (rowId))
+    {
+    }
 };
 
-/** First-time setup and audio settings: black caption on an accent pill. */
-class QuenorPrimaryButtonFTUILNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorPrimaryButtonFTUILNF (const juce::ValueTree& tree);
-};
-
-/** As the first-time setup primary, with a smaller face and no theme operation. */
-class QuenorPrimaryButtonSettingsLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorPrimaryButtonSettingsLNF (const juce::ValueTree& tree);
-};
-
-class QuenorSecondaryButtonLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorSecondaryButtonLNF (const juce::ValueTree& tree);
-};
-
-/** The amber variant of the secondary look; made by applyQuenorTheme. */
-class QuenorSecondaryButtonYellowLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorSecondaryButtonYellowLNF (const juce::ValueTree& tree);
-};
-
-class QuenorTertiaryButtonLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorTertiaryButtonLNF (const juce::ValueTree& tree);
-
-protected:
-    QuenorTertiaryButtonLNF (const juce::ValueTree& tree, CaptionFont caption);
-};
-
-class QuenorTertiaryLargeFontButtonLNF : public QuenorTertiaryButtonLNF
-{
-public:
-    explicit QuenorTertiaryLargeFontButtonLNF (const juce::ValueTree& tree);
-};
-
-class QuenorBackButtonLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorBackButtonLNF (const juce::ValueTree& tree);
-};
-
-/** The store buttons of the settings pages: amber caption and outline. */
-class QuenorWebStoreButtonLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorWebStoreButtonLNF (const juce::ValueTree& tree);
-};
-
-class QuenorInAppMessageButtonLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorInAppMessageButtonLNF (const juce::ValueTree& tree);
-};
-
-class QuenorFTUIWebStoreButtonLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorFTUIWebStoreButtonLNF (const juce::ValueTree& tree);
-};
+using QuenorPrimaryButtonLNF = QuenorPushButtonLNF<PushButtonStyle::primary>;
+using QuenorPrimaryButtonFTUILNF = QuenorPushButtonLNF<PushButtonStyle::setupPrimary>;
+using QuenorPrimaryButtonSettingsLNF = QuenorPushButtonLNF<PushButtonStyle::settingsPrimary>;
+using QuenorSecondaryButtonLNF = QuenorPushButtonLNF<PushButtonStyle::secondary>;
+using QuenorSecondaryButtonYellowLNF = QuenorPushButtonLNF<PushButtonStyle::amberSecondary>;
+using QuenorTertiaryButtonLNF = QuenorPushButtonLNF<PushButtonStyle::tertiary>;
+using QuenorTertiaryLargeFontButtonLNF = QuenorPushButtonLNF<PushButtonStyle::largeTertiary>;
+using QuenorBackButtonLNF = QuenorPushButtonLNF<PushButtonStyle::back>;
+using QuenorWebStoreButtonLNF = QuenorPushButtonLNF<PushButtonStyle::webStore>;
+using QuenorInAppMessageButtonLNF = QuenorPushButtonLNF<PushButtonStyle::inAppMessage>;
+using QuenorFTUIWebStoreButtonLNF = QuenorPushButtonLNF<PushButtonStyle::setupWebStore>;
+using QuenorTextEntryButtonLNF = QuenorPushButtonLNF<PushButtonStyle::textEntry>;
 
 /** The home screen's personalise button: a yellow pill whose hue moves a
     little each day the generic HRTF is in use, stopping after a week.
@@ -152,6 +141,7 @@ public:
         makes every caption white. Other values change no colour.
     */
     void applyTheme (int newTheme);
+    void followTheme (int newTheme) override { applyTheme (newTheme); }
 
     /** Sets hueShift for the number of days on the generic HRTF (the state
         key GenericHRTFdayCounter) and re-applies the stored theme.
@@ -165,16 +155,13 @@ public:
     int theme = 0;
 };
 
-/** The general settings page's text-entry style buttons: grey caption on black, thin outline. */
-class QuenorTextEntryButtonLNF : public QuenorBaseButtonLNF
-{
-public:
-    explicit QuenorTextEntryButtonLNF (const juce::ValueTree& tree);
-};
+/** Gives any look of the family a role's colours of theme 0 or 1; other
+    values change nothing. Message thread only.
+*/
+void applyQuenorButtonRoleColours (QuenorBaseButtonLNF&, ButtonRole role, int theme);
 
-/** Theme operations: each acts on theme 0 or 1 and leaves the colours as
-    they are for any other value (the web-store ones still set the outline
-    thickness). Message thread only.
+/** The theme operations by the looks' names (the web-store ones also set the
+    outline thickness, whatever the value). Message thread only.
 */
 void applyQuenorPrimaryButtonThemeColours (QuenorBaseButtonLNF&, int theme);
 void applyQuenorPrimaryButtonFTUIThemeColours (QuenorBaseButtonLNF&, int theme);

@@ -44,6 +44,23 @@ juce::Font getQuenorTagLineFont (float height, int language)
     return makeFont (pick (language, TypefaceSlot::titilliumRegular, TypefaceSlot::fjallaOne), height);
 }
 
+juce::Font getQuenorFont (QuenorFace face, float height, int language)
+{
+    switch (face)
+    {
+        case QuenorFace::medium:
+            return getQuenorMediumFont (height, language);
+        case QuenorFace::bold:
+            return getQuenorBoldFont (height, language);
+        case QuenorFace::tagLine:
+            return getQuenorTagLineFont (height, language);
+        case QuenorFace::regular:
+            break;
+    }
+
+    return getQuenorRegularFont (height, language);
+}
+
 int getFontLanguage (const juce::ValueTree& tree)
 {
     return tree.getProperty (StateKeys::UILanguage, UILanguages::english);

@@ -16,6 +16,18 @@ juce::Font getQuenorMediumFont (float height, int language);
 juce::Font getQuenorBoldFont (float height, int language);
 juce::Font getQuenorTagLineFont (float height, int language);
 
+/** The skin's faces, as the looks name them. */
+enum class QuenorFace
+{
+    regular,
+    medium,
+    bold,
+    tagLine,
+};
+
+/** The face's font, as the getter of that face gives it. */
+juce::Font getQuenorFont (QuenorFace face, float height, int language);
+
 /** UILanguage as the fonts read it: 1 when the key is absent. */
 int getFontLanguage (const juce::ValueTree& tree);
 

@@ -23,6 +23,7 @@ inline const juce::Colour grey3B { 0xff3b3b3b };
 inline const juce::Colour grey43 { 0xff434343 };
 inline const juce::Colour grey55 { 0xff555555 };
 inline const juce::Colour grey67 { 0xff676767 };
+inline const juce::Colour grey68 { 0xff686868 };
 inline const juce::Colour grey80 { 0xff808080 };
 inline const juce::Colour grey97 { 0xff979797 };
 inline const juce::Colour grey99 { 0xff999999 };

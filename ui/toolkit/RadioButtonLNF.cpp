@@ -8,9 +8,9 @@ namespace ambiro
 {
 
 QuenorRadioButtonLNF::QuenorRadioButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseButtonLNF (t, { CaptionFont::Face::medium, 13.0f }), selectedOutline (QuenorPalette::transparentBlack)
+    : QuenorBaseButtonLNF (t, Style { { QuenorFace::medium, 13.0f }, ButtonRole::radio, true, 2.0f, false })
+    , selectedOutline (QuenorPalette::transparentBlack)
 {
-    applyQuenorRadioButtonThemeColours (*this, 0);
 }
 
 void QuenorRadioButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -42,14 +42,7 @@ void QuenorRadioButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button
 
 void applyQuenorRadioButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
 {
-    if (theme == 0)
-        look.setColours ({ 0xff000000, 0xff000000, 0xff000000, 0xff50f8f1, 0xff676767, //
-                           0xff50f8f1, 0x9950f8f1, 0xff000000, 0xff000000,             //
-                           0x00000000, 0xff50f8f1, 0x9950f8f1 });
-    else if (theme == 1)
-        look.setColours ({ 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0xff3b3b3b, //
-                           0xff50f8f1, 0x9950f8f1, 0xff000000, 0xff000000,             //
-                           0x00000000, 0xff50f8f1, 0x9950f8f1 });
+    applyQuenorButtonRoleColours (look, ButtonRole::radio, theme);
 }
 
 QuenorRadioButtonLNF* getQuenorRadioButtonLNF (const juce::ValueTree& tree)

@@ -22,9 +22,7 @@ public:
     juce::Colour selectedOutline;
 };
 
-/** Sets the radio colours of theme 0 or 1 (fills, texts and the normal,
-    hovered and pressed outlines); other values change nothing.
-*/
+/** Sets the radio colours of theme 0 or 1; other values change nothing. */
 void applyQuenorRadioButtonThemeColours (QuenorBaseButtonLNF&, int theme);
 
 QuenorRadioButtonLNF* getQuenorRadioButtonLNF (const juce::ValueTree& tree);

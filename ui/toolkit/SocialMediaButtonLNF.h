@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/toolkit/IconGlyphs.h"
+#include "ui/toolkit/ThemeFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,9 +53,13 @@ struct TwitchButtonLNF final : SocialMediaButtonBaseLNF
 /** The skin Quenor's family: as the driver skin's, drawn only while the
     stored theme is 0 or 1.
 */
-class QuenorSocialMediaButtonBaseLNF : public juce::LookAndFeel_V4
+class QuenorSocialMediaButtonBaseLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
+    void followTheme (int newTheme) override { theme = newTheme; }
+
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool shouldDrawButtonAsHighlighted,
                                bool shouldDrawButtonAsDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override { }

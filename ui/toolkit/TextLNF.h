@@ -1,102 +1,78 @@
 #pragma once
 
+#include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/QuenorTypeStyles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambiro
 {
 
-/** A label look: one face, size and text colour. The face follows the state
+/** A label look: one row of the type-style table. The face follows the state
     key UILanguage, read through the tree at each draw, so a language change
-    shows at the next repaint. The text is drawn in the class's colour
+    shows at the next repaint. The text is drawn in the style's colour
     whatever colour the label was given; the label's own colours are left
     untouched (drawing never changes a component). Message thread only.
 */
 class QuenorTextLNF : public juce::LookAndFeel_V4
 {
 public:
-    enum class Face
-    {
-        regular,
-        medium,
-        bold,
-        tagLine,
-    };
-
-    QuenorTextLNF (const juce::ValueTree& tree, Face face, float height, juce::Colour textColour);
+    QuenorTextLNF (const juce::ValueTree& tree, const TypeStyle& style);
 
     juce::Font getLabelFont (juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
     /** The colour the label's text is drawn in. */
-    juce::Colour getTextColour() const { return textColour; }
+    juce::Colour getTextColour() const { return style.colour; }
 
     juce::ValueTree tree;
 
 private:
-    const Face face;
-    const float height;
-    const juce::Colour textColour;
+    const TypeStyle style;
 };
 
-// The eleven label looks. Each is a process-wide instance made by its getter.
-struct QuenorTextLNFReg9 final : QuenorTextLNF
+/** One label look: a distinct type per style, so that each has its own process-wide instance. */
+template <TextStyle rowId>
+class QuenorStyledTextLNF final : public QuenorTextLNF
 {
-    explicit QuenorTextLNFReg9 (const juce::ValueTree&);
-};
-struct QuenorTextLNFReg14 final : QuenorTextLNF
-{
-    explicit QuenorTextLNFReg14 (const juce::ValueTree&);
-};
-struct QuenorTextLNFReg14grey final : QuenorTextLNF
-{
-    explicit QuenorTextLNFReg14grey (const juce::ValueTree&);
-};
-struct QuenorTextLNFReg14blue final : QuenorTextLNF
-{
-    explicit QuenorTextLNFReg14blue (const juce::ValueTree&);
-};
-struct QuenorTextLNFReg16 final : QuenorTextLNF
-{
-    explicit QuenorTextLNFReg16 (const juce::ValueTree&);
-};
-struct QuenorTextLNFReg20 final : QuenorTextLNF
-{
-    explicit QuenorTextLNFReg20 (const juce::ValueTree&);
-};
-struct QuenorTextLNFMed16 final : QuenorTextLNF
-{
-    explicit QuenorTextLNFMed16 (const juce::ValueTree&);
-};
-struct QuenorTextLNFMed26 final : QuenorTextLNF
-{
-    explicit QuenorTextLNFMed26 (const juce::ValueTree&);
-};
-struct QuenorTextLNFBold18 final : QuenorTextLNF
-{
-    explicit QuenorTextLNFBold18 (const juce::ValueTree&);
-};
-struct QuenorTextLNFBold28 final : QuenorTextLNF
-{
-    explicit QuenorTextLNFBold28 (const juce::ValueTree&);
-};
-/** The welcome page's tag line: the display face at 42 in the accent. */
-struct QuenorTextLNFTagLine final : QuenorTextLNF
-{
-    explicit QuenorTextLNFTagLine (const juce::ValueTree&);
+public:
+    explicit QuenorStyledTextLNF (const juce::ValueTree& t) : QuenorTextLNF (t, getTypeStyle (rowId)) { }
 };
 
-/** The process-wide instances, made on first use with the given tree. Message thread. */
-QuenorTextLNFReg9* getQuenorTextLNFReg9 (const juce::ValueTree& tree);
-QuenorTextLNFReg14* getQuenorTextLNFReg14 (const juce::ValueTree& tree);
-QuenorTextLNFReg14grey* getQuenorTextLNFReg14grey (const juce::ValueTree& tree);
-QuenorTextLNFReg14blue* getQuenorTextLNFReg14blue (const juce::ValueTree& tree);
-QuenorTextLNFReg16* getQuenorTextLNFReg16 (const juce::ValueTree& tree);
-QuenorTextLNFReg20* getQuenorTextLNFReg20 (const juce::ValueTree& tree);
-QuenorTextLNFMed16* getQuenorTextLNFMed16 (const juce::ValueTree& tree);
-QuenorTextLNFMed26* getQuenorTextLNFMed26 (const juce::ValueTree& tree);
-QuenorTextLNFBold18* getQuenorTextLNFBold18 (const juce::ValueTree& tree);
-QuenorTextLNFBold28* getQuenorTextLNFBold28 (const juce::ValueTree& tree);
+// The eleven label looks, by the names the screens use.
+using QuenorTextLNFReg9 = QuenorStyledTextLNF<TextStyle::reg9>;
+using QuenorTextLNFReg14 = QuenorStyledTextLNF<TextStyle::reg14>;
+using QuenorTextLNFReg14grey = QuenorStyledTextLNF<TextStyle::reg14grey>;
+using QuenorTextLNFReg14blue = QuenorStyledTextLNF<TextStyle::reg14blue>;
+using QuenorTextLNFReg16 = QuenorStyledTextLNF<TextStyle::reg16>;
+using QuenorTextLNFReg20 = QuenorStyledTextLNF<TextStyle::reg20>;
+using QuenorTextLNFMed16 = QuenorStyledTextLNF<TextStyle::med16>;
+using QuenorTextLNFMed26 = QuenorStyledTextLNF<TextStyle::med26>;
+using QuenorTextLNFBold18 = QuenorStyledTextLNF<TextStyle::bold18>;
+using QuenorTextLNFBold28 = QuenorStyledTextLNF<TextStyle::bold28>;
+using QuenorTextLNFTagLine = QuenorStyledTextLNF<TextStyle::tagLine>;
+
+/** The process-wide instance of a style's look, made on first use with the given tree. Message thread. */
+template <TextStyle rowId>
+QuenorStyledTextLNF<rowId>* getQuenorStyledTextLNF (const juce::ValueTree& tree)
+{
+    return &LookAndFeelSingletons::get<QuenorStyledTextLNF<rowId>> (tree);
+}
+
+// The getters by the names the screens use. Message thread.
+// clang-format off
+inline QuenorTextLNFReg9* getQuenorTextLNFReg9 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::reg9> (t); }
+inline QuenorTextLNFReg14* getQuenorTextLNFReg14 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::reg14> (t); }
+inline QuenorTextLNFReg14grey* getQuenorTextLNFReg14grey (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::reg14grey> (t); }
+inline QuenorTextLNFReg14blue* getQuenorTextLNFReg14blue (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::reg14blue> (t); }
+inline QuenorTextLNFReg16* getQuenorTextLNFReg16 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::reg16> (t); }
+inline QuenorTextLNFReg20* getQuenorTextLNFReg20 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::reg20> (t); }
+inline QuenorTextLNFMed16* getQuenorTextLNFMed16 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::med16> (t); }
+inline QuenorTextLNFMed26* getQuenorTextLNFMed26 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::med26> (t); }
+inline QuenorTextLNFBold18* getQuenorTextLNFBold18 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::bold18> (t); }
+inline QuenorTextLNFBold28* getQuenorTextLNFBold28 (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::bold28> (t); }
 /** Made by the welcome page on its first construction. */
-QuenorTextLNFTagLine* getQuenorTextLNFTagLine (const juce::ValueTree& tree);
+inline QuenorTextLNFTagLine* getQuenorTextLNFTagLine (const juce::ValueTree& t) { return getQuenorStyledTextLNF<TextStyle::tagLine> (t); }
+// clang-format on
 
 } // namespace ambiro

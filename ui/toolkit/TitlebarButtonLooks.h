@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/ThemeFollower.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambiro
@@ -46,7 +48,9 @@ public:
 /** The Quenor title-bar button look: the glyph only, darker while hovered;
     no background in any state. Message thread only.
 */
-class QuenorTitlebarButtonBaseLNF : public juce::LookAndFeel_V4
+class QuenorTitlebarButtonBaseLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
@@ -58,6 +62,7 @@ public:
 
     /** Sets the colours of the theme (0 or 1; other values change nothing). */
     virtual void applyTheme (int theme);
+    void followTheme (int theme) override { applyTheme (theme); }
 
     juce::Colour glyphColour;
     juce::Path glyph;

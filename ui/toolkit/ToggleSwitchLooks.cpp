@@ -222,6 +222,21 @@ void applyQuenorHeadTrackingButtonThemeColours (QuenorHeadTrackingButtonLNF& loo
         look.captionColour = QuenorPalette::white;
 }
 
+void QuenorHeadTrackingButtonLNF::followTheme (int theme)
+{
+    applyQuenorHeadTrackingButtonThemeColours (*this, theme);
+}
+
+void QuenorToggleSwitchMainLNF::followTheme (int theme)
+{
+    applyQuenorToggleSwitchMainThemeColours (*this, theme);
+}
+
+void QuenorBaseToggleSwitchRightLNF::followTheme (int theme)
+{
+    applyQuenorToggleSwitchRightThemeColours (*this, theme);
+}
+
 //==============================================================================
 QuenorHeadTrackingButtonLNF* getQuenorHeadTrackingButtonLNF (const juce::ValueTree& tree)
 {

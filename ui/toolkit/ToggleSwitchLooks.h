@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/ThemeFollower.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambiro
@@ -10,10 +12,14 @@ namespace ambiro
     upper-cased captions (the texts of two labels of the home view) near the
     bottom. Message thread only.
 */
-class QuenorHeadTrackingButtonLNF final : public juce::LookAndFeel_V4
+class QuenorHeadTrackingButtonLNF final
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     explicit QuenorHeadTrackingButtonLNF (const juce::ValueTree& tree);
+
+    void followTheme (int theme) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool isMouseOverButton,
                                bool isButtonDown) override;
@@ -30,10 +36,14 @@ public:
     pill whose knob slides (the position of an AnimatedTextButton). The caption
     follows UILanguage. Message thread only.
 */
-class QuenorToggleSwitchMainLNF final : public juce::LookAndFeel_V4
+class QuenorToggleSwitchMainLNF final
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
     explicit QuenorToggleSwitchMainLNF (const juce::ValueTree& tree);
+
+    void followTheme (int theme) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override { }
@@ -49,9 +59,12 @@ public:
 /** The settings pages' switches: the caption on the left, a 36 x 22 switch on
     the right. Message thread only.
 */
-class QuenorBaseToggleSwitchRightLNF : public juce::LookAndFeel_V4
+class QuenorBaseToggleSwitchRightLNF
+    : public juce::LookAndFeel_V4
+    , public ThemeFollower
 {
 public:
+    void followTheme (int theme) override;
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override { }
 

@@ -113,7 +113,10 @@ void applyQuenorPanelColours (juce::ProgressBar& bar)
 {
     bar.setPercentageDisplay (false);
     bar.repaint();
-    bar.setColour (juce::ProgressBar::backgroundColourId, QuenorPalette::grey1A);
+    // The near-black track vanishes into the dark theme's near-black pages; a
+    // mid grey there keeps the bar's length visible while it fills.
+    bar.setColour (juce::ProgressBar::backgroundColourId,
+                   currentUITheme == UIThemes::dark ? QuenorPalette::grey55 : QuenorPalette::grey1A);
     bar.setColour (juce::ProgressBar::foregroundColourId, QuenorPalette::accent);
 }
 

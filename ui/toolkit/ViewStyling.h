@@ -54,7 +54,8 @@ void applyTitleBarLookAndFeels (const juce::ValueTree& tree, juce::Button& close
 /** Bold 28 white for a settings page's title and headline. */
 void applySettingsHeaderFonts (juce::Label& title, juce::Label& headline);
 
-/** A progress bar without its percentage, in the skin's dark grey and accent. */
+/** A progress bar without its percentage: an accent fill on a near-black track
+    (mid grey in the dark theme, whose pages are near-black). */
 void applyQuenorPanelColours (juce::ProgressBar& bar);
 
 class LevelMeter;

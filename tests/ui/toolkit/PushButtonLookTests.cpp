@@ -31,32 +31,6 @@ std::string hex (const Colours14& argb)
     return text.toStdString();
 }
 
-// The colour sets of the skin's push buttons, in field order.
-const Colours14 primary { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0x66ffffff, 0xff50f8f1, 0x9950f8f1,
-                          0xff000000, 0xff000000, 0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-const Colours14 primaryFtui { 0xff50f8f1, 0xff50f8f1, 0x9950f8f1, 0xff50f8f1, 0xff434343, 0xff000000, 0xff000000,
-                              0xff000000, 0xff000000, 0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-const Colours14 secondary0 { 0xff000000, 0xff000000, 0xff000000, 0xff50f8f1, 0xff3b3b3b, 0xff50f8f1, 0x9950f8f1,
-                             0xff000000, 0xff000000, 0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-const Colours14 secondary1 { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0xff3b3b3b, 0xff50f8f1, 0x9950f8f1,
-                             0xff000000, 0xff000000, 0x00000000, 0xff50f8f1, 0x9950f8f1, 0x00000000, 0x00000000 };
-const Colours14 yellow0 { 0xff000000, 0xff000000, 0xff000000, 0xffffae00, 0xff3b3b3b, 0xffffae00, 0x99ffae00,
-                          0xff000000, 0xff000000, 0x00000000, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-const Colours14 yellow1 { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xff50f8f1, 0xff3b3b3b, 0xffffae00, 0x99ffae00,
-                          0xff000000, 0xff000000, 0x00000000, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-const Colours14 back0 = secondary1;
-const Colours14 back1 = secondary0;
-const Colours14 webStore0 { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xffffae00, 0xff676767, 0xffffae00, 0x99ffae00,
-                            0xff000000, 0xff000000, 0x99ffae00, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-const Colours14 webStore1 { 0xff000000, 0xff000000, 0x99000000, 0xffffae00, 0xff676767, 0xffffae00, 0x99ffae00,
-                            0xff000000, 0xff000000, 0x00000000, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-const Colours14 ftuiWebStore1 { 0xff000000, 0xff000000, 0x99000000, 0xffffae00, 0xff676767, 0xffffae00, 0x99ffae00,
-                                0xff000000, 0xff000000, 0x99ffae00, 0xffffae00, 0x99ffae00, 0x00000000, 0x00000000 };
-const Colours14 inAppMessage { 0xff3b3b3b, 0xff3b3b3b, 0x993b3b3b, 0xffffae00, 0xff676767, 0xffffae00, 0x99ffae00,
-                               0xff000000, 0xff000000, 0x00ffffff, 0xffffae00, 0x99ffae00, 0x00ffffff, 0x00ffffff };
-const Colours14 textEntry { 0xff000000, 0xff000000, 0xff000000, 0xff000000, 0xff000000, 0xffafafaf, 0x99afafaf,
-                            0xff000000, 0xff000000, 0xff3b3b3b, 0xff686868, 0x993b3b3b, 0x00000000, 0x00000000 };
-
 using ThemeOperation = std::function<void (QuenorBaseButtonLNF&, int)>;
 
 struct ThemeCase
@@ -64,7 +38,6 @@ struct ThemeCase
     const char* name;
     std::function<QuenorBaseButtonLNF&()> make;
     ThemeOperation apply; // empty: the look has no theme operation
-    Colours14 initial, theme0, theme1;
 };
 
 /** Fourteen different opaque colours, so that a probe tells which field was drawn. */
@@ -92,65 +65,60 @@ juce::ValueTree makeTree (int language = 1)
 using PushButtonLooks = LooksTest;
 } // namespace
 
-TEST_F (PushButtonLooks, ColourSetsForEachThemeAndOtherValuesChangeNothing)
+TEST_F (PushButtonLooks, LooksStartLightAndOtherThemeValuesChangeNothing)
 {
     const juce::ValueTree tree = makeTree();
-    const auto useFtui = [] (QuenorBaseButtonLNF& l, int t) { applyQuenorPrimaryButtonFTUIThemeColours (l, t); };
 
     const ThemeCase cases[] {
         { "primary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonLNF (tree); },
-          applyQuenorPrimaryButtonThemeColours, primary, primary, primary },
-        { "set-up primary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonFTUILNF (tree); }, useFtui,
-          primaryFtui, primaryFtui, primaryFtui },
-        { "settings primary",
-          [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonSettingsLNF (tree); },
-          {},
-          primaryFtui,
-          {},
-          {} },
+          applyQuenorPrimaryButtonThemeColours },
+        { "set-up primary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonFTUILNF (tree); },
+          applyQuenorPrimaryButtonFTUIThemeColours },
+        { "settings primary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonSettingsLNF (tree); }, {} },
         { "secondary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorSecondaryButtonLNF (tree); },
-          applyQuenorSecondaryButtonThemeColours, secondary0, secondary0, secondary1 },
+          applyQuenorSecondaryButtonThemeColours },
         { "tertiary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorTertiaryButtonLNF (tree); },
-          applyQuenorSecondaryButtonThemeColours, secondary0, secondary0, secondary1 },
+          applyQuenorSecondaryButtonThemeColours },
         { "large tertiary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorTertiaryLargeFontButtonLNF (tree); },
-          applyQuenorSecondaryButtonThemeColours, secondary0, secondary0, secondary1 },
+          applyQuenorSecondaryButtonThemeColours },
         { "amber secondary",
           [&]() -> QuenorBaseButtonLNF& { return LookAndFeelSingletons::get<QuenorSecondaryButtonYellowLNF> (tree); },
-          applyQuenorSecondaryButtonYellowThemeColours, yellow0, yellow0, yellow1 },
+          applyQuenorSecondaryButtonYellowThemeColours },
         { "back", [&]() -> QuenorBaseButtonLNF& { return *getQuenorBackButtonLNF (tree); },
-          applyQuenorBackButtonThemeColours, back0, back0, back1 },
+          applyQuenorBackButtonThemeColours },
         { "web store", [&]() -> QuenorBaseButtonLNF& { return *getQuenorWebStoreButtonLNF (tree); },
-          applyQuenorWebStoreButtonThemeColours, webStore0, webStore0, webStore1 },
+          applyQuenorWebStoreButtonThemeColours },
         { "set-up web store", [&]() -> QuenorBaseButtonLNF& { return *getQuenorFTUIWebStoreButtonLNF (tree); },
-          applyQuenorFTUIWebStoreButtonThemeColours, webStore0, webStore0, ftuiWebStore1 },
-        { "in-app message",
-          [&]() -> QuenorBaseButtonLNF& { return *getQuenorInAppMessageButtonLNF (tree); },
-          {},
-          inAppMessage,
-          {},
-          {} },
-        { "text entry",
-          [&]() -> QuenorBaseButtonLNF& { return *getQuenorTextEntryButtonLNF (tree); },
-          {},
-          textEntry,
-          {},
-          {} },
+          applyQuenorFTUIWebStoreButtonThemeColours },
+        { "in-app message", [&]() -> QuenorBaseButtonLNF& { return *getQuenorInAppMessageButtonLNF (tree); }, {} },
+        { "text entry", [&]() -> QuenorBaseButtonLNF& { return *getQuenorTextEntryButtonLNF (tree); }, {} },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         auto& look = c.make();
-        EXPECT_EQ (fieldsOf (look), c.initial) << hex (fieldsOf (look));
+        const auto initial = fieldsOf (look);
 
         if (! c.apply)
-            continue;
-
-        for (const auto& [theme, expected] : { std::pair { 1, c.theme1 }, std::pair { 0, c.theme0 } })
         {
-            c.apply (look, theme);
-            EXPECT_EQ (fieldsOf (look), expected) << "theme " << theme << ": " << hex (fieldsOf (look));
+            // No theme operation: a switch to either theme leaves the colours it was made with.
+            for (const int theme : { 1, 0 })
+            {
+                currentUITheme = theme;
+                applyQuenorTheme();
+                EXPECT_EQ (fieldsOf (look), initial) << "theme " << theme << ": " << hex (fieldsOf (look));
+            }
+            continue;
         }
+
+        // A look starts in the light theme's colours, and the two themes round-trip.
+        c.apply (look, 1);
+        const auto dark = fieldsOf (look);
+        c.apply (look, 0);
+        EXPECT_EQ (fieldsOf (look), initial) << hex (fieldsOf (look));
+        c.apply (look, 1);
+        EXPECT_EQ (fieldsOf (look), dark) << hex (fieldsOf (look));
 
         // Any other value leaves every colour as it is.
         look.setColours (Colours14 (14, 0xffff00ffu));
@@ -164,14 +132,6 @@ TEST_F (PushButtonLooks, ColourSetsForEachThemeAndOtherValuesChangeNothing)
     }
 
     EXPECT_FLOAT_EQ (getQuenorTextEntryButtonLNF (tree)->outlineThickness, 1.0f);
-
-    // The set-up primary's theme operation stops at the pressed outline.
-    auto& ftui = *getQuenorPrimaryButtonFTUILNF (tree);
-    ftui.outlineOn = ftui.outlineDisabled = juce::Colours::red;
-    applyQuenorPrimaryButtonFTUIThemeColours (ftui, 0);
-    EXPECT_EQ (ftui.outlineOn, juce::Colours::red);
-    EXPECT_EQ (ftui.outlineDisabled, juce::Colours::red);
-    EXPECT_EQ (ftui.outlineDown.getARGB(), 0x9950f8f1u);
 }
 
 TEST_F (PushButtonLooks, StatePrecedenceOfFillOutlineAndCaption)

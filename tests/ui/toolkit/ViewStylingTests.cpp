@@ -141,9 +141,17 @@ TEST_F (WheelStylingTest, PanelHeaderAndTitleBarDress)
     juce::ValueTree tree ("root");
     double progress = 0.5;
     juce::ProgressBar bar (progress);
-    applyQuenorPanelColours (bar);
-    EXPECT_EQ (bar.findColour (juce::ProgressBar::backgroundColourId), QuenorPalette::grey1A);
-    EXPECT_EQ (bar.findColour (juce::ProgressBar::foregroundColourId), QuenorPalette::accent);
+
+    // The track is near-black on the light theme's grey pages, mid grey on the
+    // dark theme's near-black ones (where near-black would not show).
+    for (const auto& [theme, track] :
+         { std::pair { UIThemes::light, QuenorPalette::grey1A }, std::pair { UIThemes::dark, QuenorPalette::grey55 } })
+    {
+        currentUITheme = theme;
+        applyQuenorPanelColours (bar);
+        EXPECT_EQ (bar.findColour (juce::ProgressBar::backgroundColourId), track) << theme;
+        EXPECT_EQ (bar.findColour (juce::ProgressBar::foregroundColourId), QuenorPalette::accent) << theme;
+    }
 
     juce::Label title, headline;
     applySettingsHeaderFonts (title, headline);

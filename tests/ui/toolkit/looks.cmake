@@ -5,6 +5,7 @@ ambiro_add_gtest(ui_toolkit_looks_tests LABELS looks
         ${CMAKE_CURRENT_LIST_DIR}/ButtonLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ComboSliderLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EmptyAreaLookTests.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LookStateTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LookThemeTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PushButtonLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TextLookTests.cpp
@@ -16,6 +17,7 @@ ambiro_add_gtest(ui_toolkit_looks_window_tests LABELS looks XVFB
     LIBS ambiro_ui_toolkit)
 
 # The looks' contact sheets: an artefact writer, run apart from the tests.
+# It also writes the contrast of every look's text in every state and theme (looks/contrast.txt).
 ambiro_add_gtest(ui_toolkit_looks_gallery LABELS looks artefacts XVFB
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/LooksGallery.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/LooksGallery.cpp ${CMAKE_CURRENT_LIST_DIR}/LookContrast.cpp
     LIBS ambiro_ui_toolkit)
