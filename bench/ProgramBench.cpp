@@ -96,65 +96,10 @@ void reportGaps (const char* phase, const GapWatcher& road, int roadGapsBefore, 
                  perMinute (directGaps, directSeconds));
 }
 
-/** Idle CPU with nothing playing into the virtual device, window shown, then hidden. */
-void measureIdle (pid_t pid)
-{
-    pumpMessages (4000);
-    const auto [shown, shownEngine] = cpuShare (pid, 10);
-
-    const auto windows = shownWindowsOf (pid);
-    runTool ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" });
-    pumpMessages (2000);
-    const auto [hidden, hiddenEngine] = cpuShare (pid, 10);
-
-    std::printf ("idle CPU, %% of one core over 10 s: window shown %.2f (engine %.2f), hidden %.2f (engine %.2f)\n",
-                 shown, shownEngine, hidden, hiddenEngine);
-}
-
-/** Gaps: the game's stream through the program, and a direct client beside it,
-    at rest and with every core busy. False when no sound reached the headphones.
-*/
-bool measureGaps (const juce::String& virtualSink, const juce::File& log, int seconds)
-{
-    SinePlayer game (virtualSink);
-    GapWatcher road ("phones_one");
-    SinePlayer direct ("phones_two", 0.06f, 2, 3 * 512);
-    GapWatcher directWatch ("phones_two");
-
-    if (! pumpMessagesUntil ([&] { return road.hasSound() && directWatch.hasSound(); }, 15000))
-    {
-        std::cerr << "bench_program: no sound on the headphones" << std::endl;
-        return false;
-    }
-
-    pumpMessages (1500);
-
-    const auto phase = [&] (const char* name, bool loaded)
-    {
-        const auto roadGaps = road.getGaps(), directGaps = directWatch.getGaps();
-        const auto roadSeconds = road.getCheckedSeconds(), directSeconds = directWatch.getCheckedSeconds();
-        juce::ChildProcess stress;
-
-        if (loaded)
-            stress.start (juce::StringArray { "stress-ng", "--cpu", "0", "--timeout", juce::String (seconds) + "s",
-                                              "--quiet" },
-                          0);
-
-        pumpMessages (seconds * 1000);
-        stress.waitForProcessToFinish (10000);
-        reportGaps (name, road, roadGaps, roadSeconds, directWatch, directGaps, directSeconds);
-        std::printf ("engine %s: %s\n", name, lastMissLine (log).toRawUTF8());
-    };
-
-    phase ("at rest", false);
-    phase ("loaded", true);
-    return true;
-}
-
 int runBench()
 {
-    const auto seconds
-        = juce::jmax (10, juce::SystemStats::getEnvironmentVariable ("AMBIRO_BENCH_ROAD_SECONDS", "60").getIntValue());
+    const auto seconds = juce::jmax (10, juce::SystemStats::getEnvironmentVariable ("AMBIRO_BENCH_ROAD_SECONDS", "60")
+                                             .getIntValue());
 
     if (loadNullSink ("phones_one", "Headphones One", 2) < 0 || loadNullSink ("phones_two", "Headphones Two", 2) < 0)
     {
@@ -181,10 +126,51 @@ int runBench()
         return 1;
     }
 
-    measureIdle (pid);
+    // Idle: nothing plays into the virtual device.
+    pumpMessages (4000);
+    const auto [shown, shownEngine] = cpuShare (pid, 10);
 
-    if (! measureGaps (virtualSink, log, seconds))
+    const auto windows = shownWindowsOf (pid);
+    runTool ({ "xdotool", "mousemove", "--window", windows[0], "607", "12", "click", "1" });
+    pumpMessages (2000);
+    const auto [hidden, hiddenEngine] = cpuShare (pid, 10);
+
+    std::printf ("idle CPU, %% of one core over 10 s: window shown %.2f (engine %.2f), hidden %.2f (engine %.2f)\n",
+                 shown, shownEngine, hidden, hiddenEngine);
+
+    // Gaps: the game's stream through the program, and a direct client beside it.
+    SinePlayer game (virtualSink);
+    GapWatcher road ("phones_one");
+    SinePlayer direct ("phones_two", 0.06f, 2, 3 * 512);
+    GapWatcher directWatch ("phones_two");
+
+    if (! pumpMessagesUntil ([&] { return road.hasSound() && directWatch.hasSound(); }, 15000))
+    {
+        std::cerr << "bench_program: no sound on the headphones" << std::endl;
         return 1;
+    }
+
+    pumpMessages (1500);
+
+    const auto phase = [&] (const char* name, bool loaded)
+    {
+        const auto roadGaps = road.getGaps(), directGaps = directWatch.getGaps();
+        const auto roadSeconds = road.getCheckedSeconds(), directSeconds = directWatch.getCheckedSeconds();
+        juce::ChildProcess stress;
+
+        if (loaded)
+            stress.start (juce::StringArray { "stress-ng", "--cpu", "0", "--timeout", juce::String (seconds) + "s",
+                                              "--quiet" },
+                          0);
+
+        pumpMessages (seconds * 1000);
+        stress.waitForProcessToFinish (10000);
+        reportGaps (name, road, roadGaps, roadSeconds, directWatch, directGaps, directSeconds);
+        std::printf ("engine %s: %s\n", name, lastMissLine (log).toRawUTF8());
+    };
+
+    phase ("at rest", false);
+    phase ("loaded", true);
 
     ambiro.requestQuit();
     ambiro.waitForExit (20000);
