@@ -56,13 +56,7 @@ juce::ValueTree makeTree (const Variant& v)
     tree.setProperty (Keys::SurroundType, 8, nullptr);
     tree.setProperty (Keys::AmbiroLevel, 1, nullptr);
     tree.setProperty (Keys::TEMP_MaxDistance, 4, nullptr);
-    tree.setProperty (Keys::EnableSonar, true, nullptr);
-    tree.setProperty (Keys::EdgePanelShow, true, nullptr);
-    tree.setProperty (Keys::EdgePanelColor, 8, nullptr);
-    tree.setProperty (Keys::EdgePanelLocation, 0, nullptr);
-    tree.setProperty (Keys::SonarWindowSize, 1, nullptr);
-    tree.setProperty (Keys::VisualizerSensitivity, 0.725, nullptr);
-    tree.setProperty (Keys::SonarWindowTransparency, 0.379, nullptr);
+    setSonarSettings (tree);
     return tree;
 }
 
