@@ -14,6 +14,8 @@
 #include "web/StatusCheck.h"
 #include "web/WebWorkers.h"
 
+#include <optional>
+
 namespace ambiro
 {
 namespace
@@ -65,28 +67,16 @@ int newestIndexOf (const juce::var& record)
     const auto* list = record.getProperty (generic ? StateKeys::generic_hrtfs : StateKeys::hrtfs, {}).getArray();
     return list != nullptr ? list->size() - 1 : -1;
 }
-} // namespace
 
-std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback statusText, juce::ValueTree state,
-                                    std::atomic<double>* progress)
+// What registerExistingUser returns when every step succeeded.
+constexpr auto succeeded = static_cast<std::uint32_t> (ApiResultCode::Success);
+
+/** The status check's reply for the user named by `TEMP_FTUIusername`, or the
+    result that ends the registration. Reports what went wrong.
+*/
+std::uint32_t checkUserStatus (const juce::ValueTree& state, const StatusTextCallback& statusText, juce::String& userId,
+                               ApiReply& reply)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        jassertfalse;
-        writeLogLine ("Registration refused on the message thread", {});
-        return RegistrationResult::noStatusReply;
-    }
-
-    const RunningRegistration running;
-
-    if (! running.owned)
-    {
-        writeLogLine ("Registration", "another registration is running; this one is dropped");
-        return RegistrationResult::anotherRunning;
-    }
-
-    report (statusText, localise ("FTUI_AUTHORIZING_START"));
-
     const auto config = callOnMessageThread<ApiClientConfig> (
         [state]
         {
@@ -100,8 +90,8 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
     if (! config.has_value() || config->userId.isEmpty())
         return RegistrationResult::noStatusReply;
 
-    const auto userId = config->userId;
-    const auto reply = postStatusCheck (*config);
+    userId = config->userId;
+    reply = postStatusCheck (*config);
 
     if (! isJsonObject (reply))
     {
@@ -117,8 +107,17 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
         return RegistrationResult::statusNotOk;
     }
 
+    return succeeded;
+}
+
+/** Applies the reply's quotas and looks the user up on this device (made
+    current when found): the user's index, -1 when not on this device.
+*/
+std::optional<int> applyQuotasAndFindUser (juce::ValueTree state, const ApiReply& reply, const juce::String& userId)
+{
     const auto quotas = quotaOnly (reply);
-    const auto known = callOnMessageThread<int> (
+
+    return callOnMessageThread<int> (
         [state, quotas, userId]() mutable
         {
             applyUserHrtfInfo (state, quotas, nullptr);
@@ -129,25 +128,23 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
 
             return index;
         });
+}
 
-    if (! known.has_value())
-        return RegistrationResult::noStatusReply;
+void selectKnownUser (juce::ValueTree state)
+{
+    // The set loads on this thread: reading and checking it would stall the interface.
+    const auto entry
+        = callOnMessageThread<int> ([state] { return (int) getCurrentUserProperty (state, StateKeys::curr_hrtf); });
+    selectUserHrtf (state, entry.value_or (0));
+    postStateChange (state, StateKeys::NoNetwork, false);
+}
 
-    if (*known >= 0)
-    {
-        // The set loads on this thread: reading and checking it would stall the interface.
-        const auto entry = callOnMessageThread<int> (
-            [state] { return (int) getCurrentUserProperty (state, StateKeys::curr_hrtf); });
-        selectUserHrtf (state, entry.value_or (0));
-        postStateChange (state, StateKeys::NoNetwork, false);
-        return RegistrationResult::alreadyOnDevice;
-    }
-
-    // The new record stays on this thread until it is appended; the steps
-    // write into it on the message thread while this thread waits.
-    juce::var record (new juce::DynamicObject());
-    record.getDynamicObject()->setProperty (StateKeys::user_id, userId);
-
+/** The pull for the reason and the download of its newest HRTF file, written
+    into the new record.
+*/
+std::uint32_t pullIntoRecord (PullReason reason, juce::ValueTree state, const StatusTextCallback& statusText,
+                              std::atomic<double>* progress, juce::DynamicObject* record)
+{
     const auto pullReply = requestHrtfPull (reason, state, statusText);
 
     if (! isJsonObject (pullReply))
@@ -159,16 +156,24 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
     if (const auto checked = checkPullReply (reason, state, pullReply, statusText); checked != ApiResultCode::Success)
         return (std::uint32_t) checked;
 
-    if (const auto applied = applyPullReply (reason, state, pullReply, statusText, record.getDynamicObject());
+    if (const auto applied = applyPullReply (reason, state, pullReply, statusText, record);
         applied != ApiResultCode::Success)
         return (std::uint32_t) applied;
 
     report (statusText, localise ("FTUI_FINALIZING_START"));
 
-    if (const auto downloaded = downloadHrtfFile (reason, state, progress, statusText, record.getDynamicObject());
+    if (const auto downloaded = downloadHrtfFile (reason, state, progress, statusText, record);
         downloaded != ApiResultCode::Success)
         return (std::uint32_t) downloaded;
 
+    return succeeded;
+}
+
+/** Appends the finished record and makes it the current user with its newest
+    HRTF file, unless another path added the same address meanwhile.
+*/
+std::uint32_t appendAndSelectRecord (juce::ValueTree state, const juce::var& record, const juce::String& userId)
+{
     const auto appended = callOnMessageThread<bool> (
         [state, record, userId]() mutable
         {
@@ -198,7 +203,57 @@ std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback status
         selectUserHrtf (state, newestIndexOf (record));
 
     postStateChange (state, StateKeys::NoNetwork, false);
-    return 1;
+    return succeeded;
+}
+} // namespace
+
+std::uint32_t registerExistingUser (PullReason reason, StatusTextCallback statusText, juce::ValueTree state,
+                                    std::atomic<double>* progress)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        jassertfalse;
+        writeLogLine ("Registration refused on the message thread", {});
+        return RegistrationResult::noStatusReply;
+    }
+
+    const RunningRegistration running;
+
+    if (! running.owned)
+    {
+        writeLogLine ("Registration", "another registration is running; this one is dropped");
+        return RegistrationResult::anotherRunning;
+    }
+
+    report (statusText, localise ("FTUI_AUTHORIZING_START"));
+
+    juce::String userId;
+    ApiReply reply;
+
+    if (const auto checked = checkUserStatus (state, statusText, userId, reply); checked != succeeded)
+        return checked;
+
+    const auto known = applyQuotasAndFindUser (state, reply, userId);
+
+    if (! known.has_value())
+        return RegistrationResult::noStatusReply;
+
+    if (*known >= 0)
+    {
+        selectKnownUser (state);
+        return RegistrationResult::alreadyOnDevice;
+    }
+
+    // The new record stays on this thread until it is appended; the steps
+    // write into it on the message thread while this thread waits.
+    juce::var record (new juce::DynamicObject());
+    record.getDynamicObject()->setProperty (StateKeys::user_id, userId);
+
+    if (const auto pulled = pullIntoRecord (reason, state, statusText, progress, record.getDynamicObject());
+        pulled != succeeded)
+        return pulled;
+
+    return appendAndSelectRecord (state, record, userId);
 }
 
 } // namespace ambiro

@@ -94,7 +94,10 @@ void show (View& view)
     view.setVisible (true);
 }
 
-void setupWalkWithHeartbeat (benchmark::State& bench)
+/** What the setup screens need in a process of their own: a private home,
+    the message thread, texts, the SOFA checker and the skin's art.
+*/
+juce::File prepareProcess()
 {
     static const auto home = test::makeUniqueTempFolder ("ambiro-bench-setup");
     ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
@@ -106,7 +109,75 @@ void setupWalkWithHeartbeat (benchmark::State& bench)
     installLocalisationTable (UILanguages::english);
     SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
     buildQuenorSkinDrawables();
+    return home;
+}
 
+void pointServiceAt (const Server& server)
+{
+    auto settings = getWebServiceSettings();
+    settings.baseUrl = server.getBaseUrl();
+    settings.allowInsecureLoopback = true;
+    setWebServiceSettings (settings);
+}
+
+/** One walk from the welcome page to the head-tracking page; the state's
+    view is where it ended. Returns the longest stall of the message thread.
+*/
+double walkSetupOnce (juce::ValueTree& state)
+{
+    auto services = makeSetupServices();
+    services.saveApplyDefaultsAndChangeView = [] (juce::ValueTree tree)
+    { juce::MessageManager::callAsync ([tree]() mutable { changeViewState (tree, ftuiHeadTrackingView); }); };
+
+    QuenorFTUIWelcomeView welcome (state, services);
+    QuenorFTUIPINView pin (state, services);
+    QuenorFTUIQRView scan (state, services);
+
+    test::MessageThreadHeartbeat heartbeat;
+    const auto viewIs = [&] (int view) { return (int) state.getProperty (Keys::ViewState, 0) == view; };
+
+    changeViewState (state, ftuiWelcomeView);
+    show (welcome);
+    welcome.usernameTextEditor.setText ("bench@example.org", true);
+    welcome.loginButton.triggerClick();
+    test::pumpMessagesUntil ([&] { return viewIs (ftuiPinView); }, 60000);
+    welcome.setVisible (false);
+
+    show (pin);
+    pin.pinTextEditor.setText ("123456", true);
+    pin.nextButton.triggerClick();
+    test::pumpMessagesUntil ([&] { return viewIs (ftuiQrView); }, 60000);
+    pin.setVisible (false);
+
+    show (scan);
+    test::pumpMessagesUntil ([&] { return scan.qrImageComponent.getImage().isValid(); }, 60000);
+    scan.nextPressed(); // the first poll finds nothing: the prompt
+    test::pumpMessagesUntil ([&] { return ! scan.pollInProgress.load(); }, 60000);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    scan.nextPressed(); // the photo: the registration downloads the set
+    test::pumpMessagesUntil ([&] { return viewIs (ftuiHeadTrackingView); }, 120000);
+    scan.setVisible (false);
+    test::pumpMessages (100);
+
+    return heartbeat.getLongestStallMs();
+}
+
+void shutDownProcess()
+{
+    test::pumpMessagesUntil ([] { return ! HRTFManager::getInstance().hasRunningWorkers(); }, 30000);
+    abortWebWork();
+    joinWebWorkers();
+    HRTFManager::getInstance().shutdown();
+    ResourceManager::destroyInstance();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    test::pumpMessages (100);
+    LookAndFeelSingletons::destroyAll();
+    freeQuenorSkinDrawables();
+}
+
+void setupWalkWithHeartbeat (benchmark::State& bench)
+{
+    const auto home = prepareProcess();
     Server server;
 
     if (! server.isRunning())
@@ -115,12 +186,8 @@ void setupWalkWithHeartbeat (benchmark::State& bench)
         return;
     }
 
-    auto settings = getWebServiceSettings();
-    settings.baseUrl = server.getBaseUrl();
-    settings.allowInsecureLoopback = true;
-    setWebServiceSettings (settings);
+    pointServiceAt (server);
     const auto qr = makeQrPicture (home);
-
     double longestStall = 0.0;
 
     for (auto _ : bench)
@@ -132,56 +199,15 @@ void setupWalkWithHeartbeat (benchmark::State& bench)
         juce::ValueTree state (Keys::root);
         state.setProperty (Keys::UILanguage, UILanguages::english, nullptr);
         state.setProperty (Keys::StartingFromWelcome, true, nullptr);
-        auto services = makeSetupServices();
-        services.saveApplyDefaultsAndChangeView = [] (juce::ValueTree tree)
-        { juce::MessageManager::callAsync ([tree]() mutable { changeViewState (tree, ftuiHeadTrackingView); }); };
 
-        QuenorFTUIWelcomeView welcome (state, services);
-        QuenorFTUIPINView pin (state, services);
-        QuenorFTUIQRView scan (state, services);
+        longestStall = std::max (longestStall, walkSetupOnce (state));
 
-        test::MessageThreadHeartbeat heartbeat;
-        const auto viewIs = [&] (int view) { return (int) state.getProperty (Keys::ViewState, 0) == view; };
-
-        changeViewState (state, ftuiWelcomeView);
-        show (welcome);
-        welcome.usernameTextEditor.setText ("bench@example.org", true);
-        welcome.loginButton.triggerClick();
-        test::pumpMessagesUntil ([&] { return viewIs (ftuiPinView); }, 60000);
-        welcome.setVisible (false);
-
-        show (pin);
-        pin.pinTextEditor.setText ("123456", true);
-        pin.nextButton.triggerClick();
-        test::pumpMessagesUntil ([&] { return viewIs (ftuiQrView); }, 60000);
-        pin.setVisible (false);
-
-        show (scan);
-        test::pumpMessagesUntil ([&] { return scan.qrImageComponent.getImage().isValid(); }, 60000);
-        scan.nextPressed(); // the first poll finds nothing: the prompt
-        test::pumpMessagesUntil ([&] { return ! scan.pollInProgress.load(); }, 60000);
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        scan.nextPressed(); // the photo: the registration downloads the set
-        test::pumpMessagesUntil ([&] { return viewIs (ftuiHeadTrackingView); }, 120000);
-        scan.setVisible (false);
-        test::pumpMessages (100);
-
-        longestStall = std::max (longestStall, heartbeat.getLongestStallMs());
-
-        if (! viewIs (ftuiHeadTrackingView))
+        if ((int) state.getProperty (Keys::ViewState, 0) != ftuiHeadTrackingView)
             bench.SkipWithError ("the walk did not reach the head-tracking page");
     }
 
     bench.counters["longest_stall_ms"] = longestStall;
-    test::pumpMessagesUntil ([] { return ! HRTFManager::getInstance().hasRunningWorkers(); }, 30000);
-    abortWebWork();
-    joinWebWorkers();
-    HRTFManager::getInstance().shutdown();
-    ResourceManager::destroyInstance();
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    test::pumpMessages (100);
-    LookAndFeelSingletons::destroyAll();
-    freeQuenorSkinDrawables();
+    shutDownProcess();
 }
 
 BENCHMARK (setupWalkWithHeartbeat)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();

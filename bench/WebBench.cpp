@@ -15,6 +15,7 @@
 
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/HrtfSelection.h"
+#include "audio/hrtf/SofaChecker.h"
 #include "core/StateKeys.h"
 #include "tests/support/LoopbackWebServer.h"
 #include "tests/support/MessageThreadHeartbeat.h"
@@ -84,6 +85,8 @@ void webWorkWithHeartbeatAndQuit (benchmark::State& bench)
     static const auto home = test::makeUniqueTempFolder ("ambiro-bench-web");
     ::setenv ("AMBIRO_HOME", home.getFullPathName().toRawUTF8(), 1);
     static juce::ScopedJuceInitialiser_GUI juce;
+    // The downloaded set is opened by the checker process first, as in the program.
+    SofaChecker::setProgram (juce::File (AMBIRO_SOFA_CHECKER));
 
     Server server;
 

@@ -150,44 +150,25 @@ private:
         juce::uint8 marker = 0;
         readByte (marker);
 
-        const auto payload = (size_t) numBytes - 1;
+        if (! readPayload (out, marker, valueEnd, depth))
+            return false;
+
+        return position == valueEnd || fail ("a value has the wrong length");
+    }
+
+    /** Reads what follows a value's type marker, up to valueEnd. */
+    bool readPayload (juce::var& out, juce::uint8 marker, size_t valueEnd, int depth)
+    {
+        const auto payload = valueEnd - position;
 
         switch (marker)
         {
             case markerInt:
-            {
-                if (payload != 4)
-                    return fail ("an integer has the wrong length");
-
-                juce::uint8 raw[4] {};
-                readFixed (raw, 4);
-                out = (int) juce::ByteOrder::littleEndianInt (raw);
-                break;
-            }
+                return readIntPayload (out, payload);
 
             case markerInt64:
             case markerDouble:
-            {
-                if (payload != 8)
-                    return fail ("a number has the wrong length");
-
-                juce::uint8 raw[8] {};
-                readFixed (raw, 8);
-                const auto bits = juce::ByteOrder::littleEndianInt64 (raw);
-
-                if (marker == markerInt64)
-                {
-                    out = (juce::int64) bits;
-                }
-                else
-                {
-                    double d = 0.0;
-                    std::memcpy (&d, &bits, sizeof (d));
-                    out = d;
-                }
-
-                break;
-            }
+                return readEightBytePayload (out, marker, payload);
 
             case markerBoolTrue:
             case markerBoolFalse:
@@ -195,62 +176,103 @@ private:
                     return fail ("a boolean has the wrong length");
 
                 out = (marker == markerBoolTrue);
-                break;
+                return true;
 
             case markerString:
-            {
-                // The writer stores the text and its terminator.
-                if (payload == 0 || bytes[valueEnd - 1] != 0)
-                    return fail ("a text value is malformed");
-
-                out = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + position), (int) payload - 1);
-                position = valueEnd;
-                break;
-            }
+                return readStringPayload (out, valueEnd);
 
             case markerBinary:
                 out = juce::var (juce::MemoryBlock (bytes + position, payload));
                 position = valueEnd;
-                break;
+                return true;
 
             case markerArray:
-            {
-                if (depth >= maxDepth)
-                    return fail ("values are nested too deeply");
-
-                const auto savedEnd = end;
-                end = valueEnd;
-                int count = 0;
-                bool ok = readCount (count, 1);
-                juce::Array<juce::var> items;
-
-                for (int i = 0; ok && i < count; ++i)
-                {
-                    juce::var item;
-                    ok = readVar (item, depth + 1);
-                    items.add (item);
-                }
-
-                ok = ok && (position == valueEnd || fail ("an array has stray bytes"));
-                end = savedEnd;
-
-                if (! ok)
-                    return false;
-
-                out = items;
-                break;
-            }
+                return readArrayPayload (out, valueEnd, depth);
 
             case markerUndefined:
                 out = juce::var::undefined();
                 position = valueEnd;
-                break;
+                return true;
 
             default:
                 return fail ("unknown value type " + juce::String (marker));
         }
+    }
 
-        return position == valueEnd || fail ("a value has the wrong length");
+    bool readIntPayload (juce::var& out, size_t payload)
+    {
+        if (payload != 4)
+            return fail ("an integer has the wrong length");
+
+        juce::uint8 raw[4] {};
+        readFixed (raw, 4);
+        out = (int) juce::ByteOrder::littleEndianInt (raw);
+        return true;
+    }
+
+    bool readEightBytePayload (juce::var& out, juce::uint8 marker, size_t payload)
+    {
+        if (payload != 8)
+            return fail ("a number has the wrong length");
+
+        juce::uint8 raw[8] {};
+        readFixed (raw, 8);
+        const auto bits = juce::ByteOrder::littleEndianInt64 (raw);
+
+        if (marker == markerInt64)
+        {
+            out = (juce::int64) bits;
+        }
+        else
+        {
+            double d = 0.0;
+            std::memcpy (&d, &bits, sizeof (d));
+            out = d;
+        }
+
+        return true;
+    }
+
+    bool readStringPayload (juce::var& out, size_t valueEnd)
+    {
+        const auto payload = valueEnd - position;
+
+        // The writer stores the text and its terminator.
+        if (payload == 0 || bytes[valueEnd - 1] != 0)
+            return fail ("a text value is malformed");
+
+        out = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + position), (int) payload - 1);
+        position = valueEnd;
+        return true;
+    }
+
+    bool readArrayPayload (juce::var& out, size_t valueEnd, int depth)
+    {
+        if (depth >= maxDepth)
+            return fail ("values are nested too deeply");
+
+        // The items must keep within the array's own length.
+        const auto savedEnd = end;
+        end = valueEnd;
+        int count = 0;
+        bool ok = readCount (count, 1);
+        juce::Array<juce::var> items;
+
+        for (int i = 0; ok && i < count; ++i)
+        {
+            juce::var item;
+            ok = readVar (item, depth + 1);
+            items.add (item);
+        }
+
+        ok = ok && (position == valueEnd || fail ("an array has stray bytes"));
+        end = savedEnd;
+
+        if (! ok)
+            return false;
+
+        out = items;
+        return true;
     }
 
     std::optional<juce::ValueTree> readTree (int depth)

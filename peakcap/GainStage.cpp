@@ -229,13 +229,68 @@ void GainStage<Channels>::crossfadeModes (FrameType* modeTwo, FrameType* modeTwo
     }
 }
 
+/** One block of mode two: the three bands (low, mid, high), their rectified values, their envelopes, the wideband
+    gain of the rectified sum and the gain of each band. */
+template <int Channels>
+struct GainStage<Channels>::BandBlock
+{
+    FrameType bands[3][maxBlockFrames + 1];
+    FrameType rectified[3][maxBlockFrames + 1];
+    FrameType envelopes[3][maxBlockFrames + 1];
+    FrameType wide[maxBlockFrames + 1];
+    FrameType bandGains[3][maxBlockFrames + 1];
+};
+
 template <int Channels>
 void GainStage<Channels>::processModeTwo (FrameType* io, FrameType* gains, int n) noexcept
 {
-    FrameType low[maxBlockFrames + 1], mid[maxBlockFrames + 1], high[maxBlockFrames + 1];
-    FrameType rectified[3][maxBlockFrames + 1], envelopes[3][maxBlockFrames + 1];
-    FrameType wide[maxBlockFrames + 1], wideDb[maxBlockFrames + 1];
-    FrameType bandGains[3][maxBlockFrames + 1];
+    BandBlock block;
+    splitIntoBands (io, block, n);
+
+    if (followersEnabled || lookAheadOption)
+        computeWideGains (block, n);
+
+    if (lookAheadOption)
+        allocateLookAheadGains (block, n);
+
+    // Without the look-ahead option the followers' gains are already where the delayed bands will be.
+    bool aligned = false;
+
+    if (followersEnabled)
+    {
+        followBandGains (block, n);
+        aligned = ! lookAheadOption;
+    }
+    else if (! lookAheadOption)
+    {
+        computeKneeBandGains (block, n);
+    }
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        if (aligned)
+            bandDetectors[k].alignBlock (block.bands[k], block.bandGains[k], n);
+        else
+            bandDetectors[k].processBlock (block.bands[k], block.bandGains[k], n);
+    }
+
+    const auto& [low, mid, high] = block.bands;
+
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < Channels; ++c)
+        {
+            const auto gl = block.bandGains[0][i][c], gm = block.bandGains[1][i][c], gh = block.bandGains[2][i][c];
+            io[i][c] = low[i][c] * gl + mid[i][c] * gm + high[i][c] * gh;
+            gains[i][c] = (gl + gm + gh) / 3.0;
+        }
+}
+
+template <int Channels>
+void GainStage<Channels>::splitIntoBands (const FrameType* io, BandBlock& block, int n) noexcept
+{
+    auto& [low, mid, high] = block.bands;
+    auto& rectified = block.rectified;
+    auto& envelopes = block.envelopes;
 
     // Band split: the three bands sum exactly to the input.
     lowSplitFilter.processBlock (io, low, n);
@@ -257,80 +312,70 @@ void GainStage<Channels>::processModeTwo (FrameType* io, FrameType* gains, int n
             envelopes[2][i][c] = rectified[2][i][c];
         }
     }
+}
 
+template <int Channels>
+void GainStage<Channels>::computeWideGains (BandBlock& block, int n) noexcept
+{
     const auto& knee = bandDetectors[0].getKnee();
-
-    if (followersEnabled || lookAheadOption)
-    {
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto s = rectified[0][i][c] + rectified[1][i][c] + rectified[2][i][c];
-                wide[i][c] = softKneeGain (knee, s / thresholds[(size_t) c]);
-            }
-    }
-
-    if (lookAheadOption)
-    {
-        for (size_t k = 0; k < 3; ++k)
-            bandEnvelopeSmoothers[k].processBlock (envelopes[k], envelopes[k], n);
-
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto xl = rectified[0][i][c], xm = rectified[1][i][c], xh = rectified[2][i][c];
-                const auto g
-                    = allocateBandGains (xl, xm, xh, xl + xm + xh, wide[i][c], std::max (0.0, envelopes[0][i][c]),
-                                         std::max (0.0, envelopes[1][i][c]), std::max (0.0, envelopes[2][i][c]));
-                for (size_t k = 0; k < 3; ++k)
-                    bandGains[k][i][c] = g[k];
-            }
-    }
-
-    bool aligned = false;
-
-    if (followersEnabled)
-    {
-        gainsToDecibels (wide[0].data(), wideDb[0].data(), static_cast<size_t> (n * Channels));
-
-        FrameType followed[3][maxBlockFrames + 1];
-        followTogether<Channels> (bandFollowers, wideDb, followed, n);
-
-        for (size_t k = 0; k < 3; ++k)
-            for (int i = 0; i < n; ++i)
-                for (int c = 0; c < Channels; ++c)
-                    bandGains[k][i][c]
-                        = lookAheadOption ? softMinimum (bandGains[k][i][c], followed[k][i][c]) : followed[k][i][c];
-
-        aligned = ! lookAheadOption;
-    }
-    else if (! lookAheadOption)
-    {
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < Channels; ++c)
-            {
-                const auto t = bandKneeFactor() * thresholds[(size_t) c];
-                for (size_t k = 0; k < 3; ++k)
-                    bandGains[k][i][c] = softKneeGain (knee, envelopes[k][i][c] / t);
-            }
-    }
-
-    FrameType* bands[3] = { low, mid, high };
-
-    for (size_t k = 0; k < 3; ++k)
-    {
-        if (aligned)
-            bandDetectors[k].alignBlock (bands[k], bandGains[k], n);
-        else
-            bandDetectors[k].processBlock (bands[k], bandGains[k], n);
-    }
+    const auto& rectified = block.rectified;
 
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < Channels; ++c)
         {
-            const auto gl = bandGains[0][i][c], gm = bandGains[1][i][c], gh = bandGains[2][i][c];
-            io[i][c] = low[i][c] * gl + mid[i][c] * gm + high[i][c] * gh;
-            gains[i][c] = (gl + gm + gh) / 3.0;
+            const auto s = rectified[0][i][c] + rectified[1][i][c] + rectified[2][i][c];
+            block.wide[i][c] = softKneeGain (knee, s / thresholds[(size_t) c]);
+        }
+}
+
+template <int Channels>
+void GainStage<Channels>::allocateLookAheadGains (BandBlock& block, int n) noexcept
+{
+    auto& envelopes = block.envelopes;
+    const auto& rectified = block.rectified;
+
+    for (size_t k = 0; k < 3; ++k)
+        bandEnvelopeSmoothers[k].processBlock (envelopes[k], envelopes[k], n);
+
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < Channels; ++c)
+        {
+            const auto xl = rectified[0][i][c], xm = rectified[1][i][c], xh = rectified[2][i][c];
+            const auto g
+                = allocateBandGains (xl, xm, xh, xl + xm + xh, block.wide[i][c], std::max (0.0, envelopes[0][i][c]),
+                                     std::max (0.0, envelopes[1][i][c]), std::max (0.0, envelopes[2][i][c]));
+            for (size_t k = 0; k < 3; ++k)
+                block.bandGains[k][i][c] = g[k];
+        }
+}
+
+template <int Channels>
+void GainStage<Channels>::followBandGains (BandBlock& block, int n) noexcept
+{
+    FrameType wideDb[maxBlockFrames + 1];
+    gainsToDecibels (block.wide[0].data(), wideDb[0].data(), static_cast<size_t> (n * Channels));
+
+    FrameType followed[3][maxBlockFrames + 1];
+    followTogether<Channels> (bandFollowers, wideDb, followed, n);
+
+    for (size_t k = 0; k < 3; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < Channels; ++c)
+                block.bandGains[k][i][c]
+                    = lookAheadOption ? softMinimum (block.bandGains[k][i][c], followed[k][i][c]) : followed[k][i][c];
+}
+
+template <int Channels>
+void GainStage<Channels>::computeKneeBandGains (BandBlock& block, int n) noexcept
+{
+    const auto& knee = bandDetectors[0].getKnee();
+
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < Channels; ++c)
+        {
+            const auto t = bandKneeFactor() * thresholds[(size_t) c];
+            for (size_t k = 0; k < 3; ++k)
+                block.bandGains[k][i][c] = softKneeGain (knee, block.envelopes[k][i][c] / t);
         }
 }
 

@@ -47,7 +47,14 @@ public:
     void processBlock (FrameType* io, FrameType* gainOut, int n) noexcept;
 
 private:
+    struct BandBlock;
+
     void processModeTwo (FrameType* io, FrameType* gains, int n) noexcept;
+    void splitIntoBands (const FrameType* io, BandBlock& block, int n) noexcept;
+    void computeWideGains (BandBlock& block, int n) noexcept;
+    void allocateLookAheadGains (BandBlock& block, int n) noexcept;
+    void followBandGains (BandBlock& block, int n) noexcept;
+    void computeKneeBandGains (BandBlock& block, int n) noexcept;
     void processOtherMode (FrameType* io, FrameType* gains, int n) noexcept;
     void crossfadeModes (FrameType* modeTwo, FrameType* modeTwoGains, const FrameType* other,
                          const FrameType* otherGains, int n) noexcept;

@@ -71,8 +71,20 @@ void LookAheadLimiter::applyParameters (const LimiterParameters& p)
         return;
     }
 
-    auto& a = applied;
+    // Each step touches the stages only where its values changed, in this order: a new oversampling factor
+    // re-prepares the stages and so forces attack and release to be set again.
     const auto factor = effectiveOversamplingFactor (p.oversampling);
+    applyOversampling (factor);
+    applyAttackAndWeight (p);
+    applyThresholds (p);
+    applyReleaseAndKnee (p);
+    applied.dryMix = p.dryMix;
+    resizeDelays (factor);
+}
+
+void LookAheadLimiter::applyOversampling (int factor)
+{
+    auto& a = applied;
 
     if (factor != a.oversampling)
     {
@@ -81,6 +93,11 @@ void LookAheadLimiter::applyParameters (const LimiterParameters& p)
         a.attack = -1.0;
         a.release = -1.0;
     }
+}
+
+void LookAheadLimiter::applyAttackAndWeight (const LimiterParameters& p)
+{
+    auto& a = applied;
 
     if (p.attack != a.attack)
     {
@@ -97,6 +114,11 @@ void LookAheadLimiter::applyParameters (const LimiterParameters& p)
         mono.stage.setMidWeightInverse (inverse);
         a.midWeight = p.midWeight;
     }
+}
+
+void LookAheadLimiter::applyThresholds (const LimiterParameters& p)
+{
+    auto& a = applied;
 
     if (p.threshold != a.threshold || p.lookAheadOption != a.lookAheadOption
         || p.sideThresholdOffset != a.sideThresholdOffset || p.midSide != a.midSide)
@@ -111,6 +133,11 @@ void LookAheadLimiter::applyParameters (const LimiterParameters& p)
         a.sideThresholdOffset = p.sideThresholdOffset;
         a.midSide = p.midSide;
     }
+}
+
+void LookAheadLimiter::applyReleaseAndKnee (const LimiterParameters& p)
+{
+    auto& a = applied;
 
     if (p.gainAlgorithm != a.gainAlgorithm || p.release != a.release)
     {
@@ -130,9 +157,10 @@ void LookAheadLimiter::applyParameters (const LimiterParameters& p)
         mono.stage.setKneeFactor (kneeFactor);
         a.knee = knee;
     }
+}
 
-    a.dryMix = p.dryMix;
-
+void LookAheadLimiter::resizeDelays (int factor)
+{
     uint32_t alignment = stereo.alignmentDelay.getLength();
 
     if (factor != 1)

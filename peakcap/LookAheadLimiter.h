@@ -67,6 +67,11 @@ private:
     void processOversampledBlock (Path<Channels>& path, SampleBlock<Channels>& block) noexcept;
 
     void prepareStages (double stageRate);
+    void applyOversampling (int factor);
+    void applyAttackAndWeight (const LimiterParameters& p);
+    void applyThresholds (const LimiterParameters& p);
+    void applyReleaseAndKnee (const LimiterParameters& p);
+    void resizeDelays (int factor);
     uint32_t computeLatency (uint32_t alignment) const noexcept;
     double stageRate() const noexcept { return baseRate * applied.oversampling; }
 

@@ -176,6 +176,147 @@ HttpResponse::Outcome classify (CURLcode code, const Transfer& transfer, bool ca
     }
 }
 
+/** Sets what every hop shares: the address, the protocols and certificate
+    checks, the time limits, the size cap and the callbacks.
+*/
+void setTransferOptions (CURL* handle, const juce::String& url, int connectTimeoutMs, int timeoutMs,
+                         juce::int64 maximumBytes, const curl_slist* headers, Transfer& transfer)
+{
+    curl_easy_setopt (handle, CURLOPT_URL, url.toRawUTF8());
+    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
+
+    // The system's authorities, unless the environment names a file of its
+    // own the way OpenSSL's programs read it: then that file's alone.
+    if (const auto* authorities = std::getenv ("SSL_CERT_FILE"); authorities != nullptr && *authorities != 0)
+    {
+        curl_easy_setopt (handle, CURLOPT_CAINFO, authorities);
+        curl_easy_setopt (handle, CURLOPT_CAPATH, static_cast<const char*> (nullptr));
+    }
+    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs);
+    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) juce::jmax (1, timeoutMs));
+    curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maximumBytes);
+    curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receiveBody);
+    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+    curl_easy_setopt (handle, CURLOPT_HEADERDATA, &transfer);
+
+    // A proxy from the environment must never see loopback traffic.
+    if (isLoopbackHost (parseUrl (url).host))
+        curl_easy_setopt (handle, CURLOPT_PROXY, "");
+}
+
+void setMethod (CURL* handle, bool post, const std::string& body)
+{
+    if (post)
+    {
+        curl_easy_setopt (handle, CURLOPT_POST, 1L);
+        curl_easy_setopt (handle, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body.size());
+    }
+    else
+    {
+        curl_easy_setopt (handle, CURLOPT_HTTPGET, 1L);
+    }
+}
+
+HeaderList makeHeaderList (const juce::StringArray& lines)
+{
+    HeaderList headers (nullptr, curl_slist_free_all);
+
+    for (const auto& line : lines)
+        headers.reset (curl_slist_append (headers.release(), line.toRawUTF8()));
+
+    // libcurl would otherwise wait for "100 Continue" before sending a larger body.
+    headers.reset (curl_slist_append (headers.release(), "Expect:"));
+    return headers;
+}
+
+/** Reports the bytes received to the caller at most every 100 ms, and once
+    more at the end.
+*/
+class ProgressReporter
+{
+public:
+    ProgressReporter (const HttpRequest& r, const HttpResponse& resp) : request (r), response (resp) { }
+
+    void report (bool force)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (request.progress && response.hasReply() && (force || now - lastReport >= 100u))
+        {
+            lastReport = now;
+            request.progress (response.received, response.announcedLength);
+        }
+    }
+
+private:
+    const HttpRequest& request;
+    const HttpResponse& response;
+    juce::uint32 lastReport = juce::Time::getMillisecondCounter() - 1000u;
+};
+
+struct HopResult
+{
+    CURLcode code = CURLE_OK;
+    bool cancelled = false;
+};
+
+/** Runs the added transfer to its end or to a cancellation. The multi
+    interface lets the loop look at the abort flags every 100 ms, whatever the
+    peer does, so a shutdown never waits for a stalled server.
+*/
+HopResult runTransfer (CURLM* multi, CURL* handle, Transfer& transfer, ProgressReporter& progress)
+{
+    HopResult result;
+    auto running = 1;
+
+    for (;;)
+    {
+        curl_multi_perform (multi, &running);
+
+        long status = 0;
+        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
+        transfer.response.status = (int) status;
+        transfer.response.announcedLength = transfer.headerLength;
+
+        if (running == 0)
+            break;
+
+        if (isCancelled (transfer.request))
+        {
+            result.cancelled = true;
+            return result;
+        }
+
+        progress.report (false);
+        curl_multi_poll (multi, nullptr, 0, 100, nullptr);
+    }
+
+    int left = 0;
+
+    while (const auto* message = curl_multi_info_read (multi, &left))
+        if (message->msg == CURLMSG_DONE)
+            result.code = message->data.result;
+
+    return result;
+}
+
+juce::String readRedirectTarget (CURL* handle)
+{
+    char* location = nullptr;
+
+    if (curl_easy_getinfo (handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
+        return juce::String::fromUTF8 (location);
+
+    return {};
+}
+
 /** One hop: a single request without following any redirect. */
 void performHop (const HttpRequest& request, const juce::String& url, bool post, int timeoutMs, HttpResponse& response,
                  juce::String& redirectTo)
@@ -196,54 +337,11 @@ void performHop (const HttpRequest& request, const juce::String& url, bool post,
 
     auto* handle = easy.get();
     Transfer transfer { request, response, handle };
+    const auto headers = makeHeaderList (request.headers);
 
-    HeaderList headers (nullptr, curl_slist_free_all);
-
-    for (const auto& line : request.headers)
-        headers.reset (curl_slist_append (headers.release(), line.toRawUTF8()));
-
-    // libcurl would otherwise wait for "100 Continue" before sending a larger body.
-    headers.reset (curl_slist_append (headers.release(), "Expect:"));
-
-    const auto parts = parseUrl (url);
-
-    curl_easy_setopt (handle, CURLOPT_URL, url.toRawUTF8());
-    curl_easy_setopt (handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt (handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt (handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt (handle, CURLOPT_SSL_VERIFYHOST, 2L);
-
-    // The system's authorities, unless the environment names a file of its
-    // own the way OpenSSL's programs read it: then that file's alone.
-    if (const auto* authorities = std::getenv ("SSL_CERT_FILE"); authorities != nullptr && *authorities != 0)
-    {
-        curl_easy_setopt (handle, CURLOPT_CAINFO, authorities);
-        curl_easy_setopt (handle, CURLOPT_CAPATH, static_cast<const char*> (nullptr));
-    }
-    curl_easy_setopt (handle, CURLOPT_CONNECTTIMEOUT_MS, (long) request.connectTimeoutMs);
-    curl_easy_setopt (handle, CURLOPT_TIMEOUT_MS, (long) juce::jmax (1, timeoutMs));
-    curl_easy_setopt (handle, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) request.maximumBytes);
-    curl_easy_setopt (handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt (handle, CURLOPT_WRITEFUNCTION, receiveBody);
-    curl_easy_setopt (handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt (handle, CURLOPT_HEADERFUNCTION, receiveHeader);
-    curl_easy_setopt (handle, CURLOPT_HEADERDATA, &transfer);
-
-    // A proxy from the environment must never see loopback traffic.
-    if (isLoopbackHost (parts.host))
-        curl_easy_setopt (handle, CURLOPT_PROXY, "");
-
-    if (post)
-    {
-        curl_easy_setopt (handle, CURLOPT_POST, 1L);
-        curl_easy_setopt (handle, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt (handle, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) request.body.size());
-    }
-    else
-    {
-        curl_easy_setopt (handle, CURLOPT_HTTPGET, 1L);
-    }
+    setTransferOptions (handle, url, request.connectTimeoutMs, timeoutMs, request.maximumBytes, headers.get(),
+                        transfer);
+    setMethod (handle, post, request.body);
 
     const std::unique_ptr<CURLM, decltype (&curl_multi_cleanup)> multi (curl_multi_init(), curl_multi_cleanup);
 
@@ -253,76 +351,19 @@ void performHop (const HttpRequest& request, const juce::String& url, bool post,
         return;
     }
 
-    auto lastReport = juce::Time::getMillisecondCounter() - 1000u;
-    auto readInfo = [&]
-    {
-        long status = 0;
-        curl_easy_getinfo (handle, CURLINFO_RESPONSE_CODE, &status);
-        response.status = (int) status;
-
-        response.announcedLength = transfer.headerLength;
-    };
-
-    auto report = [&] (bool force)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (request.progress && response.hasReply() && (force || now - lastReport >= 100u))
-        {
-            lastReport = now;
-            request.progress (response.received, response.announcedLength);
-        }
-    };
-
-    // The multi interface lets the loop look at the abort flags every 100 ms,
-    // whatever the peer does, so a shutdown never waits for a stalled server.
-    auto cancelled = false;
-    auto running = 1;
-
-    for (;;)
-    {
-        curl_multi_perform (multi.get(), &running);
-        readInfo();
-
-        if (running == 0)
-            break;
-
-        if (isCancelled (request))
-        {
-            cancelled = true;
-            break;
-        }
-
-        report (false);
-        curl_multi_poll (multi.get(), nullptr, 0, 100, nullptr);
-    }
-
-    auto code = CURLE_OK;
-
-    if (! cancelled)
-    {
-        int left = 0;
-
-        while (const auto* message = curl_multi_info_read (multi.get(), &left))
-            if (message->msg == CURLMSG_DONE)
-                code = message->data.result;
-    }
+    ProgressReporter progress (request, response);
+    const auto hop = runTransfer (multi.get(), handle, transfer, progress);
 
     curl_multi_remove_handle (multi.get(), handle);
-    response.outcome = classify (code, transfer, cancelled);
+    response.outcome = classify (hop.code, transfer, hop.cancelled);
 
     if (transfer.sinkRefused)
         response.outcome = HttpResponse::Outcome::failed;
 
-    report (true);
+    progress.report (true);
 
     if (isRedirectStatus (response.status) && response.outcome == HttpResponse::Outcome::completed)
-    {
-        char* location = nullptr;
-
-        if (curl_easy_getinfo (handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr)
-            redirectTo = juce::String::fromUTF8 (location);
-    }
+        redirectTo = readRedirectTarget (handle);
 }
 } // namespace
 

@@ -1,4 +1,4 @@
-ambiro_add_gtest(engine_e2e_tests LABELS engine e2e PULSE XVFB TIMEOUT 180
+ambiro_add_gtest(engine_e2e_tests LABELS engine PULSE XVFB TIMEOUT 180
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
     LIBS ambiro_engine)
 # SOFA files are opened by the checker process first; this one is built elsewhere.
@@ -7,7 +7,7 @@ target_compile_definitions(engine_e2e_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGE
 # The road under real conditions: a steady stream watched for gaps, server
 # restarts, an unloaded virtual device, a busy machine.
 pkg_check_modules(AMBIRO_PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
-ambiro_add_gtest(engine_road_tests LABELS engine e2e PULSE XVFB TIMEOUT 400
+ambiro_add_gtest(engine_road_tests LABELS engine PULSE XVFB TIMEOUT 400
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EngineRoadTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MachineStallWatch.cpp

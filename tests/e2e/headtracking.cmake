@@ -1,5 +1,5 @@
 # Starts the real program with and without a tracking library beside it.
-ambiro_add_gtest(e2e_headtracking_tests LABELS core headtracking XVFB TIMEOUT 180
+ambiro_add_gtest(e2e_headtracking_tests LABELS headtracking XVFB TIMEOUT 180
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingStartupTests.cpp ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
     LIBS ambiro_core)
 target_compile_definitions(e2e_headtracking_tests PRIVATE

@@ -1,5 +1,5 @@
 # The program as a registered user starts it, against a private sound server.
-ambiro_add_gtest(e2e_home_startup_tests LABELS home e2e PULSE XVFB TIMEOUT 150
+ambiro_add_gtest(e2e_home_startup_tests PULSE XVFB TIMEOUT 150
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HomeStartupTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
@@ -11,7 +11,7 @@ add_dependencies(e2e_home_startup_tests ambiro)
 
 # The registered player's road at its edges: an unreadable HRTF file, the
 # headphones in use going away, every real output going away.
-ambiro_add_gtest(e2e_road_edges_tests LABELS home e2e PULSE XVFB TIMEOUT 240
+ambiro_add_gtest(e2e_road_edges_tests PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/RoadEdgesTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

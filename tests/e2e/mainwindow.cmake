@@ -1,5 +1,5 @@
 # The main window's output upkeep against a private sound server.
-ambiro_add_gtest(e2e_main_window_outputs_tests LABELS mainwindow e2e PULSE XVFB TIMEOUT 240
+ambiro_add_gtest(e2e_main_window_outputs_tests PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/MainWindowOutputsTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PulseStreams.cpp
@@ -8,7 +8,7 @@ ambiro_add_gtest(e2e_main_window_outputs_tests LABELS mainwindow e2e PULSE XVFB 
 
 # The real program: its first frame, what it costs while idle, and a second
 # start bringing a hidden window back.
-ambiro_add_gtest(e2e_main_window_program_tests LABELS mainwindow e2e PULSE XVFB TIMEOUT 240
+ambiro_add_gtest(e2e_main_window_program_tests PULSE XVFB TIMEOUT 240
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainWindowProgramTests.cpp ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
     LIBS ambiro_core)
 target_compile_definitions(e2e_main_window_program_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")

@@ -1,5 +1,5 @@
 # The real program quit by signals at random moments, with sound playing.
-ambiro_add_gtest(e2e_quit_signal_tests LABELS core e2e PULSE XVFB TIMEOUT 600
+ambiro_add_gtest(e2e_quit_signal_tests PULSE XVFB TIMEOUT 600
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/QuitSignalTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

@@ -1,6 +1,6 @@
 # The real program with stored resources and the loopback web service,
 # against a private sound server and display.
-ambiro_add_gtest(e2e_stored_resources_tests LABELS home web e2e PULSE XVFB TIMEOUT 300
+ambiro_add_gtest(e2e_stored_resources_tests LABELS web PULSE XVFB TIMEOUT 300
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/StoredResourcesTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

@@ -1,5 +1,5 @@
 # The settings pages in the real program, driven with xdotool.
-ambiro_add_gtest(e2e_settings_tests LABELS settings e2e PULSE XVFB TIMEOUT 240
+ambiro_add_gtest(e2e_settings_tests PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SettingsProgramTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

@@ -1,7 +1,7 @@
 # A newcomer's walk through the first-time setup: the real program against
 # the local stand-in service, driven with xdotool on a private display, with
 # a private sound server.
-ambiro_add_gtest(e2e_setup_walk_tests LABELS setup e2e PULSE XVFB TIMEOUT 600
+ambiro_add_gtest(e2e_setup_walk_tests PULSE XVFB TIMEOUT 600
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SetupWalkTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

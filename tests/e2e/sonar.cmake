@@ -1,5 +1,5 @@
 # The Sonar window and edge panel of the real program over a stand-in game.
-ambiro_add_gtest(e2e_sonar_program_tests LABELS sonar e2e PULSE XVFB TIMEOUT 240
+ambiro_add_gtest(e2e_sonar_program_tests PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SonarProgramTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

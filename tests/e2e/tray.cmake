@@ -1,6 +1,6 @@
 # The real program's close button and tray icon under a window manager, with
 # a tray started late and with none.
-ambiro_add_gtest(e2e_tray_program_tests LABELS mainwindow e2e PULSE XVFB TIMEOUT 240
+ambiro_add_gtest(e2e_tray_program_tests PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/TrayProgramTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

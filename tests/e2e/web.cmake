@@ -1,5 +1,5 @@
 # Runs the real program against the loopback web server: it must be built first.
-ambiro_add_gtest(e2e_web_startup_tests LABELS web e2e XVFB TIMEOUT 240
+ambiro_add_gtest(e2e_web_startup_tests LABELS web XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/WebStartupTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp

@@ -26,7 +26,7 @@ function(ambiro_place_fake_gazelink target)
             $<TARGET_FILE_DIR:${target}>)
 endfunction()
 
-ambiro_add_gtest(headtracking_tests LABELS headtracking
+ambiro_add_gtest(headtracking_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/LibraryBindingTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HeadTrackingCalibrationTests.cpp

@@ -7,4 +7,5 @@ add_test(NAME peakcap_c_program COMMAND peakcap_c_program)
 
 add_test(NAME peakcap_exports COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-exports.sh $<TARGET_FILE:peakcap>)
 
-set_tests_properties(peakcap_c_program peakcap_exports PROPERTIES LABELS peakcap TIMEOUT 60)
+set_tests_properties(peakcap_c_program peakcap_exports PROPERTIES TIMEOUT 60)
+ambiro_label_tests(peakcap_c_program peakcap_exports)

@@ -1,3 +1,3 @@
-ambiro_add_gtest(peakcap_ceiling_tests LABELS peakcap
+ambiro_add_gtest(peakcap_ceiling_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/CeilingTests.cpp
-    LIBS peakcap)
+    LIBS ambiro_peakcap_fixtures)

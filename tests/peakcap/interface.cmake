@@ -1,3 +1,3 @@
-ambiro_add_gtest(peakcap_interface_tests LABELS peakcap
+ambiro_add_gtest(peakcap_interface_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LimiterInterfaceTests.cpp
-    LIBS peakcap)
+    LIBS ambiro_peakcap_fixtures)

@@ -1,3 +1,3 @@
-ambiro_add_gtest(platform_camera_tests LABELS platform headtracking
+ambiro_add_gtest(platform_camera_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/CameraTests.cpp
     LIBS ambiro_platform)

@@ -1,4 +1,4 @@
-ambiro_add_gtest(platform_system_tests LABELS core platform
+ambiro_add_gtest(platform_system_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExternalUrlTests.cpp
             ${CMAKE_CURRENT_LIST_DIR}/ProcessListTests.cpp
     LIBS ambiro_platform)

@@ -8,6 +8,7 @@
 #include "ui/toolkit/IconButtonLNF.h"
 #include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
+#include "ui/toolkit/QuenorCameraInfoLine.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorTheme.h"
 #include "ui/toolkit/TextLNF.h"
@@ -78,18 +79,9 @@ void QuenorSettingsHeadTrackingView::updateLocalisedTexts()
     SettingsHeadTrackingView::updateLocalisedTexts();
     refreshQuenorSettingsFrameTexts (*this);
 
-    // A warning reads white, a quiet notice grey; on the light theme every notice is white.
     const auto state = getDisplayState();
-    const auto warning = state == DisplayState::streamFailed || state == DisplayState::virtualCamera;
-
-    if (warning || currentUITheme.load() == UIThemes::light)
-        styleQuenorInfoEditor12 (htInfoTextEditor, tree);
-    else
-        styleQuenorInfoEditor12b (htInfoTextEditor, tree);
-
-    htInfoTextEditor.applyFontToAllText (htInfoTextEditor.getFont());
-    htInfoTextEditor.applyColourToAllText (htInfoTextEditor.findColour (juce::TextEditor::textColourId));
-    htInfoTextEditor.setJustification (juce::Justification::centred);
+    styleQuenorCameraInfoLine (htInfoTextEditor, tree,
+                               state == DisplayState::streamFailed || state == DisplayState::virtualCamera);
 
     const auto theme = currentUITheme.load();
     aspectLook.applyTheme (theme);
@@ -116,22 +108,15 @@ void QuenorSettingsHeadTrackingView::displayChanged()
 
 juce::Rectangle<float> QuenorSettingsHeadTrackingView::getInfoOutline() const
 {
-    if (! htInfoTextEditor.isVisible() || getDisplayState() == DisplayState::streamFailed)
-        return {};
-
-    return infoOutlineArea;
+    return getQuenorCameraInfoOutline (htInfoTextEditor, getDisplayState() == DisplayState::streamFailed,
+                                       infoOutlineArea);
 }
 
 void QuenorSettingsHeadTrackingView::paint (juce::Graphics& g)
 {
     paintSettingsPage (*this, g);
 
-    if (const auto outline = getInfoOutline(); ! outline.isEmpty())
-    {
-        g.setColour ((camera.isVirtualCameraSelected() ? juce::Colour (0xffffe321) : juce::Colour (0xffafafaf))
-                         .withMultipliedAlpha (htInfoTextEditor.getAlpha()));
-        g.drawRoundedRectangle (outline, 5.0f, 0.8f);
-    }
+    paintQuenorCameraInfoOutline (g, getInfoOutline(), camera.isVirtualCameraSelected(), htInfoTextEditor.getAlpha());
 }
 
 void QuenorSettingsHeadTrackingView::resized()

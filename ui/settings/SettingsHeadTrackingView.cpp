@@ -145,27 +145,12 @@ SettingsHeadTrackingViewCon::~SettingsHeadTrackingViewCon()
 //==============================================================================
 SettingsHeadTrackingViewCon::DisplayState SettingsHeadTrackingViewCon::getDisplayState() const
 {
-    if (! camera.isTrackingLibraryFound())
-        return DisplayState::unavailable;
-
-    if ((int) tree.getProperty (K::HTCameraIndex, -1) < 0)
-        return DisplayState::noCamera;
-
-    if (camera.isVirtualCameraSelected())
-        return DisplayState::virtualCamera;
-
-    if (streamFailed)
-        return DisplayState::streamFailed;
+    if (const auto problem = findCameraProblem<DisplayState> (camera, streamFailed))
+        return *problem;
 
     const auto canTrack = boolOf (tree, K::DoHeadTracking) && boolOf (tree, K::TEMP_HasHTDependencies)
                           && boolOf (tree, K::DoConvolution);
     return canTrack ? DisplayState::tracking : DisplayState::off;
-}
-
-void SettingsHeadTrackingViewCon::showInfo (const juce::String& key)
-{
-    htInfoTextEditor.clear();
-    htInfoTextEditor.setText (localise (key), false);
 }
 
 void SettingsHeadTrackingViewCon::refreshDisplay()
@@ -175,11 +160,12 @@ void SettingsHeadTrackingViewCon::refreshDisplay()
     const auto spatial = boolOf (tree, K::DoConvolution);
     const auto library = state != DisplayState::unavailable;
 
-    camera.showCameraIndex (tree.getProperty (K::HTCameraIndex, -1));
-    camera.cameraPreview.setVisible (tracking);
-    camera.flipCameraToggle.setVisible (tracking);
-    htInfoTextEditor.setVisible (! tracking);
-    learnMoreVCamButton.setVisible (state == DisplayState::virtualCamera || state == DisplayState::noCamera);
+    const auto infoKey = state == DisplayState::off
+                             ? juce::String ("SHT_CAM_SELECTION_EDITOR_HT_DISABLED")
+                             : getCameraProblemKey (state, "SHT_CAM_SELECTION_EDITOR_BAD_IMAGE_STREAM",
+                                                    "SHT_CAM_SELECTION_EDITOR_DEFAULT");
+    camera.showChoice (infoKey, htInfoTextEditor, learnMoreVCamButton,
+                       state == DisplayState::virtualCamera || state == DisplayState::noCamera);
 
     doHeadTrackingToggle.setToggleState (tracking, juce::dontSendNotification);
     doHeadTrackingToggle.setEnabled (spatial && library);
@@ -193,27 +179,6 @@ void SettingsHeadTrackingViewCon::refreshDisplay()
     camera.cameraDeviceSelector.setAlpha (spatial ? 1.0f : dimmedAlpha);
     htInfoTextEditor.setAlpha (spatial ? 1.0f : dimmedAlpha);
     learnMoreVCamButton.setAlpha (spatial ? 1.0f : dimmedAlpha);
-
-    switch (state)
-    {
-        case DisplayState::tracking:
-            break;
-        case DisplayState::streamFailed:
-            showInfo ("SHT_CAM_SELECTION_EDITOR_BAD_IMAGE_STREAM");
-            break;
-        case DisplayState::off:
-            showInfo ("SHT_CAM_SELECTION_EDITOR_HT_DISABLED");
-            break;
-        case DisplayState::virtualCamera:
-        case DisplayState::noCamera:
-            showInfo ("SHT_CAM_SELECTION_EDITOR_DEFAULT");
-            break;
-        case DisplayState::unavailable:
-            showInfo ("SHT_HT_NOT_AVAILABLE");
-            break;
-    }
-
-    camera.showPreview (tracking);
 
     displayChanged();
 }

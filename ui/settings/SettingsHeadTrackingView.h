@@ -119,7 +119,6 @@ protected:
 
 private:
     void cameraChosen();
-    void showInfo (const juce::String& key);
     void followSpatialAudio();
     void followTestSound();
     void restoreLayoutAfterCalibration();

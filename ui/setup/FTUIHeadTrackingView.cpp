@@ -76,54 +76,18 @@ FTUIHeadTrackingViewCon::~FTUIHeadTrackingViewCon()
 
 FTUIHeadTrackingViewCon::DisplayState FTUIHeadTrackingViewCon::getDisplayState() const
 {
-    // Without a library no picture ever comes: the stream would only seem to fail.
-    if (! camera.isTrackingLibraryFound())
-        return DisplayState::unavailable;
-
-    if ((int) tree.getProperty (K::HTCameraIndex, -1) < 0)
-        return DisplayState::noCamera;
-
-    if (camera.isVirtualCameraSelected())
-        return DisplayState::virtualCamera;
-
-    return streamFailed ? DisplayState::streamFailed : DisplayState::cameraReady;
-}
-
-void FTUIHeadTrackingViewCon::showInfo (const juce::String& key)
-{
-    cameraSelectionEditor.clear();
-    cameraSelectionEditor.setText (localise (key), false);
+    return findCameraProblem<DisplayState> (camera, streamFailed).value_or (DisplayState::cameraReady);
 }
 
 void FTUIHeadTrackingViewCon::refreshDisplay()
 {
     const auto state = getDisplayState();
-    const auto ready = state == DisplayState::cameraReady;
 
-    camera.showCameraIndex (tree.getProperty (K::HTCameraIndex, -1));
-    camera.cameraPreview.setVisible (ready);
-    camera.flipCameraToggle.setVisible (ready);
-    cameraSelectionEditor.setVisible (! ready);
-    learnMoreVCamButton.setVisible (state == DisplayState::virtualCamera || state == DisplayState::noCamera);
-    nextButton.setEnabled (ready || state == DisplayState::unavailable);
-
-    switch (state)
-    {
-        case DisplayState::cameraReady:
-            break;
-        case DisplayState::streamFailed:
-            showInfo ("FHT_CAM_SELECTION_EDITOR_BAD_IMAGE_STREAM");
-            break;
-        case DisplayState::virtualCamera:
-        case DisplayState::noCamera:
-            showInfo ("FHT_CAM_SELECTION_EDITOR_DEFAULT");
-            break;
-        case DisplayState::unavailable:
-            showInfo ("SHT_HT_NOT_AVAILABLE");
-            break;
-    }
-
-    camera.showPreview (ready);
+    nextButton.setEnabled (state == DisplayState::cameraReady || state == DisplayState::unavailable);
+    camera.showChoice (
+        getCameraProblemKey (state, "FHT_CAM_SELECTION_EDITOR_BAD_IMAGE_STREAM", "FHT_CAM_SELECTION_EDITOR_DEFAULT"),
+        cameraSelectionEditor, learnMoreVCamButton,
+        state == DisplayState::virtualCamera || state == DisplayState::noCamera);
 
     displayChanged();
 }

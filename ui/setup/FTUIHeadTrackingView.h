@@ -101,7 +101,6 @@ protected:
 
 private:
     void cameraChosen();
-    void showInfo (const juce::String& key);
 
     /** Set when the stream was seen failing; a new choice clears it. */
     bool streamFailed = false;

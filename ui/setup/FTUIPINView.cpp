@@ -294,44 +294,52 @@ void FTUIPINViewCon::signInWithPin (ApiClientConfig config, int request)
 
     if (! isJsonObject (reply))
     {
-        land (
-            [this]
-            {
-                showSetupEntryError (pinTextEditor);
-                statusTextEditor.setText (localise ("API_ERR_GENERIC_") + "FP", false);
-                backButton.setEnabled (true);
-                pinTextEditor.setEnabled (true);
-                resendButton.setEnabled (true);
-            });
+        land ([this] { showSignInUnanswered(); });
         return;
     }
 
     if (getReplyInt (reply, "status_code") != 200)
     {
-        land (
-            [this]
-            {
-                showEntryError();
-                resendButton.setEnabled (true);
-
-                if (signInAttempts >= 3)
-                {
-                    showLocalisedAlert ("WARN_MAX_TRIES_REACHED_TITLE", "WARN_MAX_TRIES_REACHED_MESSAGE");
-                    changeViewState (tree, ftuiWelcomeView);
-                    return;
-                }
-
-                setPinStatusText (localise ("FTUI_INVALID_PIN"));
-                nextButton.setVisible (true);
-                nextButton.setEnabled (true);
-                backButton.setEnabled (nextButton.isEnabled());
-                pinTextEditor.setEnabled (nextButton.isEnabled());
-            });
+        land ([this] { showPinRefused(); });
         return;
     }
 
     land ([] { ResourceManager::getInstance().requestStart(); });
 
+    if (accountHasHrtf (config, land))
+        registerAccountHrtf (request);
+}
+
+void FTUIPINViewCon::showSignInUnanswered()
+{
+    showSetupEntryError (pinTextEditor);
+    statusTextEditor.setText (localise ("API_ERR_GENERIC_") + "FP", false);
+    backButton.setEnabled (true);
+    pinTextEditor.setEnabled (true);
+    resendButton.setEnabled (true);
+}
+
+void FTUIPINViewCon::showPinRefused()
+{
+    showEntryError();
+    resendButton.setEnabled (true);
+
+    if (signInAttempts >= 3)
+    {
+        showLocalisedAlert ("WARN_MAX_TRIES_REACHED_TITLE", "WARN_MAX_TRIES_REACHED_MESSAGE");
+        changeViewState (tree, ftuiWelcomeView);
+        return;
+    }
+
+    setPinStatusText (localise ("FTUI_INVALID_PIN"));
+    nextButton.setVisible (true);
+    nextButton.setEnabled (true);
+    backButton.setEnabled (nextButton.isEnabled());
+    pinTextEditor.setEnabled (nextButton.isEnabled());
+}
+
+bool FTUIPINViewCon::accountHasHrtf (ApiClientConfig config, const Lander& land)
+{
     config.userHrtfInfoFetch = true;
     config.otp = {};
     const auto status = postStatusCheck (config);
@@ -340,7 +348,7 @@ void FTUIPINViewCon::signInWithPin (ApiClientConfig config, int request)
     if (! isJsonObject (info))
     {
         land ([this] { changeViewState (tree, ftuiQrView); });
-        return;
+        return false;
     }
 
     const int requested = info.hasProperty ("hrtf_requested") ? (int) info.getProperty ("hrtf_requested", -1) : -1;
@@ -356,7 +364,7 @@ void FTUIPINViewCon::signInWithPin (ApiClientConfig config, int request)
                 tree.setProperty (Keys::StartingFromWelcome, true, nullptr);
                 tree.setProperty (Keys::LastActiveViewState, "FTUI_WELCOME", nullptr);
             });
-        return;
+        return false;
     }
 
     land ([this, requested] { tree.setProperty (Keys::TEMP_FTUIrequests, requested, nullptr); });
@@ -364,10 +372,16 @@ void FTUIPINViewCon::signInWithPin (ApiClientConfig config, int request)
     if (getReplyInt (info, "status_code") != 200)
     {
         land ([this] { changeViewState (tree, ftuiQrView); });
-        return;
+        return false;
     }
 
-    // The account already has an HRTF: add it to this device.
+    return true;
+}
+
+void FTUIPINViewCon::registerAccountHrtf (int request)
+{
+    const auto land = signInRequests.lander (request);
+
     land (
         [this]
         {

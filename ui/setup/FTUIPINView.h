@@ -67,8 +67,19 @@ protected:
     void setPinStatusText (const juce::String& text);
     void showRegistrationInProgressAlert();
 
+    using Lander = std::function<void (std::function<void()>)>;
+
     /** The sign-in and what follows it, on a worker. */
     void signInWithPin (ApiClientConfig config, int request);
+    /** Message thread: the sign-in got no usable reply, or the PIN was refused. */
+    void showSignInUnanswered();
+    void showPinRefused();
+    /** Worker: the account's status check. True when the account already has
+        an HRTF to add to this device; otherwise the page moves on through land.
+    */
+    bool accountHasHrtf (ApiClientConfig config, const Lander& land);
+    /** Worker: adds the account and its HRTF to this device. */
+    void registerAccountHrtf (int request);
 
     SetupServices services;
     SetupRequests signInRequests { *this }, resendRequests { *this };

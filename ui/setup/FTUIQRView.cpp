@@ -211,40 +211,8 @@ void FTUIQRViewCon::startScanCycle()
 
     const int previous = tree.getProperty (Keys::PrevViewState, 0);
 
-    if (previous == ftuiPinView)
-    {
-        useGenericButton.setVisible (true);
-        setupMode = true;
-    }
-    else
-    {
-        const auto* users = tree.getProperty (Keys::UserArray).getArray();
-        const int current = tree.getProperty (Keys::CurrentUser, -1);
-
-        if (users == nullptr || users->isEmpty() || current < 0 || current >= users->size())
-        {
-            stopScanCycle();
-
-            // Resumed at start-up without a user, there is no screen to go
-            // back to: the setup starts over on the welcome page.
-            if (previous == noView)
-            {
-                tree.setProperty (Keys::StartingFromWelcome, true, nullptr);
-                tree.setProperty (Keys::LastActiveViewState, "FTUI_WELCOME", nullptr);
-                changeViewState (tree, ftuiWelcomeView);
-            }
-            else
-            {
-                changeViewState (tree, previous);
-            }
-
-            return;
-        }
-
-        tree.setProperty (Keys::TEMP_FTUIusername, getCurrentUserProperty (tree, Keys::user_id).toString(), nullptr);
-        useGenericButton.setVisible (false);
-        setupMode = false;
-    }
+    if (! chooseScanUser (previous))
+        return;
 
     const bool fromWelcome = tree.getProperty (Keys::StartingFromWelcome, false);
 
@@ -264,6 +232,58 @@ void FTUIQRViewCon::startScanCycle()
     progress.shown = 0.0;
     currentCycle = cycleRequests.begin();
 
+    showScanPage();
+    requestQrCode();
+    resized();
+
+    tree.setProperty (Keys::LastActiveViewState, "FTUI_QR", nullptr);
+    elapsedSeconds = 0;
+    secondsSincePoll = 61;
+    firstPollDone = minutePollDone = false;
+    alertAfterPoll = false;
+    startTimer (1000);
+}
+
+bool FTUIQRViewCon::chooseScanUser (int previous)
+{
+    if (previous == ftuiPinView)
+    {
+        useGenericButton.setVisible (true);
+        setupMode = true;
+        return true;
+    }
+
+    const auto* users = tree.getProperty (Keys::UserArray).getArray();
+    const int current = tree.getProperty (Keys::CurrentUser, -1);
+
+    if (users == nullptr || users->isEmpty() || current < 0 || current >= users->size())
+    {
+        stopScanCycle();
+
+        // Resumed at start-up without a user, there is no screen to go
+        // back to: the setup starts over on the welcome page.
+        if (previous == noView)
+        {
+            tree.setProperty (Keys::StartingFromWelcome, true, nullptr);
+            tree.setProperty (Keys::LastActiveViewState, "FTUI_WELCOME", nullptr);
+            changeViewState (tree, ftuiWelcomeView);
+        }
+        else
+        {
+            changeViewState (tree, previous);
+        }
+
+        return false;
+    }
+
+    tree.setProperty (Keys::TEMP_FTUIusername, getCurrentUserProperty (tree, Keys::user_id).toString(), nullptr);
+    useGenericButton.setVisible (false);
+    setupMode = false;
+    return true;
+}
+
+void FTUIQRViewCon::showScanPage()
+{
     setScanTexts();
     headlineLabel.setVisible (true);
     downloadProgressBar.setVisible (false);
@@ -277,16 +297,6 @@ void FTUIQRViewCon::startScanCycle()
 
     backButton.setEnabled (true);
     gifComponent.reset();
-
-    requestQrCode();
-    resized();
-
-    tree.setProperty (Keys::LastActiveViewState, "FTUI_QR", nullptr);
-    elapsedSeconds = 0;
-    secondsSincePoll = 61;
-    firstPollDone = minutePollDone = false;
-    alertAfterPoll = false;
-    startTimer (1000);
 }
 
 void FTUIQRViewCon::requestQrCode()

@@ -98,6 +98,11 @@ public:
     juce::String videoUrl;
 
 protected:
+    /** Whose photo the cycle waits for: the new user's after the PIN page, else
+        the current user's. False when there is no such user: the page was left.
+    */
+    bool chooseScanUser (int previous);
+    void showScanPage();
     void requestQrCode();
     void showQrReplyError();
     void showQrFailure();

@@ -4,6 +4,7 @@
 #include "ui/toolkit/EditorLNF.h"
 #include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
+#include "ui/toolkit/QuenorCameraInfoLine.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/QuenorSkinDrawables.h"
 #include "ui/toolkit/QuenorTheme.h"
@@ -75,20 +76,9 @@ void QuenorFTUIHeadTrackingView::updateLocalisedTexts()
     infoTextEditor.applyColourToAllText (infoTextEditor.findColour (juce::TextEditor::textColourId));
     selectorLook.applyTheme (currentUITheme.load());
 
-    // A warning reads white, a quiet notice grey; on the light theme's grey
-    // ground every notice is white, or it could hardly be read.
     const auto state = getDisplayState();
-    const auto warning = state == DisplayState::streamFailed || state == DisplayState::virtualCamera;
-
-    if (warning || currentUITheme.load() == UIThemes::light)
-        styleQuenorInfoEditor12 (cameraSelectionEditor, tree);
-    else
-        styleQuenorInfoEditor12b (cameraSelectionEditor, tree);
-
-    // The styling reaches text already shown as well.
-    cameraSelectionEditor.applyFontToAllText (cameraSelectionEditor.getFont());
-    cameraSelectionEditor.applyColourToAllText (cameraSelectionEditor.findColour (juce::TextEditor::textColourId));
-    cameraSelectionEditor.setJustification (juce::Justification::centred);
+    styleQuenorCameraInfoLine (cameraSelectionEditor, tree,
+                               state == DisplayState::streamFailed || state == DisplayState::virtualCamera);
     resized();
     repaint();
 }
@@ -106,10 +96,8 @@ void QuenorFTUIHeadTrackingView::displayChanged()
 
 juce::Rectangle<float> QuenorFTUIHeadTrackingView::getInfoOutline() const
 {
-    if (! cameraSelectionEditor.isVisible() || getDisplayState() == DisplayState::streamFailed)
-        return {};
-
-    return infoOutlineArea;
+    return getQuenorCameraInfoOutline (cameraSelectionEditor, getDisplayState() == DisplayState::streamFailed,
+                                       infoOutlineArea);
 }
 
 void QuenorFTUIHeadTrackingView::paint (juce::Graphics& g)
@@ -122,11 +110,8 @@ void QuenorFTUIHeadTrackingView::paint (juce::Graphics& g)
     if (auto* logo = getQuenorSkinDrawable (QuenorSkinDrawable::skinLogo))
         logo->drawWithin (g, { 118.0f, 90.0f, 384.0f, 180.0f }, juce::RectanglePlacement::centred, 1.0f);
 
-    if (const auto outline = getInfoOutline(); ! outline.isEmpty())
-    {
-        g.setColour (camera.isVirtualCameraSelected() ? juce::Colour (0xffffe321) : juce::Colour (0xffafafaf));
-        g.drawRoundedRectangle (outline, 5.0f, 0.8f);
-    }
+    paintQuenorCameraInfoOutline (g, getInfoOutline(), camera.isVirtualCameraSelected(),
+                                  cameraSelectionEditor.getAlpha());
 }
 
 void QuenorFTUIHeadTrackingView::resized()

@@ -7,7 +7,6 @@
 #include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/TextLNF.h"
-#include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ViewStyling.h"
 
 namespace ambiro
@@ -17,9 +16,7 @@ QuenorFTUIPINView::QuenorFTUIPINView (juce::ValueTree stateTree, SetupServices s
     : FTUIPINViewCon (std::move (stateTree), std::move (setupServices))
 {
     setName ("view10");
-    closeWindowButton.setLookAndFeel (getQuenorCloseWindowButtonLNF());
-    minimizeWindowButton.setLookAndFeel (getQuenorMinimizeWindowButtonLNF());
-    backButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
+    styleSetupTitleBar (closeWindowButton, minimizeWindowButton, backButton, tree);
 
     headlineLabel.setJustificationType (juce::Justification::centredBottom);
     headlineLabel.setLookAndFeel (getQuenorTextLNFMed26 (tree));
@@ -31,9 +28,7 @@ QuenorFTUIPINView::QuenorFTUIPINView (juce::ValueTree stateTree, SetupServices s
 
     resendButton.setLookAndFeel (getQuenorPrimaryLinkButtonLNF (tree));
 
-    statusTextEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
-    statusTextEditor.setMultiLine (true);
-    styleQuenorCentredAccentEditor (statusTextEditor, tree);
+    styleSetupStatusLine (statusTextEditor, tree);
 
     pinTextEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
     styleQuenorSearchEditor (pinTextEditor, entrySizeArgument, tree);
@@ -67,11 +62,7 @@ void QuenorFTUIPINView::visibilityChanged()
 void QuenorFTUIPINView::updateLocalisedTexts()
 {
     FTUIPINView::updateLocalisedTexts();
-    styleQuenorSearchEditor (pinTextEditor, entrySizeArgument, tree);
-    pinTextEditor.setTextToShowWhenEmpty (pinTextEditor.getTextToShowWhenEmpty(), juce::Colour (0xffffffff));
-    styleQuenorInfoEditor14 (statusTextEditor, tree);
-    statusTextEditor.setText (statusTextEditor.getText(), false);
-    styleQuenorInfoEditorWhite16 (pinTextEditor, tree);
+    restyleSetupEntryAndStatus (pinTextEditor, statusTextEditor, entrySizeArgument, tree);
     pinTextEditor.setText (pinTextEditor.getText(), false);
     applyQuenorPanelColours (downloadProgressBar);
     composePinInfoText();
@@ -108,17 +99,9 @@ void QuenorFTUIPINView::resized()
     ViewBase::resized();
     const auto w = getWidth(), h = getHeight();
 
-    closeWindowButton.setBounds (w - 36, 12, 20, 25);
-    minimizeWindowButton.setBounds (w - 72, 12, 20, 25);
-    backButton.setBounds (39, 12, 116, 36);
+    placeSetupTitleBar (closeWindowButton, minimizeWindowButton, backButton, w);
 
-    juce::FlexBox box;
-    box.flexDirection = juce::FlexBox::Direction::column;
-    box.flexWrap = juce::FlexBox::Wrap::noWrap;
-    box.alignContent = juce::FlexBox::AlignContent::stretch;
-    box.alignItems = juce::FlexBox::AlignItems::center;
-    box.justifyContent = juce::FlexBox::JustifyContent::flexStart;
-
+    auto box = makeSetupColumn();
     box.items.add (juce::FlexItem (headlineLabel).withWidth (550).withMinHeight (36));
     box.items.add (juce::FlexItem (infoTextEditor).withWidth (550).withMinHeight (58).withMargin ({ 23, 0, 18, 0 }));
     box.items.add (juce::FlexItem (pinTextEditor).withWidth (pinEntryWidth).withMinHeight (32).withMargin ({ 13, 0, 0, 0 }));

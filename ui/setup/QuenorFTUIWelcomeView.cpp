@@ -5,7 +5,6 @@
 #include "ui/toolkit/EditorLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/TextLNF.h"
-#include "ui/toolkit/TitlebarButtonLooks.h"
 
 namespace ambiro
 {
@@ -14,9 +13,7 @@ QuenorFTUIWelcomeView::QuenorFTUIWelcomeView (juce::ValueTree stateTree, SetupSe
     : FTUIWelcomeViewCon (std::move (stateTree), std::move (setupServices))
 {
     setName ("view9");
-    closeWindowButton.setLookAndFeel (getQuenorCloseWindowButtonLNF());
-    minimizeWindowButton.setLookAndFeel (getQuenorMinimizeWindowButtonLNF());
-    cancelButton.setLookAndFeel (getQuenorBackButtonLNF (tree));
+    styleSetupTitleBar (closeWindowButton, minimizeWindowButton, cancelButton, tree);
 
     styleQuenorCentredEntryEditor (infoTextEditor, tree);
     infoTextEditor.setMultiLine (false);
@@ -32,9 +29,7 @@ QuenorFTUIWelcomeView::QuenorFTUIWelcomeView (juce::ValueTree stateTree, SetupSe
     usernameTextEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
     styleQuenorSearchEditor (usernameTextEditor, entrySizeArgument, tree);
 
-    statusTextEditor.setLookAndFeel (getQuenorTextEditorLNF (tree));
-    statusTextEditor.setMultiLine (true);
-    styleQuenorCentredAccentEditor (statusTextEditor, tree);
+    styleSetupStatusLine (statusTextEditor, tree);
 
     loginButton.setLookAndFeel (getQuenorPrimaryButtonFTUILNF (tree));
 
@@ -61,13 +56,9 @@ void QuenorFTUIWelcomeView::updateLocalisedTexts()
     FTUIWelcomeView::updateLocalisedTexts();
     tagLabel.setText (toUpperCaseWithAccents (localise ("FW_TAG_LABEL")), juce::dontSendNotification);
 
-    styleQuenorSearchEditor (usernameTextEditor, entrySizeArgument, tree);
-    usernameTextEditor.setTextToShowWhenEmpty (usernameTextEditor.getTextToShowWhenEmpty(), juce::Colour (0xffffffff));
     styleQuenorHeadlineEditor26 (infoTextEditor, tree);
     infoTextEditor.setText (localise ("FW_INFO_TEXT_EDITOR"), false);
-    styleQuenorInfoEditorWhite16 (usernameTextEditor, tree);
-    styleQuenorInfoEditor14 (statusTextEditor, tree);
-    statusTextEditor.setText (statusTextEditor.getText(), false);
+    restyleSetupEntryAndStatus (usernameTextEditor, statusTextEditor, entrySizeArgument, tree);
 
     resized();
     repaint();
@@ -88,17 +79,9 @@ void QuenorFTUIWelcomeView::resized()
     ViewBase::resized();
     const auto w = getWidth(), h = getHeight();
 
-    closeWindowButton.setBounds (w - 36, 12, 20, 25);
-    minimizeWindowButton.setBounds (w - 72, 12, 20, 25);
-    cancelButton.setBounds (39, 12, 116, 36);
+    placeSetupTitleBar (closeWindowButton, minimizeWindowButton, cancelButton, w);
 
-    juce::FlexBox box;
-    box.flexDirection = juce::FlexBox::Direction::column;
-    box.flexWrap = juce::FlexBox::Wrap::noWrap;
-    box.alignContent = juce::FlexBox::AlignContent::stretch;
-    box.alignItems = juce::FlexBox::AlignItems::center;
-    box.justifyContent = juce::FlexBox::JustifyContent::flexStart;
-
+    auto box = makeSetupColumn();
     box.items.add (juce::FlexItem (infoTextEditor).withWidth (550).withMinHeight (36));
     box.items.add (juce::FlexItem (tagLabel).withWidth (550).withMinHeight (48).withMargin ({ 0, 0, 18, 0 }));
     box.items.add (juce::FlexItem (usernameLabel).withWidth (550).withMinHeight (24).withMargin ({ 0, 0, 18, 0 }));

@@ -94,6 +94,11 @@ bool CameraPicker::isVirtualCameraSelected() const
     return isVirtualCameraName (tree.getProperty (K::HTCameraName).toString());
 }
 
+bool CameraPicker::isCameraChosen() const
+{
+    return (int) tree.getProperty (K::HTCameraIndex, -1) >= 0;
+}
+
 bool CameraPicker::isTrackingLibraryFound() const
 {
     return services.manager != nullptr && services.manager->wasLibraryFound();
@@ -207,6 +212,26 @@ void CameraPicker::showPreview (bool shown)
         startPreview();
     else if (! shown)
         stopPreview();
+}
+
+void CameraPicker::showChoice (const juce::String& infoKey, juce::TextEditor& infoLine, juce::Component& helpLink,
+                               bool helpLinkShown)
+{
+    const auto previewShown = infoKey.isEmpty();
+
+    showCameraIndex (tree.getProperty (K::HTCameraIndex, -1));
+    cameraPreview.setVisible (previewShown);
+    flipCameraToggle.setVisible (previewShown);
+    infoLine.setVisible (! previewShown);
+    helpLink.setVisible (helpLinkShown);
+
+    if (! previewShown)
+    {
+        infoLine.clear();
+        infoLine.setText (localise (infoKey), false);
+    }
+
+    showPreview (previewShown);
 }
 
 void CameraPicker::runOnMessageThread (juce::Component& component, std::function<void()> work)

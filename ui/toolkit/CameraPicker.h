@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace ambiro
 {
@@ -89,6 +90,9 @@ public:
     static bool isVirtualCameraName (const juce::String& name);
     bool isVirtualCameraSelected() const;
 
+    /** True when `HTCameraIndex` names a camera of the list (one that is plugged in). */
+    bool isCameraChosen() const;
+
     /** True when the manager found a head-tracking library, usable or not. */
     bool isTrackingLibraryFound() const;
 
@@ -113,6 +117,14 @@ public:
 
     /** Runs the preview while shown is true and the owner is visible; stops and clears it otherwise. */
     void showPreview (bool shown);
+
+    /** Shows what a screen decided about the choice: the saved camera in the
+        selector; with an empty infoKey the running preview and its flip
+        button, else in their place the info line with that key's text; and
+        the link to the virtual camera's help where asked.
+    */
+    void showChoice (const juce::String& infoKey, juce::TextEditor& infoLine, juce::Component& helpLink,
+                     bool helpLinkShown);
 
     /** Runs the work now on the message thread, or posts it there for as long as the component lives. */
     static void runOnMessageThread (juce::Component& component, std::function<void()> work);
@@ -162,5 +174,49 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CameraPicker)
 };
+
+/** What both head-tracking screens make of the camera before any state of
+    their own, in this order: no tracking library, no camera chosen (or it is
+    unplugged), a virtual camera, a stream that stopped; nothing when the
+    camera works. State is the screen's own enumeration, which names these
+    four alike (unavailable, noCamera, virtualCamera, streamFailed).
+*/
+template <typename State>
+std::optional<State> findCameraProblem (const CameraPicker& camera, bool streamFailed)
+{
+    // Without a library no picture ever comes: the stream would only seem to fail.
+    if (! camera.isTrackingLibraryFound())
+        return State::unavailable;
+
+    if (! camera.isCameraChosen())
+        return State::noCamera;
+
+    if (camera.isVirtualCameraSelected())
+        return State::virtualCamera;
+
+    if (streamFailed)
+        return State::streamFailed;
+
+    return std::nullopt;
+}
+
+/** The info line's text key for one of those problems: the screen's own
+    texts for a failed stream and for no usable camera (none or a virtual
+    one); a missing library reads the same on both. Empty for any other state.
+*/
+template <typename State>
+juce::String getCameraProblemKey (State state, const char* streamFailedKey, const char* noUsableCameraKey)
+{
+    if (state == State::unavailable)
+        return "SHT_HT_NOT_AVAILABLE";
+
+    if (state == State::streamFailed)
+        return streamFailedKey;
+
+    if (state == State::virtualCamera || state == State::noCamera)
+        return noUsableCameraKey;
+
+    return {};
+}
 
 } // namespace ambiro

@@ -1,4 +1,4 @@
-ambiro_add_gtest(engine_tests LABELS engine
+ambiro_add_gtest(engine_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ChannelDetectorTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BlockFifoTests.cpp
@@ -11,7 +11,7 @@ ambiro_add_gtest(engine_tests LABELS engine
         ${CMAKE_CURRENT_LIST_DIR}/StreamResamplerTests.cpp
     LIBS ambiro_engine)
 
-ambiro_add_gtest(engine_endpoint_tests LABELS engine platform
+ambiro_add_gtest(engine_endpoint_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EndpointControlTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VolumeChangeListenerTests.cpp
@@ -19,20 +19,20 @@ ambiro_add_gtest(engine_endpoint_tests LABELS engine platform
     LIBS ambiro_engine)
 
 # The engine with its limiter tuning window, which the interface supplies.
-ambiro_add_gtest(engine_ui_tests LABELS engine XVFB
+ambiro_add_gtest(engine_ui_tests XVFB
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/AudioComponentTests.cpp
         ${PROJECT_SOURCE_DIR}/tests/platform/FakeEndpointBackend.cpp
     LIBS ambiro_ui_eq)
 
 # Its own program: it replaces the global allocation operators.
-ambiro_add_gtest(engine_allocation_tests LABELS engine
+ambiro_add_gtest(engine_allocation_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTests.cpp ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounting.cpp
     LIBS ambiro_engine)
 
 # The silence skip against the real stages: its own program, since it loads
 # an HRTF set into the process-wide manager.
-ambiro_add_gtest(engine_silence_tests LABELS engine
+ambiro_add_gtest(engine_silence_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SilenceSkipTests.cpp
     LIBS ambiro_engine)
 target_compile_definitions(engine_silence_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")

@@ -1,6 +1,6 @@
 # The rendering stage with the program's head tracker over the fake tracking
 # library, which must lie beside the program: it gets a folder of its own.
-ambiro_add_gtest(engine_headtracking_tests LABELS engine headtracking
+ambiro_add_gtest(engine_headtracking_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HeadTrackedRenderingTests.cpp
         ${PROJECT_SOURCE_DIR}/tests/audio/hrtf/HrtfTestSupport.cpp

@@ -1,4 +1,4 @@
-ambiro_add_gtest(eq_tests LABELS eq
+ambiro_add_gtest(eq_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EqualiserParameterTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EqualiserRealtimeTests.cpp

@@ -1,4 +1,4 @@
-ambiro_add_gtest(hrtf_tests LABELS hrtf
+ambiro_add_gtest(hrtf_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HrtfTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HrtfSetTests.cpp
@@ -14,7 +14,7 @@ ambiro_add_gtest(hrtf_tests LABELS hrtf
 target_compile_definitions(hrtf_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
 
 # Its own program: it replaces the global allocation operators.
-ambiro_add_gtest(hrtf_allocation_tests LABELS hrtf
+ambiro_add_gtest(hrtf_allocation_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/RenderingAllocationTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HrtfTestSupport.cpp
@@ -23,10 +23,9 @@ ambiro_add_gtest(hrtf_allocation_tests LABELS hrtf
 target_compile_definitions(hrtf_allocation_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
 
 # The manager's web paths against the loopback web server.
-ambiro_add_gtest(hrtf_web_flow_tests LABELS hrtf web TIMEOUT 180
+ambiro_add_gtest(hrtf_web_flow_tests TIMEOUT 180
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HrtfTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HrtfWebFlowTests.cpp
-        ${PROJECT_SOURCE_DIR}/tests/support/LoopbackWebServer.cpp
     LIBS ambiro_hrtf)
 target_compile_definitions(hrtf_web_flow_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")

@@ -1,4 +1,4 @@
-ambiro_add_gtest(ui_eq_tests LABELS eq engine XVFB
+ambiro_add_gtest(ui_eq_tests XVFB
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EqualiserEditorTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LimiterTuningTests.cpp

@@ -1,5 +1,5 @@
 # The home screen's controller and skin, with injected endpoints and commands.
-ambiro_add_gtest(ui_home_tests LABELS home XVFB TIMEOUT 120
+ambiro_add_gtest(ui_home_tests XVFB TIMEOUT 120
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HomeControllerTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HomeChoiceTests.cpp

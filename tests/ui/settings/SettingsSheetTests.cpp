@@ -56,13 +56,7 @@ juce::ValueTree makeTree (const Variant& v)
     tree.setProperty (Keys::SurroundType, 8, nullptr);
     tree.setProperty (Keys::AmbiroLevel, 1, nullptr);
     tree.setProperty (Keys::TEMP_MaxDistance, 4, nullptr);
-    tree.setProperty (Keys::EnableSonar, true, nullptr);
-    tree.setProperty (Keys::EdgePanelShow, true, nullptr);
-    tree.setProperty (Keys::EdgePanelColor, 8, nullptr);
-    tree.setProperty (Keys::EdgePanelLocation, 0, nullptr);
-    tree.setProperty (Keys::SonarWindowSize, 1, nullptr);
-    tree.setProperty (Keys::VisualizerSensitivity, 0.725, nullptr);
-    tree.setProperty (Keys::SonarWindowTransparency, 0.379, nullptr);
+    setSonarSettings (tree);
     return tree;
 }
 
@@ -108,105 +102,114 @@ protected:
                     ++differing;
         EXPECT_GT (differing, 200);
     }
+
+    /** Each variant's page in two states, side by side. */
+    struct TwoStates
+    {
+        std::vector<juce::Image> first, second;
+        std::vector<juce::String> heads;
+    };
+
+    /** For every variant: a page made with fresh services (commands and
+        links go nowhere, then customiseServices (services)), set up by
+        preparePage (page, tree), snapshot; then changed by change (page,
+        tree), snapshot again. Each snapshot must show a drawn page.
+    */
+    template <typename Page, typename Customise, typename Prepare, typename Change>
+    static TwoStates snapshotTwoStates (Customise customiseServices, Prepare preparePage, Change change)
+    {
+        TwoStates shots;
+
+        for (const auto& v : variants)
+        {
+            auto tree = prepare (v);
+            typename Page::Services services;
+            services.invokeCommand = [] (int) {};
+            services.openUrl = [] (const juce::String&) { return true; };
+            customiseServices (services);
+            Page page (tree, services);
+            preparePage (page, tree);
+
+            shots.first.push_back (snapshot (page));
+            checkDrawn (shots.first.back());
+
+            change (page, tree);
+            shots.second.push_back (snapshot (page));
+            checkDrawn (shots.second.back());
+            shots.heads.push_back (v.head);
+        }
+
+        return shots;
+    }
 };
+
+const juce::Colour rowColour { 0xff3a3a3a };
 } // namespace
 
 TEST_F (SettingsSheets, GeneralPage)
 {
     ContactSheet sheet ("General: switches; the shortcut editor after a refused key", "settings");
-    std::vector<juce::Image> plain, editing;
-    std::vector<juce::String> heads;
+    const auto shots = snapshotTwoStates<QuenorSettingsGeneralView> (
+        [] (SettingsGeneralViewCon::Services& services)
+        {
+            services.autostart = std::make_shared<FakeAutostartStore>();
+            services.getExecutablePath = [] { return juce::String ("/opt/ambiro/ambiro"); };
+        },
+        [] (auto&, juce::ValueTree& tree)
+        { tree.setProperty (Keys::TEMP_RefusedHotKeys, juce::Array<juce::var> { "alt + 4" }, nullptr); },
+        [] (QuenorSettingsGeneralView& page, juce::ValueTree&)
+        {
+            page.editSonarKeMappingsButton.triggerClick();
+            pumpMessages (20);
+            page.sonarKeyEditor.keyPressed (juce::KeyPress ('3', juce::ModifierKeys::shiftModifier, 0),
+                                            &page.sonarKeyEditor);
+        });
 
-    for (const auto& v : variants)
-    {
-        auto tree = prepare (v);
-        SettingsGeneralViewCon::Services services;
-        services.invokeCommand = [] (int) {};
-        services.openUrl = [] (const juce::String&) { return true; };
-        services.autostart = std::make_shared<FakeAutostartStore>();
-        services.getExecutablePath = [] { return juce::String ("/opt/ambiro/ambiro"); };
-        QuenorSettingsGeneralView page (tree, services);
-        tree.setProperty (Keys::TEMP_RefusedHotKeys, juce::Array<juce::var> { "alt + 4" }, nullptr);
-
-        plain.push_back (snapshot (page));
-        checkDrawn (plain.back());
-
-        page.editSonarKeMappingsButton.triggerClick();
-        pumpMessages (20);
-        page.sonarKeyEditor.keyPressed (juce::KeyPress ('3', juce::ModifierKeys::shiftModifier, 0),
-                                        &page.sonarKeyEditor);
-        editing.push_back (snapshot (page));
-        checkDrawn (editing.back());
-        heads.push_back (v.head);
-    }
-
-    sheet.addRow ("General page (the game-mode key refused)", juce::Colour (0xff3a3a3a), plain, heads);
-    sheet.addRow ("Shortcut editor after Shift+3", juce::Colour (0xff3a3a3a), editing, heads);
+    sheet.addRow ("General page (the game-mode key refused)", rowColour, shots.first, shots.heads);
+    sheet.addRow ("Shortcut editor after Shift+3", rowColour, shots.second, shots.heads);
     EXPECT_TRUE (sheet.write ("settings-general").existsAsFile());
 }
 
 TEST_F (SettingsSheets, AudioPage)
 {
     ContactSheet sheet ("Audio: detection on; off with 5.1 and the test sound's levels", "settings");
-    std::vector<juce::Image> detecting, manual;
-    std::vector<juce::String> heads;
+    const auto shots = snapshotTwoStates<QuenorSettingsAudioView> (
+        [] (SettingsAudioViewCon::Services& services) {
+            services.confirmDisableDetection
+                = [] (juce::ValueTree, std::function<void (bool)> answer) { answer (true); };
+        },
+        [] (auto&, auto&) {},
+        [] (QuenorSettingsAudioView& page, juce::ValueTree& tree)
+        {
+            page.autoDetectButton.triggerClick();
+            pumpMessages (10);
+            page.surroundConfig5d1Button.triggerClick();
+            pumpMessages (10);
+            tree.setProperty (Keys::TEMP_TestPlaying, true, nullptr);
+            tree.setProperty (Keys::TEMP_ChannelLevels,
+                              juce::Array<juce::var> { 0.9, 0.2, 0.6, 0.1, 0.8, 0.3, 0.4, 0.7 }, nullptr);
+        });
 
-    for (const auto& v : variants)
-    {
-        auto tree = prepare (v);
-        SettingsAudioViewCon::Services services;
-        services.invokeCommand = [] (int) {};
-        services.openUrl = [] (const juce::String&) { return true; };
-        services.confirmDisableDetection = [] (juce::ValueTree, std::function<void (bool)> answer) { answer (true); };
-        QuenorSettingsAudioView page (tree, services);
-
-        detecting.push_back (snapshot (page));
-        checkDrawn (detecting.back());
-
-        page.autoDetectButton.triggerClick();
-        pumpMessages (10);
-        page.surroundConfig5d1Button.triggerClick();
-        pumpMessages (10);
-        tree.setProperty (Keys::TEMP_TestPlaying, true, nullptr);
-        tree.setProperty (Keys::TEMP_ChannelLevels, juce::Array<juce::var> { 0.9, 0.2, 0.6, 0.1, 0.8, 0.3, 0.4, 0.7 },
-                          nullptr);
-        manual.push_back (snapshot (page));
-        checkDrawn (manual.back());
-        heads.push_back (v.head);
-    }
-
-    sheet.addRow ("Detection on", juce::Colour (0xff3a3a3a), detecting, heads);
-    sheet.addRow ("Detection off, 5.1, test sound playing", juce::Colour (0xff3a3a3a), manual, heads);
+    sheet.addRow ("Detection on", rowColour, shots.first, shots.heads);
+    sheet.addRow ("Detection off, 5.1, test sound playing", rowColour, shots.second, shots.heads);
     EXPECT_TRUE (sheet.write ("settings-audio").existsAsFile());
 }
 
 TEST_F (SettingsSheets, AccessibilityPage)
 {
     ContactSheet sheet ("Accessibility: Sonar off; Sonar on", "settings");
-    std::vector<juce::Image> off, on;
-    std::vector<juce::String> heads;
+    const auto shots = snapshotTwoStates<QuenorSettingsSonarView> (
+        [] (SettingsSonarViewCon::Services& services)
+        {
+            const juce::Rectangle<int> screen (0, 0, 1920, 1040);
+            services.getUserAreaFor = [screen] (juce::Point<int>) { return screen; };
+            services.getUserAreas = [screen] { return juce::Array<juce::Rectangle<int>> { screen }; };
+        },
+        [] (auto&, auto&) {},
+        [] (auto&, juce::ValueTree& tree) { tree.setProperty (Keys::EnableSonar, false, nullptr); });
 
-    for (const auto& v : variants)
-    {
-        auto tree = prepare (v);
-        SettingsSonarViewCon::Services services;
-        services.invokeCommand = [] (int) {};
-        services.openUrl = [] (const juce::String&) { return true; };
-        services.getUserAreaFor = [] (juce::Point<int>) { return juce::Rectangle<int> (0, 0, 1920, 1040); };
-        services.getUserAreas
-            = [] { return juce::Array<juce::Rectangle<int>> { juce::Rectangle<int> (0, 0, 1920, 1040) }; };
-        QuenorSettingsSonarView page (tree, services);
-
-        on.push_back (snapshot (page));
-        checkDrawn (on.back());
-        tree.setProperty (Keys::EnableSonar, false, nullptr);
-        off.push_back (snapshot (page));
-        checkDrawn (off.back());
-        heads.push_back (v.head);
-    }
-
-    sheet.addRow ("Sonar off", juce::Colour (0xff3a3a3a), off, heads);
-    sheet.addRow ("Sonar on, ribbon on the top edge", juce::Colour (0xff3a3a3a), on, heads);
+    sheet.addRow ("Sonar off", rowColour, shots.second, shots.heads);
+    sheet.addRow ("Sonar on, ribbon on the top edge", rowColour, shots.first, shots.heads);
     EXPECT_TRUE (sheet.write ("settings-accessibility").existsAsFile());
 }
 

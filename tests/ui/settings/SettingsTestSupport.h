@@ -20,4 +20,18 @@ inline juce::DynamicObject* addCurrentUser (juce::ValueTree& tree, const juce::N
     return user;
 }
 
+/** Sonar on, with the edge panel shown on the top edge in colour 8, the middle
+    window size and sensitivity, and a see-through window.
+*/
+inline void setSonarSettings (juce::ValueTree& tree)
+{
+    tree.setProperty (StateKeys::EnableSonar, true, nullptr);
+    tree.setProperty (StateKeys::EdgePanelShow, true, nullptr);
+    tree.setProperty (StateKeys::EdgePanelColor, 8, nullptr);
+    tree.setProperty (StateKeys::EdgePanelLocation, 0, nullptr);
+    tree.setProperty (StateKeys::SonarWindowSize, 1, nullptr);
+    tree.setProperty (StateKeys::VisualizerSensitivity, 0.725, nullptr);
+    tree.setProperty (StateKeys::SonarWindowTransparency, 0.379, nullptr);
+}
+
 } // namespace ambiro::test

@@ -31,13 +31,7 @@ protected:
         buildQuenorSkinDrawables();
 
         addCurrentUser (tree);
-        tree.setProperty (Keys::EnableSonar, true, nullptr);
-        tree.setProperty (Keys::EdgePanelShow, true, nullptr);
-        tree.setProperty (Keys::EdgePanelColor, 8, nullptr);
-        tree.setProperty (Keys::EdgePanelLocation, 0, nullptr);
-        tree.setProperty (Keys::SonarWindowSize, 1, nullptr);
-        tree.setProperty (Keys::VisualizerSensitivity, 0.725, nullptr);
-        tree.setProperty (Keys::SonarWindowTransparency, 0.379, nullptr);
+        setSonarSettings (tree);
     }
 
     QuenorSettingsSonarView& show()

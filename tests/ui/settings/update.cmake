@@ -1,6 +1,5 @@
 # The update page against the loopback web server, with its screenshots.
-ambiro_add_gtest(ui_settings_update_page_tests LABELS resources settings XVFB TIMEOUT 240
+ambiro_add_gtest(ui_settings_update_page_tests XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/UpdatePageTests.cpp
-        ${PROJECT_SOURCE_DIR}/tests/support/LoopbackWebServer.cpp
     LIBS ambiro_ui_settings)

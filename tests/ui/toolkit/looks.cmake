@@ -1,5 +1,5 @@
 # The skin's looks drawn into images without a display, and their gallery.
-ambiro_add_gtest(ui_toolkit_looks_tests LABELS looks
+ambiro_add_gtest(ui_toolkit_looks_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/AlertButtonLookTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ButtonLookTests.cpp
@@ -12,12 +12,12 @@ ambiro_add_gtest(ui_toolkit_looks_tests LABELS looks
     LIBS ambiro_ui_toolkit)
 
 # Alert windows need the screens' list, and focus a window: these run on a private X display.
-ambiro_add_gtest(ui_toolkit_looks_window_tests LABELS looks XVFB
+ambiro_add_gtest(ui_toolkit_looks_window_tests XVFB
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/AlertWindowLookTests.cpp
     LIBS ambiro_ui_toolkit)
 
 # The looks' contact sheets: an artefact writer, run apart from the tests.
 # It also writes the contrast of every look's text in every state and theme (looks/contrast.txt).
-ambiro_add_gtest(ui_toolkit_looks_gallery LABELS looks artefacts XVFB
+ambiro_add_gtest(ui_toolkit_looks_gallery LABELS artefacts XVFB
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/LooksGallery.cpp ${CMAKE_CURRENT_LIST_DIR}/LookContrast.cpp
     LIBS ambiro_ui_toolkit)
