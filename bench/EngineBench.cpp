@@ -9,6 +9,7 @@
 #include "audio/engine/EngineStages.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/SofaChecker.h"
+#include "core/SurroundLayout.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -50,7 +51,7 @@ void runEngineBlocks (benchmark::State& state, bool rendering, double deviceRate
     stages.getEqualiser().valueTreePropertyChanged (tree, "EQMid");
     stages.loadFilters (2, 0, EngineRates::baseBlockSize, baseRate);
 
-    flags.surroundType = 8;
+    flags.surroundType = ambiro::surround71Layout;
     flags.virtualDeviceVolume = 1.0f;
     flags.doConvolution = rendering;
     flags.equaliserActive = rendering;

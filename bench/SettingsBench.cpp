@@ -6,6 +6,7 @@
 
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/SurroundLayout.h"
 #include "ui/settings/QuenorSettingsAudioView.h"
 #include "ui/settings/QuenorSettingsGeneralView.h"
 #include "ui/settings/QuenorSettingsSonarView.h"
@@ -32,7 +33,7 @@ juce::ValueTree makeTree()
     tree.setProperty (Keys::EnableSonar, true, nullptr);
     tree.setProperty (Keys::EdgePanelShow, true, nullptr);
     tree.setProperty (Keys::TEMP_MaxDistance, 4, nullptr);
-    tree.setProperty (Keys::SurroundType, 8, nullptr);
+    tree.setProperty (Keys::SurroundType, ambiro::surround71Layout, nullptr);
     return tree;
 }
 

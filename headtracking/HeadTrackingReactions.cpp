@@ -178,13 +178,13 @@ void HeadTrackingManager::applyUserChange()
 
 void HeadTrackingManager::applyViewChange()
 {
-    if (isSetupView (tree.getProperty (StateKeys::ViewState, 0)))
+    if (isSetupView (tree.getProperty (StateKeys::ViewState, noView)))
     {
         hideNoFaceNotification();
         watchdog.resetYawStatistics();
         watchdog.resetNoFaceCount();
     }
-    else if (isSetupView (tree.getProperty (StateKeys::PrevViewState, 0)))
+    else if (isSetupView (tree.getProperty (StateKeys::PrevViewState, noView)))
     {
         watchdog.resetYawStatistics();
         watchdog.resetNoFaceCount();
@@ -193,7 +193,7 @@ void HeadTrackingManager::applyViewChange()
 
 void HeadTrackingManager::applyTestSoundChange()
 {
-    const int view = tree.getProperty (StateKeys::ViewState, 0);
+    const int view = tree.getProperty (StateKeys::ViewState, noView);
     const auto playing = static_cast<bool> (tree.getProperty (StateKeys::TEMP_TestPlaying, false));
 
     // The test sound on the head-tracking page is what the calibration sequence runs with.
@@ -219,7 +219,7 @@ bool HeadTrackingManager::isCameraChosen() const
 
 bool HeadTrackingManager::isOnSetupScreen() const
 {
-    return isSetupView (tree.getProperty (StateKeys::ViewState, 0));
+    return isSetupView (tree.getProperty (StateKeys::ViewState, noView));
 }
 
 void HeadTrackingManager::faceSeen()

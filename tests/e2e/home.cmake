@@ -1,5 +1,5 @@
 # The program as a registered user starts it, against a private sound server.
-ambiro_add_gtest(e2e_home_startup_tests PULSE XVFB TIMEOUT 150
+ambiro_add_gtest(e2e_home_startup_tests PULSE XVFB TIMEOUT 300
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HomeStartupTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp

@@ -20,7 +20,7 @@ public:
     /** Every key of the list runs the handler; a key has one handler only. */
     void on (std::initializer_list<juce::Identifier> keys, const Handler& handler)
     {
-        for (const auto& key : keys)
+        for ([[maybe_unused]] const auto& key : keys)
             jassert (! table.handles (key));
 
         table.add (keys, [handler] (const juce::Identifier&) { handler(); });

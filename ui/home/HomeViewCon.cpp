@@ -7,6 +7,7 @@
 #include "core/StateKeys.h"
 #include "core/StateTree.h"
 #include "core/UserRecords.h"
+#include "core/SurroundLayout.h"
 #include "core/ViewId.h"
 #include "ui/home/HomeStateValues.h"
 
@@ -301,10 +302,10 @@ void HomeViewCon::updateModeButtons()
 void HomeViewCon::reactToSurroundType()
 {
     const auto channels = intOf (tree, K::SurroundType);
-    const char* key = channels == 2   ? Keys::HV_STR_CONFIG_STEREOPLUS
-                      : channels == 6 ? Keys::HV_STR_CONFIG_5D1
-                      : channels == 8 ? Keys::HV_STR_CONFIG_7D1
-                                      : nullptr;
+    const char* key = channels == stereoLayout       ? Keys::HV_STR_CONFIG_STEREOPLUS
+                      : channels == surround51Layout ? Keys::HV_STR_CONFIG_5D1
+                      : channels == surround71Layout ? Keys::HV_STR_CONFIG_7D1
+                                                     : nullptr;
 
     if (key == nullptr)
         return;

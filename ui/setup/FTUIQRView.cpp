@@ -209,7 +209,7 @@ void FTUIQRViewCon::startScanCycle()
     infoTextEditor2.setVisible (true);
     pullWorkerStarted = false;
 
-    const int previous = tree.getProperty (Keys::PrevViewState, 0);
+    const int previous = tree.getProperty (Keys::PrevViewState, noView);
 
     if (! chooseScanUser (previous))
         return;
@@ -733,7 +733,7 @@ void FTUIQRViewCon::showGenericState()
 
 void FTUIQRViewCon::goBack()
 {
-    const int previous = tree.getProperty (Keys::PrevViewState, 0);
+    const int previous = tree.getProperty (Keys::PrevViewState, noView);
     stopScanCycle();
 
     if (setupMode)

@@ -90,7 +90,7 @@ void DirectionWheel::setChannelLevels (const float* input, int channels)
     for (size_t i = 0; i < 4; ++i)
         levels[i] = input[i];
 
-    if (channels == 8)
+    if (channels == surround71Layout)
     {
         levels[4] = input[6];
         levels[5] = input[7];
@@ -102,7 +102,7 @@ void DirectionWheel::setChannelLevels (const float* input, int channels)
         for (size_t i = 4; i < 8; ++i)
             levels[i] = input[i];
 
-        if (channels == 6)
+        if (channels == surround51Layout)
         {
             levels[4] = input[4] + input[6];
             levels[5] = input[5] + input[7];
