@@ -37,6 +37,13 @@ bool isSystemTrayAvailable();
 */
 bool isDockedInTray (NativeWindowHandle window);
 
+/** Sets the window's smallest size in its WM_NORMAL_HINTS (ICCCM). A tray
+    reads these hints when it embeds an icon and, without them, lays the
+    icon out one pixel wide. False when there is no display or the window
+    does not exist. Any thread.
+*/
+bool setMinimumWindowSize (NativeWindowHandle window, int width, int height);
+
 /** Marks a window that is not mapped yet so that mapping it leaves the
     keyboard focus where it is: _NET_WM_USER_TIME 0 (EWMH), which window
     managers read as "never focus on map". False when there is no display or

@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <string>
 #include <vector>
@@ -250,6 +251,26 @@ bool isDockedInTray (NativeWindowHandle handle)
     if (children != nullptr)
         XFree (children);
     return ok && parent != None && parent != root;
+}
+
+bool setMinimumWindowSize (NativeWindowHandle handle, int width, int height)
+{
+    auto* display = getHelperDisplay();
+    const auto window = toWindow (handle);
+
+    if (display == nullptr || window == None || ! windowExists (display, window))
+        return false;
+
+    const X11ErrorTrap trap (display);
+    XSizeHints hints {};
+    long supplied = 0;
+    XGetWMNormalHints (display, window, &hints, &supplied);
+    hints.flags |= PMinSize;
+    hints.min_width = width;
+    hints.min_height = height;
+    XSetWMNormalHints (display, window, &hints);
+    XSync (display, False);
+    return ! trap.sawError();
 }
 
 namespace

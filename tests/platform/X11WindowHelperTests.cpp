@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <string>
 
@@ -152,13 +153,34 @@ TEST (X11WindowHelpers, BoundingShapeIsSetAndCleared)
     EXPECT_FALSE (setWindowBoundingShape (reinterpret_cast<NativeWindowHandle> (0x7fffff1), {}));
 }
 
+TEST (X11WindowHelpers, MinimumSizeGoesIntoTheNormalHints)
+{
+    auto window = makeWindow ("Icon", { 40, 40, 30, 30 });
+    window->addToDesktop (0);
+    auto* handle = window->getPeer()->getNativeHandle();
+
+    ASSERT_TRUE (setMinimumWindowSize (handle, 22, 24));
+    XConnection x;
+    XSizeHints hints {};
+    long supplied = 0;
+    ASSERT_NE (
+        XGetWMNormalHints (x.display, (Window) reinterpret_cast<juce::pointer_sized_uint> (handle), &hints, &supplied),
+        0);
+    EXPECT_NE (hints.flags & PMinSize, 0);
+    EXPECT_EQ (hints.min_width, 22);
+    EXPECT_EQ (hints.min_height, 24);
+
+    EXPECT_FALSE (setMinimumWindowSize (reinterpret_cast<NativeWindowHandle> (0x7fffff1), 22, 22));
+}
+
 TEST (X11WindowHelpers, CompositorIsSeenWhileOneOwnsTheSelection)
 {
     // Under the tests' Xvfb no compositing manager runs until one starts.
     EXPECT_FALSE (isCompositorRunning());
 
     XConnection x;
-    const auto selection = XInternAtom (x.display, ("_NET_WM_CM_S" + std::to_string (DefaultScreen (x.display))).c_str(), False);
+    const auto selection
+        = XInternAtom (x.display, ("_NET_WM_CM_S" + std::to_string (DefaultScreen (x.display))).c_str(), False);
     const auto owner = XCreateSimpleWindow (x.display, DefaultRootWindow (x.display), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner (x.display, selection, owner, CurrentTime);
     XSync (x.display, False);

@@ -61,11 +61,28 @@ TrayComponent::TrayComponent (juce::ValueTree stateTree, juce::LookAndFeel* look
     : tree (std::move (stateTree)), menuLook (look)
 {
     getLiveTrayComponents().push_back (this);
+    putOnDesktop();
     updateIcon();
     setIconTooltip (getApplicationName());
     menu.setLookAndFeel (menuLook.get());
     // Long enough for a tray to take the icon in before it is offered again.
     startTimer (2000);
+}
+
+void TrayComponent::putOnDesktop()
+{
+    // The framework maps the icon itself, just after it asks the tray to dock
+    // it. Mapped before the tray reparents it, an ordinary window is taken
+    // over by the window manager, which puts it back on the root window when
+    // the tray takes it: the icon vanishes from the tray a moment after it
+    // appeared. A window the manager leaves alone (override-redirect, the
+    // framework's temporary style) only ever goes where the tray puts it.
+    constexpr auto style = juce::ComponentPeer::windowIsTemporary;
+    if (! isOnDesktop() || (getPeer()->getStyleFlags() & style) == 0)
+    {
+        setSize (minimumIconSize, minimumIconSize);
+        addToDesktop (style);
+    }
 }
 
 void TrayComponent::updateIcon()
@@ -91,6 +108,13 @@ void TrayComponent::updateIcon()
 
     if (! iconShown || squeezed || ! isDockedInTray (getWindowHandle()))
     {
+        // The framework asks the tray to dock the window before it gives the
+        // window its smallest size, so a quick tray squeezes the icon and the
+        // offer above has to be made again, which takes the icon out of the
+        // tray for a moment (hiding the window then minimises it, and an open
+        // menu closes). The hints go on first.
+        putOnDesktop();
+        setMinimumWindowSize (getWindowHandle(), minimumIconSize, minimumIconSize);
         setIconImage (getTrayIconImage(), {});
         iconShown = true;
     }

@@ -80,9 +80,15 @@ public:
 private:
     void timerCallback() override { updateIcon(); }
 
+    /** Gives the icon its window, one the window manager leaves to the tray. */
+    void putOnDesktop();
+
     /** Opens the menu (asynchronously) once the program has the focus, or
         when the tries run out. */
     void showMenuOnceFocused (bool isSonarMenu, int triesLeft);
+
+    /** The smallest icon trays are told to lay out (the usual panel size). */
+    static constexpr int minimumIconSize = 22;
 
     juce::WeakReference<juce::LookAndFeel> menuLook;
     bool iconShown = false;

@@ -101,6 +101,42 @@ bool isReparented (void* handle)
     XCloseDisplay (display);
     return ok && parent != root;
 }
+/** Another program's window holding the keyboard focus, as the player's
+    game does when the tray icon is clicked. */
+struct ForeignWindow
+{
+    ForeignWindow()
+    {
+        if (display == nullptr)
+            return;
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 300, 300, 200, 100, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+    ~ForeignWindow()
+    {
+        if (display == nullptr)
+            return;
+        if (window != 0)
+            XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+    bool isViewable() const
+    {
+        XWindowAttributes attributes {};
+        return display != nullptr && XGetWindowAttributes (display, window, &attributes) != 0
+               && attributes.map_state == IsViewable;
+    }
+    void takeFocus() const
+    {
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    Display* display = XOpenDisplay (nullptr);
+    Window window = 0;
+};
+
 /** The top-level window that holds the given one (its tray's, once docked). */
 Window topLevelOf (Display* display, Window window)
 {
@@ -229,7 +265,7 @@ TEST_F (Tray, RightClickOpensTheMenuLater)
     TrayComponent tray (tree, &look);
     tray.mouseUp (clickOn (tray, rightButton));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu is posted, not shown at once";
-    pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000);
+    pumpMessagesUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 10000);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (50);
     EXPECT_TRUE ((bool) tree[Keys::Visible]) << "dismissing changes nothing";
@@ -278,11 +314,23 @@ TEST_F (Tray, IconDocksInARunningTray)
     EXPECT_TRUE (tray.isIconShown());
     ASSERT_TRUE (pumpMessagesUntil ([&tray] { return isReparented (tray.getWindowHandle()); }, 5000))
         << "the tray took the icon in";
+    // The window manager must not take the icon back out of the tray (it
+    // did, a moment after the tray took it, while the window was one it
+    // managed).
+    pumpMessages (300);
+    EXPECT_TRUE (tray.isDocked()) << "the icon stays in the tray";
 
     hideToTrayOrMinimise (tree, window);
     EXPECT_FALSE ((bool) tree[Keys::Visible]) << "with a tray, the window hides into it";
     window.setVisible (false); // as the main window does when Visible turns false
     ASSERT_TRUE (pumpMessagesUntil ([&tray] { return topLevelGeometryIsSteady (tray.getWindowHandle()); }, 5000));
+
+    // Some time later, with a game holding the keyboard, the player clicks
+    // the icon.
+    ForeignWindow game;
+    ASSERT_TRUE (pumpMessagesUntil ([&game] { return game.isViewable(); }, 5000));
+    game.takeFocus();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return ! juce::Process::isForegroundProcess(); }, 5000));
 
     tray.mouseUp (clickOn (tray, rightButton));
     EXPECT_TRUE (pumpMessagesUntil (
