@@ -99,6 +99,7 @@ HeadTrackingManager::HeadTrackingManager (juce::ValueTree state, Services s)
     // made here, on the message thread, as its first creation is not
     // thread-safe.
     const juce::WeakReference<HeadTrackingManager> makeMaster (this);
+    addStateReactions();
 
     if (tree.isValid())
         juce::MessageManager::callAsync (

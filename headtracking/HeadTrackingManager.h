@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StateReactions.h"
 #include "headtracking/CameraCalibration.h"
 #include "headtracking/HeadTrackingAlerts.h"
 #include "headtracking/HeadTrackingWatchdog.h"
@@ -178,14 +179,9 @@ private:
     void reportProblemOnce (const juce::String& problem);
     void notifyCameraDevicesChanged();
 
-    // The tree reactions, one per group of keys.
-    struct Reaction
-    {
-        juce::Identifier key;
-        void (HeadTrackingManager::*apply)();
-    };
-
-    static const std::vector<Reaction>& getReactions();
+    // The tree reactions, one per group of keys: filled once in the
+    // constructor, read on the message thread.
+    void addStateReactions();
 
     void applyTrackingSwitch();
     void applyCameraIndex();
@@ -240,6 +236,7 @@ private:
 
     TrackerBinding binding;
     HeadTrackingAlerts alerts;
+    StateReactions reactions;
     HeadTrackingWatchdog watchdog { *this };
 
     // The no-face notice: the alert the first time, the quieter ribbon later.

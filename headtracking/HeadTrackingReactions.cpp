@@ -58,32 +58,21 @@ void HeadTrackingManager::valueTreePropertyChanged (juce::ValueTree&, const juce
         return;
     }
 
-    for (const auto& reaction : getReactions())
-        if (reaction.key == key)
-            return (this->*reaction.apply)();
+    reactions.react (key);
 }
 
-const std::vector<HeadTrackingManager::Reaction>& HeadTrackingManager::getReactions()
+void HeadTrackingManager::addStateReactions()
 {
     using namespace StateKeys;
-    using M = HeadTrackingManager;
 
-    static const std::vector<Reaction> reactions {
-        { DoHeadTracking, &M::applyTrackingSwitch },
-        { DoConvolution, &M::applyTrackingSwitch },
-        { TEMP_HasHTDependencies, &M::applyTrackingSwitch },
-        { HTCameraName, &M::applyTrackingSwitch },
-        { HTCameraIndex, &M::applyCameraIndex },
-        { EnableScalingFactor, &M::applyFieldStretch },
-        { ScalingFactor, &M::applyFieldStretch },
-        { GameMode, &M::applyFieldStretch },
-        { AspectRatioFactor, &M::applyFieldStretch },
-        { CurrentUser, &M::applyUserChange },
-        { ViewState, &M::applyViewChange },
-        { TEMP_TestPlaying, &M::applyTestSoundChange },
-    };
-
-    return reactions;
+    reactions.add ({ DoHeadTracking, DoConvolution, TEMP_HasHTDependencies, HTCameraName },
+                   [this] (const juce::Identifier&) { applyTrackingSwitch(); });
+    reactions.add ({ HTCameraIndex }, [this] (const juce::Identifier&) { applyCameraIndex(); });
+    reactions.add ({ EnableScalingFactor, ScalingFactor, GameMode, AspectRatioFactor },
+                   [this] (const juce::Identifier&) { applyFieldStretch(); });
+    reactions.add ({ CurrentUser }, [this] (const juce::Identifier&) { applyUserChange(); });
+    reactions.add ({ ViewState }, [this] (const juce::Identifier&) { applyViewChange(); });
+    reactions.add ({ TEMP_TestPlaying }, [this] (const juce::Identifier&) { applyTestSoundChange(); });
 }
 
 void HeadTrackingManager::applyTrackingSwitch()
