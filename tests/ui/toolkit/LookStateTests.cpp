@@ -1,17 +1,19 @@
 // What the skin's looks promise whatever their colour values: every state of
-// every push button draws a body and a caption in both themes, and a theme
-// switch reaches every themed look that exists, leaving it as a look that saw
-// only that theme would be.
+// every push button, switch, mode, title-bar, link and tab look draws in both
+// themes, as do the sliders and combo boxes, and a theme switch reaches every
+// themed look that exists, leaving it as a look that saw only that theme would be.
 
 #include "core/StateKeys.h"
 #include "tests/ui/toolkit/LookTestSupport.h"
 #include "ui/toolkit/AlertLNF.h"
+#include "ui/toolkit/ComboBoxLNF.h"
 #include "ui/toolkit/EditorLNF.h"
 #include "ui/toolkit/IconButtonLNF.h"
 #include "ui/toolkit/LinkButtonLNF.h"
 #include "ui/toolkit/ModeButtonLNF.h"
 #include "ui/toolkit/PushButtonLNF.h"
 #include "ui/toolkit/RadioButtonLNF.h"
+#include "ui/toolkit/SliderLNF.h"
 #include "ui/toolkit/SocialMediaButtonLNF.h"
 #include "ui/toolkit/TitlebarButtonLooks.h"
 #include "ui/toolkit/ToggleSwitchLooks.h"
@@ -203,6 +205,143 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
+
+/** Visible pixels: the part drew something. */
+int visiblePixels (const juce::Image& image)
+{
+    return countPixels (image, [] (juce::Colour c) { return c.getAlpha() > 0x20; });
+}
+
+/** A look drawing one part of a button: its body, or its caption. */
+struct ButtonPart
+{
+    const char* name;
+    LookMaker make;
+    bool caption;
+};
+
+/** The switch, mode, title-bar, link and tab looks, with the part of a button each draws. */
+std::vector<ButtonPart> otherButtonLooks (const juce::ValueTree& tree)
+{
+    const auto look = [] (auto* made) -> juce::LookAndFeel& { return *made; };
+    return {
+        { "main switch", [=]() -> juce::LookAndFeel& { return look (getQuenorToggleSwitchMainLNF (tree)); }, false },
+        { "primary right switch",
+          [=]() -> juce::LookAndFeel& { return look (getQuenorPrimaryToggleSwitchRightLNF (tree)); }, false },
+        { "secondary right switch",
+          [=]() -> juce::LookAndFeel& { return look (getQuenorSecondaryToggleSwitchRightLNF (tree)); }, false },
+        { "close-combat mode", [=]() -> juce::LookAndFeel& { return look (getQuenorModeCloseCombatButtonRoundLNF()); },
+          false },
+        { "ambiro mode", [=]() -> juce::LookAndFeel& { return look (getQuenorModeAmbiroButtonRoundLNF()); }, false },
+        { "awaken mode", [=]() -> juce::LookAndFeel& { return look (getQuenorModeAwakenButtonRoundLNF()); }, false },
+        { "close window", [=]() -> juce::LookAndFeel& { return look (getQuenorCloseWindowButtonLNF()); }, false },
+        { "minimise window", [=]() -> juce::LookAndFeel& { return look (getQuenorMinimizeWindowButtonLNF()); }, false },
+        { "primary link", [=]() -> juce::LookAndFeel& { return look (getQuenorPrimaryLinkButtonLNF (tree)); }, true },
+        { "secondary link", [=]() -> juce::LookAndFeel& { return look (getQuenorSecondaryLinkButtonLNF (tree)); },
+          true },
+        { "tertiary link", [=]() -> juce::LookAndFeel& { return look (getQuenorTertiaryLinkButtonLNF (tree)); }, true },
+        { "tertiary link with background",
+          [=]() -> juce::LookAndFeel& { return look (getQuenorTertiaryLinkButtonWithBackgroundLNF (tree)); }, true },
+        { "11-point link", [=]() -> juce::LookAndFeel& { return look (getQuenorLinkButton11ptFontLNF (tree)); }, true },
+        { "tab", [=]() -> juce::LookAndFeel& { return look (getQuenorTabNavButtonLNF (tree)); }, true },
+    };
+}
+
+juce::ValueTree makeTree (int theme)
+{
+    auto tree = makeTree();
+    tree.setProperty (StateKeys::UITheme, theme, nullptr);
+    return tree;
+}
+
+/** A slider look the views own, and its theme operation (which reads the tree's theme). */
+struct SliderLook
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::LookAndFeel> (const juce::ValueTree&)> make;
+    std::function<void (juce::LookAndFeel&, const juce::ValueTree&)> follow;
+};
+
+std::vector<SliderLook> sliderLooks()
+{
+    const auto level = [] (juce::LookAndFeel& l, const juce::ValueTree& t)
+    { applyQuenorLevelSliderThemeColours (dynamic_cast<QuenorLevelSliderLNF&> (l), t); };
+    const auto settings = [] (juce::LookAndFeel& l, const juce::ValueTree& t)
+    { applyQuenorSettingsSliderThemeColours (dynamic_cast<QuenorSettingsLevelSliderLNF&> (l), t); };
+    const auto distance = [] (juce::LookAndFeel& l, const juce::ValueTree& t)
+    { applyQuenorDistanceSliderThemeColours (dynamic_cast<QuenorSettingsLevelSliderLNF&> (l), t); };
+    return {
+        { "level", [] (const juce::ValueTree& t) { return std::make_unique<QuenorLevelSliderLNF> (t); }, level },
+        { "settings", [] (const juce::ValueTree& t) { return std::make_unique<QuenorSettingsLevelSliderLNF> (t); },
+          settings },
+        { "distance", [] (const juce::ValueTree& t) { return std::make_unique<QuenorDistanceSliderLNF> (t); },
+          distance },
+        { "sensitivity", [] (const juce::ValueTree& t) { return std::make_unique<QuenorLambdaSliderLNF> (t); },
+          distance },
+    };
+}
+
+/** A 300 x 40 slider at 40 %, enabled or not, drawn by the look. */
+juce::Image paintSlider (juce::LookAndFeel& look, bool enabled)
+{
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    slider.setRange (0.0, 100.0);
+    slider.setValue (40.0, juce::dontSendNotification);
+    slider.setEnabled (enabled);
+    slider.setLookAndFeel (&look);
+    slider.setSize (300, 40);
+    auto image = paintComponent (slider);
+    slider.setLookAndFeel (nullptr);
+    return image;
+}
+
+/** Every combo-box look the views own. */
+std::vector<std::pair<const char*, std::function<std::unique_ptr<QuenorComboBoxLNF> (const juce::ValueTree&)>>>
+    comboLooks()
+{
+    return {
+        { "home left", [] (const juce::ValueTree& t) { return std::make_unique<QuenorComboBoxLeftLNF> (t); } },
+        { "home right", [] (const juce::ValueTree& t) { return std::make_unique<QuenorComboBoxRightLNF> (t); } },
+        { "settings", [] (const juce::ValueTree& t) { return std::make_unique<QuenorComboBoxLeftSettingsLNF> (t); } },
+        { "camera", [] (const juce::ValueTree& t) { return std::make_unique<QuenorComboBoxCameraSelectorLNF> (t); } },
+    };
+}
+
+/** The combo's parts, each in its own picture: the box enabled and disabled,
+    the menu's background and an item plain, highlighted and ticked.
+*/
+std::vector<juce::Image> comboParts (QuenorComboBoxLNF& look)
+{
+    std::vector<juce::Image> parts;
+    for (const bool enabled : { true, false })
+    {
+        juce::ComboBox box;
+        box.addItem ("Headphones", 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.setEnabled (enabled);
+        box.setLookAndFeel (&look);
+        box.setSize (200, 30);
+        parts.push_back (paintComponent (box));
+        box.setLookAndFeel (nullptr);
+    }
+
+    juce::Image menu (juce::Image::ARGB, 100, 60, true);
+    {
+        juce::Graphics g (menu);
+        look.drawPopupMenuBackground (g, 100, 60);
+    }
+    parts.push_back (menu);
+
+    for (const auto& [highlighted, ticked] : { std::pair { false, false }, { true, false }, { false, true } })
+    {
+        juce::Image item (juce::Image::ARGB, 160, 30, true);
+        juce::Graphics g (item);
+        look.drawPopupMenuItem (g, { 0, 0, 150, 24 }, false, true, highlighted, ticked, false, "Headphones", {},
+                                nullptr, nullptr);
+        parts.push_back (item);
+    }
+    return parts;
+}
 } // namespace
 
 TEST_F (LookStates, EveryStateOfEveryPushButtonDrawsABodyAndACaptionInBothThemes)
@@ -295,6 +434,100 @@ TEST_F (LookStates, EveryThemedLookMadeAtOnceFollowsASwitch)
 
     for (size_t i = 0; i < looks.size(); ++i)
         EXPECT_TRUE (samePixels (fingerprint (looks[i].make()), light[i])) << looks[i].name;
+}
+
+TEST_F (LookStates, EveryStateOfEverySwitchModeTitleBarLinkAndTabDrawsInBothThemes)
+{
+    const auto tree = makeTree();
+
+    for (const int theme : { UIThemes::light, UIThemes::dark })
+    {
+        for (const auto& part : otherButtonLooks (tree))
+            part.make();
+        applyTheme (theme);
+
+        for (const auto& part : otherButtonLooks (tree))
+        {
+            auto& look = part.make();
+            for (const auto& [stateName, state] : everyState)
+            {
+                SCOPED_TRACE (std::string (part.name) + ", " + stateName + ", theme " + std::to_string (theme));
+                juce::TextButton button ("WWW");
+
+                const auto drawn = drawPart (button, state,
+                                             [&] (juce::Graphics& g, bool over, bool down)
+                                             {
+                                                 if (part.caption)
+                                                     look.drawButtonText (g, button, over, down);
+                                                 else
+                                                     look.drawButtonBackground (g, button, {}, over, down);
+                                             });
+                EXPECT_GE (visiblePixels (drawn), 3) << "nothing drawn";
+            }
+        }
+
+        LookAndFeelSingletons::destroyAll();
+    }
+}
+
+TEST_F (LookStates, SlidersDrawEveryStateInBothThemesAndFollowASwitch)
+{
+    for (const auto& slider : sliderLooks())
+    {
+        SCOPED_TRACE (slider.name);
+
+        // As a view made in one theme draws it, enabled and disabled.
+        std::map<int, std::vector<juce::Image>> settled;
+        for (const int theme : { UIThemes::light, UIThemes::dark })
+        {
+            const auto look = slider.make (makeTree (theme));
+            for (const bool enabled : { true, false })
+            {
+                settled[theme].push_back (paintSlider (*look, enabled));
+                EXPECT_GT (visiblePixels (settled[theme].back()), 0) << "theme " << theme << ", enabled " << enabled;
+            }
+        }
+
+        // A view that follows switches draws as one made in the theme.
+        auto tree = makeTree (UIThemes::light);
+        const auto look = slider.make (tree);
+        for (const int theme : { UIThemes::dark, UIThemes::light, UIThemes::dark })
+        {
+            tree.setProperty (StateKeys::UITheme, theme, nullptr);
+            slider.follow (*look, tree);
+            EXPECT_TRUE (samePixels (paintSlider (*look, true), settled[theme][0])) << "theme " << theme;
+            EXPECT_TRUE (samePixels (paintSlider (*look, false), settled[theme][1])) << "theme " << theme;
+        }
+    }
+}
+
+TEST_F (LookStates, ComboBoxesDrawEveryPartInBothThemesAndFollowASwitch)
+{
+    const auto tree = makeTree();
+
+    for (const auto& [name, make] : comboLooks())
+    {
+        SCOPED_TRACE (name);
+
+        std::map<int, std::vector<juce::Image>> settled;
+        for (const int theme : { UIThemes::light, UIThemes::dark })
+        {
+            const auto look = make (tree);
+            look->applyTheme (theme);
+            settled[theme] = comboParts (*look);
+            for (size_t i = 0; i < settled[theme].size(); ++i)
+                EXPECT_GT (visiblePixels (settled[theme][i]), 0) << "theme " << theme << ", part " << i;
+        }
+
+        const auto look = make (tree);
+        for (const int theme : { UIThemes::dark, UIThemes::light, UIThemes::dark })
+        {
+            look->applyTheme (theme);
+            const auto parts = comboParts (*look);
+            for (size_t i = 0; i < parts.size(); ++i)
+                EXPECT_TRUE (samePixels (parts[i], settled[theme][i])) << "theme " << theme << ", part " << i;
+        }
+    }
 }
 
 } // namespace ambiro
