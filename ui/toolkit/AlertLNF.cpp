@@ -3,6 +3,7 @@
 #include "core/StateKeys.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/PushButtonLNF.h"
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 
@@ -52,15 +53,18 @@ void QuenorAlertWindowLNF::enterScheme()
 
 void QuenorAlertWindowLNF::applyTheme (int theme)
 {
-    if (theme == 1)
-        scheme.setUIColour (Scheme::defaultText, QuenorPalette::white);
-    else if (theme == 0)
-        scheme.setUIColour (Scheme::defaultFill, QuenorPalette::white);
-    else
+    const auto* row = findAlertColours (theme);
+    if (row == nullptr)
         return;
 
-    textColour = QuenorPalette::white;
-    frameColour = QuenorPalette::accent;
+    // A light switch sets the scheme's fill, a dark one its text; each keeps the other entry as it was.
+    if (theme == 1)
+        scheme.setUIColour (Scheme::defaultText, row->text);
+    else
+        scheme.setUIColour (Scheme::defaultFill, row->fill);
+
+    textColour = row->text;
+    frameColour = row->frame;
     enterScheme();
 }
 
@@ -88,7 +92,7 @@ juce::Font QuenorAlertWindowLNF::getTextButtonFont (juce::TextButton&, int)
 
 void QuenorAlertWindowLNF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const auto colour = button.isEnabled() ? QuenorPalette::white : juce::Colour (0x3fffffff);
+    const auto colour = button.isEnabled() ? QuenorPalette::white : QuenorPalette::white.withAlpha ((juce::uint8) 0x3f);
     LookDrawing::drawButtonCaption (g, button, getQuenorBoldFont (12.0f, fixedLanguage), colour, 4);
 }
 
@@ -241,8 +245,8 @@ void QuenorAlertIconLNF::followTheme (int theme)
 
 void applyQuenorAlertIconThemeColour (QuenorAlertIconLNF& look, int theme)
 {
-    if (theme == 0 || theme == 1)
-        look.badgeColour = QuenorPalette::accent;
+    if (const auto* row = findAlertColours (theme))
+        look.badgeColour = row->badge;
 }
 
 //==============================================================================
@@ -322,7 +326,7 @@ void QuenorColorButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button
     const int half = h / 2;
 
     LookDrawing::fillRounded (g, LookDrawing::nonNegative (0.0f, (float) (h - half), w, (float) half), 1.0f,
-                              juce::Colour (0x66000000));
+                              QuenorPalette::disabledVariant (QuenorPalette::black));
 
     const auto bar = LookDrawing::nonNegative (0.0f, (float) (h - half + 5), w, (float) (half - 10));
 

@@ -1,6 +1,7 @@
 #include "ui/toolkit/ComboBoxLNF.h"
 
 #include "ui/toolkit/LookDrawing.h"
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 
@@ -12,9 +13,6 @@ namespace
 {
 // Combo texts keep the Latin design's faces in every language.
 constexpr int fixedLanguage = 1;
-
-/** The accent darkened by 1/1.4: the arrow under the mouse and every arrow's outline. */
-const juce::Colour arrowHover { 0xff39b1ac };
 } // namespace
 
 QuenorComboBoxLNF::QuenorComboBoxLNF (const juce::ValueTree& t) : tree (t)
@@ -26,24 +24,25 @@ QuenorComboBoxLNF::QuenorComboBoxLNF (const juce::ValueTree& t) : tree (t)
         *colour = QuenorPalette::transparentBlack;
 }
 
-void QuenorComboBoxLNF::setColourSet (juce::Colour text)
+void QuenorComboBoxLNF::setColourSet (ComboRole role, int theme)
 {
-    menuOutlineColour = QuenorPalette::pressedVariant (QuenorPalette::accent);
-    menuBackgroundColour = QuenorPalette::grey1A;
-    arrowColour = QuenorPalette::accent;
-    arrowHoverColour = arrowHover;
-    textColour = text;
-    tickedItemTextColour = highlightedItemTextColour = itemTextColour = QuenorPalette::white;
-    tickedItemColour = QuenorPalette::disabledVariant (QuenorPalette::accent);
-    highlightedItemColour = QuenorPalette::pressedVariant (QuenorPalette::accent);
+    const auto* row = findComboColours (role, theme);
+    if (row == nullptr)
+        return;
+
+    menuOutlineColour = row->menuOutline;
+    menuBackgroundColour = row->menuBackground;
+    arrowColour = row->arrow;
+    arrowHoverColour = row->arrowHover;
+    textColour = row->text;
+    tickedItemTextColour = highlightedItemTextColour = itemTextColour = row->itemText;
+    tickedItemColour = row->tickedItem;
+    highlightedItemColour = row->highlightedItem;
 }
 
 void QuenorComboBoxLNF::applyTheme (int theme)
 {
-    if (theme == 0)
-        setColourSet (QuenorPalette::greyAF);
-    else if (theme == 1)
-        setColourSet (QuenorPalette::white);
+    setColourSet (role, theme);
 }
 
 juce::Font QuenorComboBoxLNF::getComboBoxFont (juce::ComboBox&)
@@ -240,26 +239,16 @@ QuenorComboBoxRightLNF::QuenorComboBoxRightLNF (const juce::ValueTree& t) : Quen
 
 QuenorComboBoxLeftSettingsLNF::QuenorComboBoxLeftSettingsLNF (const juce::ValueTree& t) : QuenorComboBoxLNF (t)
 {
-    setColourSet (QuenorPalette::white);
+    role = ComboRole::settings;
+    applyTheme (0);
     textLeftAligned = true;
-}
-
-void QuenorComboBoxLeftSettingsLNF::applyTheme (int theme)
-{
-    if (theme == 0 || theme == 1)
-        setColourSet (QuenorPalette::white);
 }
 
 QuenorComboBoxCameraSelectorLNF::QuenorComboBoxCameraSelectorLNF (const juce::ValueTree& t) : QuenorComboBoxLNF (t)
 {
-    setColourSet (QuenorPalette::accent);
+    role = ComboRole::camera;
+    applyTheme (0);
     textLeftAligned = true;
-}
-
-void QuenorComboBoxCameraSelectorLNF::applyTheme (int theme)
-{
-    if (theme == 0 || theme == 1)
-        setColourSet (QuenorPalette::accent);
 }
 
 } // namespace ambiro

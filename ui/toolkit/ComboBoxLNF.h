@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/QuenorColourScheme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambiro
@@ -48,8 +50,11 @@ public:
     juce::Rectangle<int> textArea;
 
 protected:
-    /** Writes the colours every combo shares, with the given text colour. */
-    void setColourSet (juce::Colour text);
+    /** Writes the colours of the role's row in the theme (0 or 1; other values change nothing). */
+    void setColourSet (ComboRole role, int theme);
+
+    /** The row this look's theme switches take. */
+    ComboRole role = ComboRole::home;
 
     /** Whether the box wears its hovered colours: the mouse is over it or one of its children. */
     virtual bool isHovered (const juce::ComboBox& box) const { return box.isMouseOver (true); }
@@ -77,7 +82,6 @@ class QuenorComboBoxLeftSettingsLNF : public QuenorComboBoxLNF
 {
 public:
     explicit QuenorComboBoxLeftSettingsLNF (const juce::ValueTree& tree);
-    void applyTheme (int theme) override;
 };
 
 /** The camera list of the head-tracking pages: accent text in both themes. */
@@ -85,7 +89,6 @@ class QuenorComboBoxCameraSelectorLNF : public QuenorComboBoxLNF
 {
 public:
     explicit QuenorComboBoxCameraSelectorLNF (const juce::ValueTree& tree);
-    void applyTheme (int theme) override;
 };
 
 } // namespace ambiro

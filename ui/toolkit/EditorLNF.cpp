@@ -2,8 +2,11 @@
 
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/LookDrawing.h"
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
+
+#include <optional>
 
 namespace ambiro
 {
@@ -35,18 +38,41 @@ void setFontEverywhere (TE& editor, const juce::Font& font)
     editor.setFont (font);
     editor.applyFontToAllText (font);
 }
+
+/** Which text a style's font reaches. */
+enum class FontReach
+{
+    typed,   // text typed from now on
+    present, // the text already there
+};
+
+/** The font (for the text it reaches) and the text colour of an information editor. */
+void setFontAndColour (TE& editor, const juce::Font& font, FontReach reach, juce::Colour colour)
+{
+    if (reach == FontReach::typed)
+        editor.setFont (font);
+    else
+        editor.applyFontToAllText (font);
+
+    editor.setColour (TE::textColourId, colour);
+}
+
+/** A frameless, left-aligned editor whose text, all of it, is white in the font; the caret as given, when given. */
+void styleMultiline (TE& editor, const juce::Font& font, std::optional<juce::Colour> caret)
+{
+    setFontEverywhere (editor, font);
+    editor.applyColourToAllText (QuenorPalette::white);
+    if (caret.has_value())
+        editor.setColour (juce::CaretComponent::caretColourId, *caret);
+    clearFrame (editor);
+    editor.setJustification (juce::Justification::left);
+}
 } // namespace
 
 //==============================================================================
-QuenorTextEditorLNF::QuenorTextEditorLNF (const juce::ValueTree& t)
-    : tree (t)
-    , menuOutlineColour (QuenorPalette::accent)
-    , menuHighlightColour (QuenorPalette::accent)
-    , menuTextColour (QuenorPalette::white)
+QuenorTextEditorLNF::QuenorTextEditorLNF (const juce::ValueTree& t) : tree (t)
 {
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, menuHighlightColour);
-    setColour (juce::PopupMenu::textColourId, menuTextColour);
-    setColour (juce::PopupMenu::highlightedTextColourId, menuTextColour);
+    applyTheme (0);
 }
 
 void QuenorTextEditorLNF::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
@@ -96,18 +122,19 @@ void QuenorTextEditorLNF::drawPopupMenuBackground (juce::Graphics& g, int width,
     if (width <= 0 || height <= 0)
         return;
 
-    g.fillAll (QuenorPalette::grey1A);
+    g.fillAll (menuBackgroundColour);
     g.setColour (menuOutlineColour);
     g.drawRect (0, 0, width, height, 2);
 }
 
 void QuenorTextEditorLNF::applyTheme (int theme)
 {
-    if (theme == 0 || theme == 1)
+    if (const auto* row = findMenuColours (theme))
     {
-        menuTextColour = QuenorPalette::white;
-        menuOutlineColour = QuenorPalette::accent;
-        menuHighlightColour = QuenorPalette::accent;
+        menuBackgroundColour = row->background;
+        menuTextColour = row->text;
+        menuOutlineColour = row->outline;
+        menuHighlightColour = row->highlight;
     }
 
     setColour (juce::PopupMenu::highlightedBackgroundColourId, menuHighlightColour);
@@ -215,76 +242,58 @@ void styleQuenorInfoEditor16 (TE& editor, const juce::ValueTree& tree)
 
 void styleQuenorInfoEditor9 (TE& editor, const juce::ValueTree& tree)
 {
-    editor.setFont (regular (tree, 9.0f));
-    editor.setColour (TE::textColourId, QuenorPalette::white);
+    setFontAndColour (editor, regular (tree, 9.0f), FontReach::typed, QuenorPalette::white);
 }
 
 void styleQuenorInfoEditor12 (TE& editor, const juce::ValueTree& tree)
 {
-    editor.applyFontToAllText (regular (tree, 12.0f));
-    editor.setColour (TE::textColourId, QuenorPalette::white);
+    setFontAndColour (editor, regular (tree, 12.0f), FontReach::present, QuenorPalette::white);
 }
 
 void styleQuenorInfoEditor12b (TE& editor, const juce::ValueTree& tree)
 {
-    editor.applyFontToAllText (regular (tree, 12.0f));
-    editor.setColour (TE::textColourId, QuenorPalette::greyAF);
+    setFontAndColour (editor, regular (tree, 12.0f), FontReach::present, QuenorPalette::greyAF);
 }
 
 void styleQuenorInfoEditor14 (TE& editor, const juce::ValueTree& tree)
 {
-    editor.applyFontToAllText (regular (tree, 14.0f));
-    editor.setColour (TE::textColourId, QuenorPalette::white);
+    setFontAndColour (editor, regular (tree, 14.0f), FontReach::present, QuenorPalette::white);
 }
 
 void styleQuenorInfoEditorWhite16 (TE& editor, const juce::ValueTree& tree)
 {
-    editor.setFont (regular (tree, 16.0f));
-    editor.setColour (TE::textColourId, QuenorPalette::white);
+    setFontAndColour (editor, regular (tree, 16.0f), FontReach::typed, QuenorPalette::white);
 }
 
 void styleQuenorMultilineEditor11 (TE& editor, const juce::ValueTree& tree)
 {
-    setFontEverywhere (editor, medium (tree, 11.0f));
-    editor.applyColourToAllText (QuenorPalette::white);
-    clearFrame (editor);
-    editor.setJustification (juce::Justification::left);
+    styleMultiline (editor, medium (tree, 11.0f), std::nullopt);
 }
 
 void styleQuenorMultilineEditor14 (TE& editor, const juce::ValueTree& tree)
 {
-    setFontEverywhere (editor, regular (tree, 14.0f));
-    editor.applyColourToAllText (QuenorPalette::white);
-    editor.setColour (juce::CaretComponent::caretColourId, QuenorPalette::accent);
-    clearFrame (editor);
-    editor.setJustification (juce::Justification::left);
+    styleMultiline (editor, regular (tree, 14.0f), QuenorPalette::accent);
 }
 
 void styleQuenorMultilineEditor14b (TE& editor, const juce::ValueTree& tree)
 {
-    setFontEverywhere (editor, regular (tree, 14.0f));
-    editor.applyColourToAllText (QuenorPalette::white);
-    editor.setColour (juce::CaretComponent::caretColourId, QuenorPalette::white);
-    clearFrame (editor);
-    editor.setJustification (juce::Justification::left);
+    styleMultiline (editor, regular (tree, 14.0f), QuenorPalette::white);
 }
 
 void styleQuenorInfoEditor20 (TE& editor, const juce::ValueTree& tree)
 {
-    editor.setFont (regular (tree, 20.0f));
-    editor.setColour (TE::textColourId, QuenorPalette::white);
+    setFontAndColour (editor, regular (tree, 20.0f), FontReach::typed, QuenorPalette::white);
 }
 
 void styleQuenorHeadlineEditor26 (TE& editor, const juce::ValueTree& tree)
 {
-    editor.applyFontToAllText (medium (tree, 26.0f));
-    editor.setColour (TE::textColourId, QuenorPalette::white);
+    setFontAndColour (editor, medium (tree, 26.0f), FontReach::present, QuenorPalette::white);
 }
 
 void styleQuenorHeadlineEditorBold16 (TE& editor, const juce::ValueTree& tree)
 {
-    editor.setFont (getQuenorBoldFont (16.0f, getFontLanguage (tree)));
-    editor.setColour (TE::textColourId, QuenorPalette::accent);
+    setFontAndColour (editor, getQuenorBoldFont (16.0f, getFontLanguage (tree)), FontReach::typed,
+                      QuenorPalette::accent);
 }
 
 } // namespace ambiro

@@ -34,6 +34,7 @@ public:
     void followTheme (int theme) override { applyTheme (theme); }
 
     juce::ValueTree tree;
+    juce::Colour menuBackgroundColour;
     juce::Colour menuOutlineColour;
     juce::Colour menuHighlightColour;
     juce::Colour menuTextColour;

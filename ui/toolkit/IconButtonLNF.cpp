@@ -2,18 +2,21 @@
 
 #include "ui/toolkit/IconGlyphs.h"
 #include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorPalette.h"
 
 namespace ambiro
 {
 namespace
 {
-std::unique_ptr<juce::Drawable> makeHelpIcon (IconGlyph glyph, juce::Colour disc)
+/** The help or support icon in the theme's colours. */
+std::unique_ptr<juce::Drawable> makeHelpIcon (IconGlyph glyph, int theme)
 {
+    const auto& colours = *findAlertColours (theme);
     RoundIconStyle style;
     style.side = 50.0f;
-    style.disc = disc;
-    style.glyph = QuenorPalette::accent;
+    style.disc = colours.helpDisc;
+    style.glyph = colours.helpGlyph;
     style.glyphSide = glyph == IconGlyph::question ? 24.0f : 22.0f;
     return createRoundIcon (glyph, style);
 }
@@ -54,8 +57,8 @@ QuenorHelpButtonLNF::QuenorHelpButtonLNF() : QuenorHelpButtonLNF (Variant::help)
 QuenorHelpButtonLNF::QuenorHelpButtonLNF (Variant v) : accentColour (QuenorPalette::accent), variant (v)
 {
     const auto glyph = variant == Variant::support ? IconGlyph::envelope : IconGlyph::question;
-    iconTheme0 = makeHelpIcon (glyph, QuenorPalette::grey3B);
-    iconTheme1 = makeHelpIcon (glyph, QuenorPalette::black);
+    iconTheme0 = makeHelpIcon (glyph, 0);
+    iconTheme1 = makeHelpIcon (glyph, 1);
     icon = iconTheme0.get();
 }
 
@@ -73,8 +76,8 @@ void QuenorHelpButtonLNF::followTheme (int theme)
         return;
 
     applyTheme (theme);
-    if (theme == 0 || theme == 1)
-        accentColour = QuenorPalette::accent;
+    if (const auto* row = findAlertColours (theme))
+        accentColour = row->helpGlyph;
 }
 
 void QuenorHelpButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

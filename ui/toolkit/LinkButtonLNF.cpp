@@ -27,9 +27,12 @@ juce::Colour stateShade (juce::Colour colour, bool isHighlighted, bool isDown)
 }
 } // namespace
 
-QuenorBaseLinkButtonLNF::QuenorBaseLinkButtonLNF (const juce::ValueTree& t, float height)
-    : tree (t), textColour (QuenorPalette::accent), fontHeight (height)
+QuenorBaseLinkButtonLNF::QuenorBaseLinkButtonLNF (const juce::ValueTree& t, float height, std::optional<LinkRole> role,
+                                                  juce::Colour fixedColour)
+    : tree (t), textColour (fixedColour), themeRole (role), fontHeight (height)
 {
+    if (themeRole.has_value())
+        applyQuenorLinkButtonThemeColour (*this, *themeRole, 0);
 }
 
 juce::Font QuenorBaseLinkButtonLNF::getTextButtonFont (juce::TextButton&, int)
@@ -61,31 +64,28 @@ void QuenorBaseLinkButtonLNF::drawButtonText (juce::Graphics& g, juce::TextButto
 
 void QuenorBaseLinkButtonLNF::followTheme (int theme)
 {
-    if (themeColour.has_value())
-        applyQuenorLinkButtonThemeColour (*this, *themeColour, theme);
+    if (themeRole.has_value())
+        applyQuenorLinkButtonThemeColour (*this, *themeRole, theme);
 }
 
-QuenorPrimaryLinkButtonLNF::QuenorPrimaryLinkButtonLNF (const juce::ValueTree& t) : QuenorBaseLinkButtonLNF (t, 14.0f)
+QuenorPrimaryLinkButtonLNF::QuenorPrimaryLinkButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseLinkButtonLNF (t, 14.0f, LinkRole::accent)
 {
-    themeColour = QuenorPalette::accent;
 }
 
 QuenorSecondaryLinkButtonLNF::QuenorSecondaryLinkButtonLNF (const juce::ValueTree& t)
-    : QuenorBaseLinkButtonLNF (t, 14.0f)
+    : QuenorBaseLinkButtonLNF (t, 14.0f, LinkRole::accent)
 {
-    themeColour = QuenorPalette::accent;
 }
 
-QuenorTertiaryLinkButtonLNF::QuenorTertiaryLinkButtonLNF (const juce::ValueTree& t) : QuenorBaseLinkButtonLNF (t, 12.0f)
+QuenorTertiaryLinkButtonLNF::QuenorTertiaryLinkButtonLNF (const juce::ValueTree& t)
+    : QuenorBaseLinkButtonLNF (t, 12.0f, LinkRole::white)
 {
-    textColour = QuenorPalette::white;
-    themeColour = QuenorPalette::white;
 }
 
 QuenorTertiaryLinkButtonWithBackgroundLNF::QuenorTertiaryLinkButtonWithBackgroundLNF (const juce::ValueTree& t)
-    : QuenorBaseLinkButtonLNF (t, 12.0f)
+    : QuenorBaseLinkButtonLNF (t, 12.0f, std::nullopt, QuenorPalette::white)
 {
-    textColour = QuenorPalette::white;
 }
 
 void QuenorTertiaryLinkButtonWithBackgroundLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
@@ -96,20 +96,21 @@ void QuenorTertiaryLinkButtonWithBackgroundLNF::drawButtonBackground (juce::Grap
     LookDrawing::fillRounded (g, area, area.getHeight() * 0.5f, QuenorPalette::black);
 }
 
-QuenorLinkButton11ptFontLNF::QuenorLinkButton11ptFontLNF (const juce::ValueTree& t) : QuenorBaseLinkButtonLNF (t, 11.0f)
+QuenorLinkButton11ptFontLNF::QuenorLinkButton11ptFontLNF (const juce::ValueTree& t)
+    : QuenorBaseLinkButtonLNF (t, 11.0f, std::nullopt, QuenorPalette::accent)
 {
 }
 
-void applyQuenorLinkButtonThemeColour (QuenorBaseLinkButtonLNF& look, juce::Colour colour, int theme)
+void applyQuenorLinkButtonThemeColour (QuenorBaseLinkButtonLNF& look, LinkRole role, int theme)
 {
-    if (theme == 0 || theme == 1)
-        look.textColour = colour;
+    if (const auto* row = findLinkColours (role, theme))
+        look.textColour = row->text;
 }
 
 //==============================================================================
-QuenorTabNavButtonLNF::QuenorTabNavButtonLNF (const juce::ValueTree& t)
-    : tree (t), textColour (QuenorPalette::white), selectedColour (QuenorPalette::accent)
+QuenorTabNavButtonLNF::QuenorTabNavButtonLNF (const juce::ValueTree& t) : tree (t)
 {
+    applyQuenorTabNavButtonThemeColours (*this, 0);
 }
 
 juce::Font QuenorTabNavButtonLNF::getTabFont()
@@ -148,14 +149,11 @@ void QuenorTabNavButtonLNF::followTheme (int theme)
 
 void applyQuenorTabNavButtonThemeColours (QuenorTabNavButtonLNF& look, int theme)
 {
-    if (theme == 1)
-        look.textColour = QuenorPalette::greyAF;
-    else if (theme == 0)
-        look.textColour = QuenorPalette::white;
-    else
-        return;
-
-    look.selectedColour = QuenorPalette::accent;
+    if (const auto* row = findLinkColours (LinkRole::tab, theme))
+    {
+        look.textColour = row->text;
+        look.selectedColour = row->selected;
+    }
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/ThemeFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,17 +27,21 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
-    /** Gives the link its theme colour again, for theme 0 or 1, when it has one. */
+    /** Gives the link its row's colour in the theme (0 or 1), when it has a row. */
     void followTheme (int theme) override;
 
     juce::ValueTree tree;
     juce::Colour textColour;
 
 protected:
-    QuenorBaseLinkButtonLNF (const juce::ValueTree& tree, float fontHeight);
+    /** A link whose colour is its row's (the light one until a theme switch),
+        or, with no row, the given colour whatever the theme.
+    */
+    QuenorBaseLinkButtonLNF (const juce::ValueTree& tree, float fontHeight, std::optional<LinkRole> role,
+                             juce::Colour fixedColour = {});
 
-    /** The colour a theme switch gives the link; none for links that keep theirs. */
-    std::optional<juce::Colour> themeColour;
+    /** The row a theme switch takes the colour from; none for links that keep theirs. */
+    const std::optional<LinkRole> themeRole;
 
 private:
     const float fontHeight;
@@ -107,7 +112,7 @@ public:
 /** Theme operations that applyQuenorTheme runs on the link and tab looks
     (theme 0 or 1; other values change nothing).
 */
-void applyQuenorLinkButtonThemeColour (QuenorBaseLinkButtonLNF&, juce::Colour colour, int theme);
+void applyQuenorLinkButtonThemeColour (QuenorBaseLinkButtonLNF&, LinkRole role, int theme);
 void applyQuenorTabNavButtonThemeColours (QuenorTabNavButtonLNF&, int theme);
 
 QuenorPrimaryLinkButtonLNF* getQuenorPrimaryLinkButtonLNF (const juce::ValueTree& tree);

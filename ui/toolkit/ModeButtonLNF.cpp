@@ -2,16 +2,13 @@
 
 #include "ui/toolkit/LookAndFeelSingletons.h"
 #include "ui/toolkit/LookDrawing.h"
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorPalette.h"
 
 namespace ambiro
 {
 namespace
 {
-// The round buttons' own greens and greys, beside the palette's.
-const juce::Colour dimAccent { 0xff269b96 };
-const juce::Colour disabledGrey { 0xff666666 };
-
 IconGlyph glyphOf (ListeningModeIcon mode)
 {
     switch (mode)
@@ -27,15 +24,14 @@ IconGlyph glyphOf (ListeningModeIcon mode)
     return IconGlyph::ambiroMode;
 }
 
-std::unique_ptr<juce::Drawable> makeRoundIcon (ListeningModeIcon mode, juce::Colour disc, juce::Colour ring,
-                                               juce::Colour glyph)
+std::unique_ptr<juce::Drawable> makeRoundIcon (ListeningModeIcon mode, const IconColours& colours)
 {
     RoundIconStyle style;
     style.side = 60.0f;
-    style.disc = disc;
-    style.ring = ring;
+    style.disc = colours.disc;
+    style.ring = colours.ring;
     style.ringThickness = 2.0f;
-    style.glyph = glyph;
+    style.glyph = colours.glyph;
     style.glyphSide = 28.0f;
     return createRoundIcon (glyphOf (mode), style);
 }
@@ -85,14 +81,14 @@ QuenorModeButtonRoundLNF::QuenorModeButtonRoundLNF (ListeningModeIcon mode)
 {
     for (const int theme : { 0, 1 })
     {
+        const auto& colours = *findModeColours (theme);
         auto& set = sets[(size_t) theme];
-        set.normal = makeRoundIcon (mode, QuenorPalette::black, dimAccent, dimAccent);
-        set.over = makeRoundIcon (mode, QuenorPalette::black, dimAccent, QuenorPalette::accent);
-        set.on = makeRoundIcon (mode, theme == 0 ? QuenorPalette::black : QuenorPalette::teal, QuenorPalette::accent,
-                                QuenorPalette::accent);
-        set.disabled = theme == 0
-                           ? withOpacity (makeRoundIcon (mode, QuenorPalette::black, dimAccent, dimAccent), 0.25f)
-                           : makeRoundIcon (mode, QuenorPalette::black, disabledGrey, disabledGrey);
+        set.normal = makeRoundIcon (mode, colours.normal);
+        set.over = makeRoundIcon (mode, colours.over);
+        set.on = makeRoundIcon (mode, colours.on);
+        set.disabled = makeRoundIcon (mode, colours.disabled);
+        if (colours.disabledOpacity < 1.0f)
+            set.disabled = withOpacity (std::move (set.disabled), colours.disabledOpacity);
     }
 
     applyTheme (0);

@@ -6,6 +6,7 @@
 #include "core/ViewId.h"
 #include "platform/ExternalUrl.h"
 #include "ui/toolkit/QuenorFonts.h"
+#include "ui/toolkit/QuenorPalette.h"
 
 #include <BinaryData.h>
 
@@ -41,7 +42,7 @@ int textWidth (const juce::Font& font, const juce::String& text)
 namespace RibbonParts
 {
 CloseButton::CloseButton()
-    : juce::ShapeButton ("closeButton", juce::Colour (0xff000000), juce::Colour (0xffffffff), juce::Colour (0xff808080))
+    : juce::ShapeButton ("closeButton", QuenorPalette::black, QuenorPalette::white, QuenorPalette::grey80)
 {
     setShape (makeCrossShape(), true, true, false);
 }

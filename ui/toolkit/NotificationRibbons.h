@@ -53,8 +53,9 @@ public:
     /** Sets the button text colour (and the outline of an outlined button). */
     void setButtonTextColour (juce::Colour colour);
 
-    juce::Colour backgroundColour { 0xffffffff }, headerTextColour { 0xffff69b4 }, buttonFillColour { 0xfff0f8ff },
-        buttonTextColour { 0xff000000 }, buttonOutlineColour { 0xff000000 };
+    juce::Colour backgroundColour { juce::Colours::white }, headerTextColour { juce::Colours::hotpink },
+        buttonFillColour { juce::Colours::aliceblue }, buttonTextColour { juce::Colours::black },
+        buttonOutlineColour { juce::Colours::black };
 
     /** Fonts an owner set in place of the ribbon font, if any. */
     std::optional<juce::Font> labelFont, buttonFont;

@@ -189,41 +189,14 @@ void applyQuenorButtonRoleColours (QuenorBaseButtonLNF& look, ButtonRole role, i
         look.setColours (*colours);
 }
 
-void applyQuenorPrimaryButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
+void applyQuenorPushButtonThemeColours (QuenorBaseButtonLNF& look, PushButtonStyle row, int theme)
 {
-    applyQuenorButtonRoleColours (look, ButtonRole::primary, theme);
-}
+    const auto& style = getPushButtonStyle (row);
+    if (style.role.has_value())
+        applyQuenorButtonRoleColours (look, *style.role, theme);
 
-void applyQuenorPrimaryButtonFTUIThemeColours (QuenorBaseButtonLNF& look, int theme)
-{
-    applyQuenorButtonRoleColours (look, ButtonRole::setupPrimary, theme);
-}
-
-void applyQuenorSecondaryButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
-{
-    applyQuenorButtonRoleColours (look, ButtonRole::secondary, theme);
-}
-
-void applyQuenorSecondaryButtonYellowThemeColours (QuenorBaseButtonLNF& look, int theme)
-{
-    applyQuenorButtonRoleColours (look, ButtonRole::amberSecondary, theme);
-}
-
-void applyQuenorBackButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
-{
-    applyQuenorButtonRoleColours (look, ButtonRole::back, theme);
-}
-
-void applyQuenorWebStoreButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
-{
-    applyQuenorButtonRoleColours (look, ButtonRole::webStore, theme);
-    look.outlineThickness = 2.0f;
-}
-
-void applyQuenorFTUIWebStoreButtonThemeColours (QuenorBaseButtonLNF& look, int theme)
-{
-    applyQuenorButtonRoleColours (look, ButtonRole::setupWebStore, theme);
-    look.outlineThickness = 2.0f;
+    if (style.themeSetsThickness)
+        look.outlineThickness = style.outlineThickness;
 }
 
 //==============================================================================

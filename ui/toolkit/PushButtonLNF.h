@@ -160,17 +160,11 @@ public:
 */
 void applyQuenorButtonRoleColours (QuenorBaseButtonLNF&, ButtonRole role, int theme);
 
-/** The theme operations by the looks' names (the web-store ones also set the
-    outline thickness, whatever the value). Message thread only.
+/** The theme operation of a look's row: its role's colours of theme 0 or 1
+    (other values change none), and, for the store buttons, the row's outline
+    thickness whatever the value. Message thread only.
 */
-void applyQuenorPrimaryButtonThemeColours (QuenorBaseButtonLNF&, int theme);
-void applyQuenorPrimaryButtonFTUIThemeColours (QuenorBaseButtonLNF&, int theme);
-/** For the secondary, tertiary and large-font tertiary looks. */
-void applyQuenorSecondaryButtonThemeColours (QuenorBaseButtonLNF&, int theme);
-void applyQuenorSecondaryButtonYellowThemeColours (QuenorBaseButtonLNF&, int theme);
-void applyQuenorBackButtonThemeColours (QuenorBaseButtonLNF&, int theme);
-void applyQuenorWebStoreButtonThemeColours (QuenorBaseButtonLNF&, int theme);
-void applyQuenorFTUIWebStoreButtonThemeColours (QuenorBaseButtonLNF&, int theme);
+void applyQuenorPushButtonThemeColours (QuenorBaseButtonLNF&, PushButtonStyle row, int theme);
 
 /** The process-wide instances, made on first use with the given tree (later
     calls ignore it). Message thread.

@@ -73,18 +73,137 @@ const Table lightButtons {
 
 const Table darkButtons { primaryRow,       setupPrimaryRow, accentOnGrey,    amberOnGrey,  accentOnBlack,
                           storeOnBlackBare, storeOnBlack,    inAppMessageRow, textEntryRow, accentOnGrey };
+
+//==============================================================================
+// The other families' rows.
+const SwitchColours mainSwitch { black, accent, accent, teal, accent, white, white };
+const SwitchColours rightSwitch { black, accent, white, teal, accent, white, white };
+const SwitchColours headTrackingSwitch { none, none, none, none, none, none, white };
+const std::array<SwitchColours, numSwitchRoles> switches { mainSwitch, rightSwitch, headTrackingSwitch };
+
+const SliderColours levelSlider { teal, none, accent, none, white };
+const SliderColours settingsSlider { teal, accent, grey22, accent, white };
+const std::array<SliderColours, numSliderRoles> sliders { levelSlider, settingsSlider };
+
+/** A combo's colours with the text in the colour: accent arrows, a fainter accent outline on the menu. */
+ComboColours comboWithText (juce::Colour text)
+{
+    return { text,
+             accent,
+             accentHover,
+             grey1A,
+             pressedVariant (accent),
+             white,
+             pressedVariant (accent),
+             disabledVariant (accent) };
+}
+
+using ComboTable = std::array<ComboColours, numComboRoles>;
+const ComboTable lightCombos { comboWithText (greyAF), comboWithText (white), comboWithText (accent) };
+const ComboTable darkCombos { comboWithText (white), comboWithText (white), comboWithText (accent) };
+
+const MenuColours editorMenu { grey1A, accent, accent, white };
+
+using LinkTable = std::array<LinkColours, numLinkRoles>;
+const LinkTable lightLinks { LinkColours { accent, none }, LinkColours { white, none }, LinkColours { white, accent } };
+const LinkTable darkLinks { LinkColours { accent, none }, LinkColours { white, none }, LinkColours { greyAF, accent } };
+
+// The mode buttons: a dim accent ring and glyph, the accent under the mouse and when on.
+const IconColours dimRing { black, modeAccent, modeAccent };
+const ModeColours lightModes { dimRing, { black, modeAccent, accent }, { black, accent, accent }, dimRing, 0.25f };
+const ModeColours darkModes { dimRing,
+                              { black, modeAccent, accent },
+                              { teal, accent, accent },
+                              { black, grey66, grey66 },
+                              1.0f };
+
+const TitleBarColours titleBar { white };
+
+// The help disc is grey on the light pages and black on the dark ones.
+const AlertColours lightAlerts { white, white, accent, accent, grey3B, accent };
+const AlertColours darkAlerts { white, white, accent, accent, black, accent };
+
+// The edge panel's sets, in EdgePanelColor order: a body colour (the blue one
+// a different blue on top) with black or white marks.
+const juce::Colour panelGrey { 0xff495d67 }, panelOrange { 0xffff6700 }, panelYellow { 0xffffe321 },
+    panelGreen { 0xff008000 }, panelBlue { 0xff1d9fdd }, panelBlueOnTop { 0xff00a1e2 }, panelPurple { 0xff662c96 };
+
+EdgePanelColours panelIn (juce::Colour body, juce::Colour marks)
+{
+    return { body, body, marks };
+}
+
+const std::array<EdgePanelColours, numEdgePanelColourSets> edgePanelSets {
+    panelIn (white, black),       panelIn (black, white),       panelIn (panelGrey, white),
+    panelIn (red, white),         panelIn (panelOrange, white), panelIn (panelYellow, black),
+    panelIn (panelGreen, white),  panelIn (accent, black),      EdgePanelColours { panelBlue, panelBlueOnTop, white },
+    panelIn (panelPurple, white),
+};
+
+/** The row of the theme: the light or the dark one, null for other values. */
+template <typename Row>
+const Row* byTheme (const Row& light, const Row& dark, int theme)
+{
+    return theme == 0 ? &light : theme == 1 ? &dark : nullptr;
+}
+
+template <typename Row, size_t size, typename Role>
+const Row* rowOf (const std::array<Row, size>& light, const std::array<Row, size>& dark, Role role, int theme)
+{
+    const auto index = (size_t) role;
+    jassert (index < size);
+    return byTheme (light[index], dark[index], theme);
+}
 } // namespace
 
 const ButtonColours* findButtonColours (ButtonRole role, int theme)
 {
-    const auto index = (size_t) role;
-    jassert (index < (size_t) numButtonRoles);
+    return rowOf (lightButtons, darkButtons, role, theme);
+}
 
-    if (theme == 0)
-        return &lightButtons[index];
-    if (theme == 1)
-        return &darkButtons[index];
-    return nullptr;
+const SwitchColours* findSwitchColours (SwitchRole role, int theme)
+{
+    return rowOf (switches, switches, role, theme);
+}
+
+const SliderColours* findSliderColours (SliderRole role, int theme)
+{
+    return rowOf (sliders, sliders, role, theme);
+}
+
+const ComboColours* findComboColours (ComboRole role, int theme)
+{
+    return rowOf (lightCombos, darkCombos, role, theme);
+}
+
+const MenuColours* findMenuColours (int theme)
+{
+    return byTheme (editorMenu, editorMenu, theme);
+}
+
+const LinkColours* findLinkColours (LinkRole role, int theme)
+{
+    return rowOf (lightLinks, darkLinks, role, theme);
+}
+
+const ModeColours* findModeColours (int theme)
+{
+    return byTheme (lightModes, darkModes, theme);
+}
+
+const TitleBarColours* findTitleBarColours (int theme)
+{
+    return byTheme (titleBar, titleBar, theme);
+}
+
+const AlertColours* findAlertColours (int theme)
+{
+    return byTheme (lightAlerts, darkAlerts, theme);
+}
+
+const EdgePanelColours* findEdgePanelColours (int colourSet)
+{
+    return juce::isPositiveAndBelow (colourSet, numEdgePanelColourSets) ? &edgePanelSets[(size_t) colourSet] : nullptr;
 }
 
 } // namespace ambiro

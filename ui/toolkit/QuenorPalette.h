@@ -9,6 +9,8 @@ namespace ambiro
 namespace QuenorPalette
 {
 inline const juce::Colour accent { 0xff50f8f1 };
+inline const juce::Colour accentHover { 0xff39b1ac }; // the accent darkened by 1/1.4: a combo's arrow under the mouse
+inline const juce::Colour modeAccent { 0xff269b96 };  // the listening-mode buttons' dim ring and glyph
 inline const juce::Colour white { 0xffffffff };
 inline const juce::Colour black { 0xff000000 };
 inline const juce::Colour amber { 0xffffae00 };
@@ -22,6 +24,7 @@ inline const juce::Colour grey22 { 0xff222222 };
 inline const juce::Colour grey3B { 0xff3b3b3b };
 inline const juce::Colour grey43 { 0xff434343 };
 inline const juce::Colour grey55 { 0xff555555 };
+inline const juce::Colour grey66 { 0xff666666 };
 inline const juce::Colour grey67 { 0xff676767 };
 inline const juce::Colour grey68 { 0xff686868 };
 inline const juce::Colour grey80 { 0xff808080 };

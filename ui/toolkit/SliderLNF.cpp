@@ -2,6 +2,7 @@
 
 #include "core/StateKeys.h"
 #include "ui/toolkit/LookDrawing.h"
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorFonts.h"
 #include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/QuenorTheme.h"
@@ -15,10 +16,10 @@ namespace
 // Slider texts keep the Latin design's faces in every language.
 constexpr int fixedLanguage = 1;
 
-bool themeIsKnown (const juce::ValueTree& tree)
+/** The role's row for the tree's UITheme (light when absent); null for other values. */
+const SliderColours* rowFor (SliderRole role, const juce::ValueTree& tree)
 {
-    const int theme = tree.getProperty (StateKeys::UITheme, UIThemes::light);
-    return theme == UIThemes::light || theme == UIThemes::dark;
+    return findSliderColours (role, tree.getProperty (StateKeys::UITheme, UIThemes::light));
 }
 
 juce::String textOf (const juce::Component::SafePointer<juce::Label>& label)
@@ -257,24 +258,24 @@ void QuenorLambdaSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, i
 //==============================================================================
 void applyQuenorLevelSliderThemeColours (QuenorLevelSliderLNF& look, const juce::ValueTree& tree)
 {
-    if (! themeIsKnown (tree))
-        return;
-
-    look.thumbColour = QuenorPalette::teal;
-    look.trackColour = QuenorPalette::accent;
-    look.textColour = QuenorPalette::white;
+    if (const auto* row = rowFor (SliderRole::level, tree))
+    {
+        look.thumbColour = row->thumb;
+        look.trackColour = row->track;
+        look.textColour = row->text;
+    }
 }
 
 void applyQuenorSettingsSliderThemeColours (QuenorSettingsLevelSliderLNF& look, const juce::ValueTree& tree)
 {
-    if (! themeIsKnown (tree))
-        return;
-
-    look.thumbColour = QuenorPalette::teal;
-    look.trackColour = QuenorPalette::grey22;
-    look.thumbOutlineColour = QuenorPalette::accent;
-    look.textColour = QuenorPalette::white;
-    look.filledTrackColour = QuenorPalette::accent;
+    if (const auto* row = rowFor (SliderRole::settings, tree))
+    {
+        look.thumbColour = row->thumb;
+        look.trackColour = row->track;
+        look.thumbOutlineColour = row->thumbOutline;
+        look.textColour = row->text;
+        look.filledTrackColour = row->filledTrack;
+    }
 }
 
 void applyQuenorDistanceSliderThemeColours (QuenorSettingsLevelSliderLNF& look, const juce::ValueTree& tree)

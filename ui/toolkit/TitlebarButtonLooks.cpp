@@ -1,6 +1,7 @@
 #include "ui/toolkit/TitlebarButtonLooks.h"
 
 #include "ui/toolkit/LookAndFeelSingletons.h"
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorPalette.h"
 
 namespace ambiro
@@ -86,6 +87,12 @@ void QuenorTitlebarButtonBaseLNF::applyTheme (int)
     buildGlyph();
 }
 
+void QuenorTitlebarButtonBaseLNF::takeGlyphColour (int theme)
+{
+    if (const auto* row = findTitleBarColours (theme))
+        glyphColour = row->glyph;
+}
+
 void QuenorTitlebarButtonBaseLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                         bool isMouseOverButton, bool isButtonDown)
 {
@@ -103,7 +110,7 @@ void QuenorTitlebarButtonBaseLNF::drawButtonBackground (juce::Graphics& g, juce:
 
 QuenorCloseWindowButtonLNF::QuenorCloseWindowButtonLNF()
 {
-    glyphColour = QuenorPalette::white;
+    takeGlyphColour (0);
     buildGlyph();
 }
 
@@ -115,13 +122,12 @@ void QuenorCloseWindowButtonLNF::buildGlyph()
 
 void QuenorCloseWindowButtonLNF::applyTheme (int theme)
 {
-    if (theme == 0 || theme == 1)
-        glyphColour = QuenorPalette::white;
+    takeGlyphColour (theme);
 }
 
 QuenorMinimizeWindowButtonLNF::QuenorMinimizeWindowButtonLNF()
 {
-    glyphColour = QuenorPalette::white;
+    takeGlyphColour (0);
     buildGlyph();
 }
 
@@ -132,8 +138,7 @@ void QuenorMinimizeWindowButtonLNF::buildGlyph()
 
 void QuenorMinimizeWindowButtonLNF::applyTheme (int theme)
 {
-    if (theme == 0 || theme == 1)
-        glyphColour = QuenorPalette::white;
+    takeGlyphColour (theme);
 }
 
 //==============================================================================

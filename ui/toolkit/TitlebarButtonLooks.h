@@ -70,6 +70,9 @@ public:
 
 protected:
     QuenorTitlebarButtonBaseLNF();
+
+    /** The glyph colour of the theme's title-bar row (0 or 1; other values change nothing). */
+    void takeGlyphColour (int theme);
 };
 
 class QuenorCloseWindowButtonLNF final : public QuenorTitlebarButtonBaseLNF

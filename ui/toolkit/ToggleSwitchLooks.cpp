@@ -31,41 +31,35 @@ float getKnobPosition (const juce::Button& button)
     return button.getToggleState() ? 1.0f : 0.0f;
 }
 
-struct SwitchColours
-{
-    juce::Colour trackOff, outlineOff, knobOff, trackOn, outlineOn, knobOn;
-    float outlineThickness;
-};
-
 /** The body (a pill), its outline and the knob inside it. */
 void drawSwitchBody (juce::Graphics& g, juce::Rectangle<float> body, const juce::Button& button,
-                     const SwitchColours& colours)
+                     const SwitchLookColours& colours)
 {
     const auto on = button.getToggleState();
     const auto corner = body.getHeight() * 0.5f;
 
-    auto track = on ? colours.trackOn : colours.trackOff;
+    auto track = on ? colours.trackOnColour : colours.trackOffColour;
     if (isOverOrDown (button))
         track = QuenorPalette::scaledChannels (track, 0.9090909f);
 
     g.setColour (track);
     g.fillRoundedRectangle (body, corner);
-    g.setColour (on ? colours.outlineOn : colours.outlineOff);
+    g.setColour (on ? colours.outlineOnColour : colours.outlineOffColour);
     g.drawRoundedRectangle (body, corner, colours.outlineThickness);
 
     const auto travel = juce::jmax (0.0f, body.getWidth() - 6.0f);
     const auto knobHeight = juce::jmax (0.0f, body.getHeight() - 6.0f);
     const auto knob = juce::jmin (travel, knobHeight);
-    g.setColour (on ? colours.knobOn : colours.knobOff);
+    g.setColour (on ? colours.knobOnColour : colours.knobOffColour);
     g.fillEllipse (body.getX() + 3.0f + (travel - knob) * getKnobPosition (button), body.getY() + 3.0f, knob,
                    knobHeight);
 }
 } // namespace
 
 //==============================================================================
-QuenorHeadTrackingButtonLNF::QuenorHeadTrackingButtonLNF (const juce::ValueTree& t)
-    : tree (t), captionColour (QuenorPalette::white)
+QuenorHeadTrackingButtonLNF::QuenorHeadTrackingButtonLNF (const juce::ValueTree& t) : tree (t)
 {
+    applyQuenorHeadTrackingButtonThemeColours (*this, 1);
 }
 
 void QuenorHeadTrackingButtonLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -115,8 +109,7 @@ void QuenorHeadTrackingButtonLNF::drawButtonBackground (juce::Graphics& g, juce:
 //==============================================================================
 QuenorToggleSwitchMainLNF::QuenorToggleSwitchMainLNF (const juce::ValueTree& t) : tree (t)
 {
-    applyQuenorToggleSwitchMainThemeColours (*this, 1);
-    captionColour = QuenorPalette::white;
+    setSwitchColours (*findSwitchColours (SwitchRole::main, 1), true);
 }
 
 void QuenorToggleSwitchMainLNF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -140,9 +133,7 @@ void QuenorToggleSwitchMainLNF::drawButtonBackground (juce::Graphics& g, juce::B
 void QuenorToggleSwitchMainLNF::drawSwitch (juce::Graphics& g, float x, float y, float w, float h,
                                             juce::Button& button) const
 {
-    drawSwitchBody (g, { x + 1.0f, y + 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f) }, button,
-                    { trackOffColour, outlineOffColour, knobOffColour, trackOnColour, outlineOnColour, knobOnColour,
-                      outlineThickness });
+    drawSwitchBody (g, { x + 1.0f, y + 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f) }, button, *this);
 }
 
 //==============================================================================
@@ -169,9 +160,7 @@ void QuenorBaseToggleSwitchRightLNF::drawButtonBackground (juce::Graphics& g, ju
 void QuenorBaseToggleSwitchRightLNF::drawSwitch (juce::Graphics& g, float x, float y, float w, float h,
                                                  juce::Button& button) const
 {
-    drawSwitchBody (g, { x - 5.0f, y + 1.0f, w + 10.0f, juce::jmax (0.0f, h - 2.0f) }, button,
-                    { trackOffColour, outlineOffColour, knobOffColour, trackOnColour, outlineOnColour, knobOnColour,
-                      outlineThickness });
+    drawSwitchBody (g, { x - 5.0f, y + 1.0f, w + 10.0f, juce::jmax (0.0f, h - 2.0f) }, button, *this);
 }
 
 QuenorPrimaryToggleSwitchRightLNF::QuenorPrimaryToggleSwitchRightLNF (const juce::ValueTree& t)
@@ -187,39 +176,36 @@ QuenorSecondaryToggleSwitchRightLNF::QuenorSecondaryToggleSwitchRightLNF (const 
 }
 
 //==============================================================================
+void SwitchLookColours::setSwitchColours (const SwitchColours& row, bool withCaption)
+{
+    if (withCaption)
+        captionColour = row.caption;
+
+    trackOffColour = row.trackOff;
+    outlineOffColour = row.outlineOff;
+    knobOffColour = row.knobOff;
+    trackOnColour = row.trackOn;
+    outlineOnColour = row.outlineOn;
+    knobOnColour = row.knobOn;
+    outlineThickness = 2.0f;
+}
+
 void applyQuenorToggleSwitchMainThemeColours (QuenorToggleSwitchMainLNF& look, int theme)
 {
-    if (theme != 0 && theme != 1)
-        return;
-
-    look.trackOffColour = QuenorPalette::black;
-    look.outlineOffColour = QuenorPalette::accent;
-    look.knobOffColour = QuenorPalette::accent;
-    look.trackOnColour = QuenorPalette::teal;
-    look.outlineOnColour = QuenorPalette::accent;
-    look.knobOnColour = QuenorPalette::white;
-    look.outlineThickness = 2.0f;
+    if (const auto* row = findSwitchColours (SwitchRole::main, theme))
+        look.setSwitchColours (*row, false);
 }
 
 void applyQuenorToggleSwitchRightThemeColours (QuenorBaseToggleSwitchRightLNF& look, int theme)
 {
-    if (theme != 0 && theme != 1)
-        return;
-
-    look.trackOffColour = QuenorPalette::black;
-    look.outlineOffColour = QuenorPalette::accent;
-    look.knobOffColour = QuenorPalette::white;
-    look.trackOnColour = QuenorPalette::teal;
-    look.outlineOnColour = QuenorPalette::accent;
-    look.knobOnColour = QuenorPalette::white;
-    look.captionColour = QuenorPalette::white;
-    look.outlineThickness = 2.0f;
+    if (const auto* row = findSwitchColours (SwitchRole::right, theme))
+        look.setSwitchColours (*row, true);
 }
 
 void applyQuenorHeadTrackingButtonThemeColours (QuenorHeadTrackingButtonLNF& look, int theme)
 {
-    if (theme == 0 || theme == 1)
-        look.captionColour = QuenorPalette::white;
+    if (const auto* row = findSwitchColours (SwitchRole::headTracking, theme))
+        look.captionColour = row->caption;
 }
 
 void QuenorHeadTrackingButtonLNF::followTheme (int theme)

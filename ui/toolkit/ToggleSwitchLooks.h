@@ -1,11 +1,25 @@
 #pragma once
 
+#include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/ThemeFollower.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ambiro
 {
+
+/** The colours a switch look draws with, taken from its role's row. */
+struct SwitchLookColours
+{
+    juce::Colour captionColour, trackOffColour, outlineOffColour, knobOffColour, trackOnColour, outlineOnColour,
+        knobOnColour;
+    float outlineThickness = 2.0f;
+
+    /** Takes the row's track, outline and knob colours (and its caption when
+        asked), and the outline thickness every switch has.
+    */
+    void setSwitchColours (const SwitchColours& row, bool withCaption);
+};
 
 /** The home screen's head-tracking switch: the skin's on or off picture,
     fitted into the button, at an opacity that shows the state, with two
@@ -39,6 +53,7 @@ public:
 class QuenorToggleSwitchMainLNF final
     : public juce::LookAndFeel_V4
     , public ThemeFollower
+    , public SwitchLookColours
 {
 public:
     explicit QuenorToggleSwitchMainLNF (const juce::ValueTree& tree);
@@ -51,9 +66,6 @@ public:
     void drawSwitch (juce::Graphics&, float x, float y, float w, float h, juce::Button&) const;
 
     juce::ValueTree tree;
-    juce::Colour captionColour, trackOffColour, outlineOffColour, knobOffColour, trackOnColour, outlineOnColour,
-        knobOnColour;
-    float outlineThickness = 2.0f;
 };
 
 /** The settings pages' switches: the caption on the left, a 36 x 22 switch on
@@ -62,6 +74,7 @@ public:
 class QuenorBaseToggleSwitchRightLNF
     : public juce::LookAndFeel_V4
     , public ThemeFollower
+    , public SwitchLookColours
 {
 public:
     void followTheme (int theme) override;
@@ -70,9 +83,6 @@ public:
 
     void drawSwitch (juce::Graphics&, float x, float y, float w, float h, juce::Button&) const;
 
-    juce::Colour trackOffColour, outlineOffColour, knobOffColour, trackOnColour, outlineOnColour, knobOnColour,
-        captionColour;
-    float outlineThickness = 2.0f;
     juce::Font captionFont;
     juce::ValueTree tree;
 
@@ -102,8 +112,9 @@ QuenorToggleSwitchMainLNF* getQuenorToggleSwitchMainLNF (const juce::ValueTree& 
 QuenorPrimaryToggleSwitchRightLNF* getQuenorPrimaryToggleSwitchRightLNF (const juce::ValueTree& tree);
 QuenorSecondaryToggleSwitchRightLNF* getQuenorSecondaryToggleSwitchRightLNF (const juce::ValueTree& tree);
 
-/** Theme operations: for theme 0 or 1 they set the switch colours and outline
-    thickness (the same in both themes); other values change nothing.
+/** Theme operations: for theme 0 or 1 they set the colours of the switch's
+    row and the outline thickness (the same in both themes); other values
+    change nothing. The main switch keeps the caption colour it was made with.
 */
 void applyQuenorToggleSwitchMainThemeColours (QuenorToggleSwitchMainLNF& look, int theme);
 void applyQuenorToggleSwitchRightThemeColours (QuenorBaseToggleSwitchRightLNF& look, int theme);

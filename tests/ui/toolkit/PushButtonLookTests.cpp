@@ -33,6 +33,12 @@ std::string hex (const Colours14& argb)
 
 using ThemeOperation = std::function<void (QuenorBaseButtonLNF&, int)>;
 
+/** The theme operation of a look's row. */
+ThemeOperation themeOf (PushButtonStyle row)
+{
+    return [row] (QuenorBaseButtonLNF& look, int theme) { applyQuenorPushButtonThemeColours (look, row, theme); };
+}
+
 struct ThemeCase
 {
     const char* name;
@@ -71,25 +77,25 @@ TEST_F (PushButtonLooks, LooksStartLightAndOtherThemeValuesChangeNothing)
 
     const ThemeCase cases[] {
         { "primary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonLNF (tree); },
-          applyQuenorPrimaryButtonThemeColours },
+          themeOf (PushButtonStyle::primary) },
         { "set-up primary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonFTUILNF (tree); },
-          applyQuenorPrimaryButtonFTUIThemeColours },
+          themeOf (PushButtonStyle::setupPrimary) },
         { "settings primary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorPrimaryButtonSettingsLNF (tree); }, {} },
         { "secondary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorSecondaryButtonLNF (tree); },
-          applyQuenorSecondaryButtonThemeColours },
+          themeOf (PushButtonStyle::secondary) },
         { "tertiary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorTertiaryButtonLNF (tree); },
-          applyQuenorSecondaryButtonThemeColours },
+          themeOf (PushButtonStyle::secondary) },
         { "large tertiary", [&]() -> QuenorBaseButtonLNF& { return *getQuenorTertiaryLargeFontButtonLNF (tree); },
-          applyQuenorSecondaryButtonThemeColours },
+          themeOf (PushButtonStyle::secondary) },
         { "amber secondary",
           [&]() -> QuenorBaseButtonLNF& { return LookAndFeelSingletons::get<QuenorSecondaryButtonYellowLNF> (tree); },
-          applyQuenorSecondaryButtonYellowThemeColours },
+          themeOf (PushButtonStyle::amberSecondary) },
         { "back", [&]() -> QuenorBaseButtonLNF& { return *getQuenorBackButtonLNF (tree); },
-          applyQuenorBackButtonThemeColours },
+          themeOf (PushButtonStyle::back) },
         { "web store", [&]() -> QuenorBaseButtonLNF& { return *getQuenorWebStoreButtonLNF (tree); },
-          applyQuenorWebStoreButtonThemeColours },
+          themeOf (PushButtonStyle::webStore) },
         { "set-up web store", [&]() -> QuenorBaseButtonLNF& { return *getQuenorFTUIWebStoreButtonLNF (tree); },
-          applyQuenorFTUIWebStoreButtonThemeColours },
+          themeOf (PushButtonStyle::setupWebStore) },
         { "in-app message", [&]() -> QuenorBaseButtonLNF& { return *getQuenorInAppMessageButtonLNF (tree); }, {} },
         { "text entry", [&]() -> QuenorBaseButtonLNF& { return *getQuenorTextEntryButtonLNF (tree); }, {} },
     };
