@@ -5,8 +5,6 @@
 
 #include <BinaryData.h>
 
-#include <array>
-
 namespace ambiro
 {
 namespace

@@ -4,7 +4,6 @@
 #include "ui/toolkit/LookDrawing.h"
 #include "ui/toolkit/QuenorColourScheme.h"
 #include "ui/toolkit/QuenorFonts.h"
-#include "ui/toolkit/QuenorPalette.h"
 #include "ui/toolkit/QuenorTheme.h"
 
 #include <cmath>
@@ -88,11 +87,8 @@ struct EndLabels
 } // namespace
 
 //==============================================================================
-QuenorLevelSliderLNF::QuenorLevelSliderLNF (const juce::ValueTree& t)
-    : thumbColour (QuenorPalette::transparentBlack)
-    , trackColour (QuenorPalette::transparentBlack)
-    , textColour (QuenorPalette::transparentBlack)
-    , tree (t)
+// The colours start transparent (a juce::Colour's default) until the theme's row sets them.
+QuenorLevelSliderLNF::QuenorLevelSliderLNF (const juce::ValueTree& t) : tree (t)
 {
     applyQuenorLevelSliderThemeColours (*this, tree);
 }
@@ -128,13 +124,7 @@ void QuenorLevelSliderLNF::drawLinearSlider (juce::Graphics& g, int x, int y, in
 }
 
 //==============================================================================
-QuenorSettingsLevelSliderLNF::QuenorSettingsLevelSliderLNF (const juce::ValueTree& t)
-    : thumbColour (QuenorPalette::transparentBlack)
-    , trackColour (QuenorPalette::transparentBlack)
-    , thumbOutlineColour (QuenorPalette::transparentBlack)
-    , textColour (QuenorPalette::transparentBlack)
-    , filledTrackColour (QuenorPalette::transparentBlack)
-    , tree (t)
+QuenorSettingsLevelSliderLNF::QuenorSettingsLevelSliderLNF (const juce::ValueTree& t) : tree (t)
 {
     applyQuenorSettingsSliderThemeColours (*this, tree);
 }
