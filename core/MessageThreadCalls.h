@@ -18,18 +18,20 @@ namespace ambiro
 */
 bool runOnMessageThreadAndWait (std::function<void()> work);
 
-/** The same for work with a result; nothing when it could not run. */
-template <typename Result>
-std::optional<Result> callOnMessageThread (std::function<Result()> work)
+/** The same for work with a result; nothing when it could not run.
+    The work is called through a reference and never moved: moving a closure
+    that holds a juce::ValueTree handle touches the tree's shared list of
+    listened handles, which the message thread changes as screens come and go.
+*/
+template <typename Result, typename Work>
+std::optional<Result> callOnMessageThread (Work&& work)
 {
     std::optional<Result> result;
     const auto ran = runOnMessageThreadAndWait ([&result, &work] { result = work(); });
-
     // A posted job that gave up must not write into this frame later: it only
     // runs the work while the waiter is still there (see the implementation).
     if (! ran)
         return std::nullopt;
-
     return result;
 }
 

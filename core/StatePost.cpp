@@ -5,12 +5,14 @@
 namespace ambiro
 {
 
-void runOnMessageThread (std::function<void()> work)
+bool isOnMessageThread()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        work();
-    else
-        juce::MessageManager::callAsync (std::move (work));
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void postToMessageThread (std::function<void()> work)
+{
+    juce::MessageManager::callAsync (std::move (work));
 }
 
 void postStateChange (juce::ValueTree tree, const juce::Identifier& key, juce::var value)

@@ -3,6 +3,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace ambiro
 {
@@ -18,9 +21,30 @@ namespace ambiro
 */
 void postStateChange (juce::ValueTree tree, const juce::Identifier& key, juce::var value);
 
+/** True on the message thread. Any thread. */
+bool isOnMessageThread();
+
+/** Posts the work to the message thread, in posting order. Any thread. */
+void postToMessageThread (std::function<void()> work);
+
 /** Runs the work at once on the message thread, or posts it there (in
     posting order) from any other thread.
+    Off the message thread the work is copied into a shared holder, never
+    moved: moving a closure that holds a juce::ValueTree handle touches the
+    tree's shared list of listened handles, which the message thread changes
+    as screens come and go (a copy does not touch it).
 */
-void runOnMessageThread (std::function<void()> work);
+template <typename Work>
+void runOnMessageThread (Work&& work)
+{
+    if (isOnMessageThread())
+    {
+        work();
+        return;
+    }
+
+    const auto held = std::make_shared<std::decay_t<Work>> (std::as_const (work));
+    postToMessageThread ([held] { (*held)(); });
+}
 
 } // namespace ambiro

@@ -3,6 +3,7 @@
 #include "core/Commands.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
+#include "core/StatePost.h"
 #include "core/StateTree.h"
 #include "core/ViewId.h"
 #include "web/ApiClient.h"
@@ -246,7 +247,7 @@ ApiResultCode checkPullReply (PullReason reason, juce::ValueTree state, const Ap
 
     if (status == 500 && *attempts < 2)
     {
-        juce::MessageManager::callAsync ([count = *attempts, state] { showBadImageAlert (count, state); });
+        runOnMessageThread ([count = *attempts, state] { showBadImageAlert (count, state); });
         report (statusText, localise ("API_ERR_PC_500_BAD_IMAGE"));
         return ApiResultCode::ImageRejected;
     }

@@ -178,8 +178,10 @@ void ResourceManager::deliverAsset (const juce::String& name, const juce::Memory
 
 void ResourceManager::deliverHeadphoneEq (const juce::String& uid, const juce::MemoryBlock& bytes, bool left) const
 {
-    notifyListeners ([uid, bytes, left, tree = getStateTree()] (ResourceManagerListener& l)
-                     { l.headphoneEqLoaded (tree, uid, bytes, left); });
+    // The tree is taken on the message thread, where the listeners are told:
+    // a handle carried over from this worker would be moved on the way.
+    notifyListeners ([this, uid, bytes, left] (ResourceManagerListener& l)
+                     { l.headphoneEqLoaded (getStateTree(), uid, bytes, left); });
 }
 
 void ResourceManager::deliverTutorialAsset (const juce::String& tutorialId, const juce::MemoryBlock& bytes) const
@@ -429,8 +431,9 @@ void ResourceManager::runAssetJob (const AssetJob& job)
             break;
         case AssetJob::Kind::leftEq:
         case AssetJob::Kind::rightEq:
-            notifyListeners ([job, bytes, tree = getStateTree()] (ResourceManagerListener& l)
-                             { l.headphoneEqLoaded (tree, job.name, bytes, job.kind == AssetJob::Kind::leftEq); });
+            notifyListeners (
+                [this, job, bytes] (ResourceManagerListener& l)
+                { l.headphoneEqLoaded (getStateTree(), job.name, bytes, job.kind == AssetJob::Kind::leftEq); });
             break;
         case AssetJob::Kind::tutorialMedia:
             notifyTutorialListeners ([job, bytes] (ResourceManagerTutorialListener& l)

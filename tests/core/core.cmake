@@ -42,4 +42,4 @@ ambiro_add_gtest(core_user_settings_tests
     LIBS ambiro_core)
 ambiro_add_gtest(core_worker_threads_tests LABELS core
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/WorkerThreadsTests.cpp
-    LIBS ambiro_core)
+    LIBS ambiro_core ambiro_test_environment)
