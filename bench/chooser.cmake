@@ -1,3 +1,3 @@
 add_executable(bench_chooser ${CMAKE_CURRENT_LIST_DIR}/ChooserBench.cpp)
-target_link_libraries(bench_chooser PRIVATE ambiro_ui_toolkit ambiro_test_environment benchmark::benchmark)
+target_link_libraries(bench_chooser PRIVATE ambiro_ui_toolkit ambiro_web ambiro_test_environment benchmark::benchmark)
 ambiro_set_warnings(bench_chooser)

@@ -5,6 +5,7 @@
 #include "audio/engine/VolumeChangeListener.h"
 #include "core/DataLogger.h"
 #include "core/StateKeys.h"
+#include "core/ViewId.h"
 #include "core/VolumeRule.h"
 #include "platform/PulseAudioIODevice.h"
 #include "platform/VirtualDevice.h"
@@ -112,8 +113,7 @@ AudioComponent::~AudioComponent()
     // (removing the callbacks reports one) must not start a restart.
     shuttingDown = true;
     aliveToken.reset();
-    outputOpener.cancel();
-    openingNotice.close();
+    output.shutdown();
     workers.stopAll();
 
     stopTimer();
@@ -131,7 +131,7 @@ AudioComponent::~AudioComponent()
     limiterTuner.close();
 
     // Games would otherwise keep playing into a device nobody listens to.
-    if (flags.virtualDeviceEnabled || enableAttempted)
+    if (flags.virtualDeviceEnabled || enabler.wasAttempted())
         releaseDefaultWithoutOutputs();
 
     logRunCounts();
@@ -307,6 +307,101 @@ void AudioComponent::showLimiterTuner (bool show)
 }
 
 //==============================================================================
+bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
+{
+    return enabler.enable (std::move (whenEnabled));
+}
+
+void AudioComponent::findVirtualDevice()
+{
+    enabler.findVirtualDevice();
+}
+
+void AudioComponent::setDefaultEndpointFromName (const juce::String& name, bool communications)
+{
+    VirtualDeviceEnabler::setDefaultEndpointFromName (name, communications);
+}
+
+void AudioComponent::runEnableSequence()
+{
+    if (! enabler.runSequence())
+        upkeep.noteServerAway();
+}
+
+void AudioComponent::finishEnableSequence()
+{
+    if (static_cast<int> (state[StateKeys::PrevViewState]) == ftuiFinishView && ! flags.virtualDeviceEnabled)
+        setVirtualDeviceGain (state, 1.0f);
+
+    setDefaultEndpointFromName (state[StateKeys::TEMP_VACoutputFriendlyName].toString(), false);
+
+    if (const auto id = state[StateKeys::TEMP_VACoutputID].toString(); id.isNotEmpty())
+    {
+        closeVirtualDeviceCapture();
+        openVirtualDeviceCapture (id);
+        refreshVolume();
+    }
+
+    if (isCurrentOutputMuted (state))
+    {
+        setVirtualDeviceMuted (state, true);
+        setCurrentOutputMuted (state, false);
+    }
+
+    testSound.installPlayer (blockSize, baseSampleRate > 0.0 ? baseSampleRate : 48000.0);
+    watchVolume ({});
+
+    // A fresh road: fresh stages, prepared while the device plays on, and
+    // both FIFOs emptied by the audio thread.
+    if (deviceSampleRate > 0.0)
+    {
+        prepareStagesFor (baseSampleRate, true);
+        processor.requestFifoReset();
+    }
+
+    flags.virtualDeviceEnabled = true;
+
+    if (! reportPump.isTimerRunning())
+        reportPump.startTimer (reportPeriodMs);
+}
+
+void AudioComponent::watchVolume (const juce::String& endpointId)
+{
+    if (volumeNotifier != nullptr)
+        volumeNotifier->removeChangeListener (this);
+
+    volumeNotifier = std::make_unique<VolumeChangeListener> (endpointId);
+    volumeNotifier->addChangeListener (this);
+    refreshVolume();
+}
+
+void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback then)
+{
+    output.restart (failureIsFatal, openRetries, openRetryDelayMs, std::move (then));
+}
+
+void AudioComponent::audioDeviceStopped()
+{
+    upkeep.outputStopped();
+}
+
+void AudioComponent::timerCallback()
+{
+    upkeep.keepRoadUp();
+    updateRenderingFallback();
+
+    if (upkeep.keepCaptureUp())
+        logRunCounts();
+}
+
+//==============================================================================
+void AudioComponent::restartCapture (const juce::String& endpointId)
+{
+    closeVirtualDeviceCapture();
+    processor.requestFifoReset();
+    openVirtualDeviceCapture (endpointId);
+}
+
 void AudioComponent::openVirtualDeviceCapture (const juce::String& endpointId)
 {
     if (endpointId.isEmpty())

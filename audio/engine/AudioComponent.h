@@ -10,9 +10,10 @@
 #include "audio/engine/EngineTestSound.h"
 #include "audio/engine/LimiterControlParameters.h"
 #include "audio/engine/LimiterTunerWindow.h"
-#include "audio/engine/OutputOpener.h"
-#include "audio/engine/OutputOpeningNotice.h"
+#include "audio/engine/OutputRestarter.h"
+#include "audio/engine/RoadUpkeep.h"
 #include "audio/engine/StageSet.h"
+#include "audio/engine/VirtualDeviceEnabler.h"
 #include "core/StateReactions.h"
 #include "core/WorkerThreads.h"
 
@@ -35,10 +36,10 @@ class VolumeChangeListener;
     steered through the state tree (one table of reactions, key by key) and
     seven commands (EngineCommands). It wires helpers that each hold one job:
     the capture (EngineCapture), the test sounds (EngineTestSound), the
-    notice shown while the headphones open (OutputOpeningNotice) and the
-    limiter's tuning window (LimiterTunerWindow); enabling the virtual
-    device, reopening the output and the watchdog's upkeep are its own, each
-    in a file of its own. Its threads: the
+    limiter's tuning window (LimiterTunerWindow), enabling the virtual
+    device (VirtualDeviceEnabler), opening the headphones again with the
+    notice shown meanwhile (OutputRestarter) and the watchdog's upkeep of the
+    road (RoadUpkeep). Its threads: the
     message thread (construction, reactions, commands, watchdog, device
     opening), the audio thread (processing and output), the capture thread
     (the virtual device's frames) and a few joined helper threads.
@@ -116,7 +117,7 @@ public:
     void setNextCommandTarget (juce::ApplicationCommandTarget* next) noexcept { nextCommandTarget = next; }
 
     /** Called with whether the headphones opened. */
-    using OpenedCallback = std::function<void (bool opened)>;
+    using OpenedCallback = OutputRestarter::OpenedCallback;
 
     /** Finds the virtual device and the headphones and opens the headphones;
         whenEnabled runs once they play. False when the program cannot run
@@ -135,7 +136,7 @@ public:
     void restartOutputDevice (bool failureIsFatal = true, OpenedCallback then = {});
 
     /** True while attempts to open the headphones are pending. */
-    bool isOpeningOutput() const noexcept { return outputOpener.isPending(); }
+    bool isOpeningOutput() const noexcept { return output.isOpening(); }
     void findVirtualDevice();
     void setDefaultEndpointFromName (const juce::String& name, bool communications);
 
@@ -188,25 +189,19 @@ private:
     void reactToVirtualDeviceId();
     void reactToHeadTrackingInput();
     void runEnableSequence();
+    void restartCapture (const juce::String& endpointId);
+    void watchVolume (const juce::String& endpointId);
     void prepareStagesFor (double rate, bool evenIfReady = false);
     void attachToState (EngineStages& set);
     void finishEnableSequence();
-    void publishOutputs (const juce::StringArray& names, const juce::String& outputName,
-                         const juce::String& communicationsName);
-    void finishOutputRestart (const juce::String& outputName, const juce::String& error, bool failureIsFatal);
-    juce::String openOutputDeviceOnce (const juce::AudioDeviceManager::AudioDeviceSetup& setup);
     void reloadFilters (bool resetFifos);
     void reactToCurrentOutput();
     void reactToNoAudioRibbon();
     void updateRenderingFallback();
     void updateEqualiserActive();
     void refreshVolume();
-    void keepRoadUp();
-    void rebuildVirtualDevice();
-    bool wantsVirtualDeviceAsDefault() const;
     void postToMessageThread (std::function<void (AudioComponent&)> call);
     void logRunCounts();
-    juce::String defaultEndpointName (bool communications) const;
 
     juce::ValueTree state;
     Services services;
@@ -216,7 +211,6 @@ private:
     BlockProcessor processor { flags, stages };
     CaptureInput captureInput { flags, processor.getInputFifo() };
     EngineCapture capture { services.openCapture, captureInput };
-    bool virtualDeviceSeen = true;
 
     // Joined first of all in the destructor: the test-sound watchers use
     // the helpers below.
@@ -247,21 +241,38 @@ private:
     bool renderingFallback = false;
     int fallbackTicks = 0;
 
-    // The virtual device was made the default at least once: the default is
-    // handed back when the engine goes, even when enabling ended in a quit.
-    bool enableAttempted = false;
-
-    bool serverAnswered = true, toldNoServer = false, enablePending = false, outputLost = false;
-    juce::int64 nextOutputAttemptMs = 0;
-
-    // The headphones' opening attempts, and the notice shown meanwhile.
-    OutputOpener outputOpener;
-    OutputOpeningNotice openingNotice;
-    int openingGeneration = 0;
-
     // Set before anything is torn down: device stops seen during shutdown
     // must not start a restart.
     std::atomic<bool> shuttingDown { false };
+
+    VirtualDeviceEnabler enabler { deviceManager, state,
+                                   VirtualDeviceEnabler::Hooks { [this] (const juce::String& t, const juce::String& m)
+                                                                 { services.showFatalError (t, m); },
+                                                                 [this] (const juce::String& t, const juce::String& m)
+                                                                 { services.showMessage (t, m); },
+                                                                 [this] (bool fatal, OpenedCallback then)
+                                                                 { restartOutputDevice (fatal, std::move (then)); },
+                                                                 [this] { finishEnableSequence(); } } };
+
+    // The headphones' opening attempts, and the notice shown meanwhile.
+    OutputRestarter output { deviceManager, state, flags,
+                             OutputRestarter::Hooks { [this] (double rate) { prepareStagesFor (rate); },
+                                                      [this] { return deviceSampleRate; },
+                                                      [this] (const juce::String& t, const juce::String& m)
+                                                      { services.showFatalError (t, m); } } };
+
+    RoadUpkeep upkeep { deviceManager,
+                        state,
+                        flags,
+                        capture,
+                        processor,
+                        enabler,
+                        output,
+                        shuttingDown,
+                        RoadUpkeep::Hooks { [this] (const juce::String& id) { restartCapture (id); },
+                                            [this] (const juce::String& id) { watchVolume (id); },
+                                            [this] (bool fatal, OpenedCallback then)
+                                            { restartOutputDevice (fatal, std::move (then)); } } };
 
     // Message thread: tells posted calls whether the engine still exists.
     std::shared_ptr<AudioComponent*> aliveToken { std::make_shared<AudioComponent*> (this) };

@@ -71,6 +71,30 @@ void AudioComponent::reactToFilterChoice (const juce::Identifier& key)
         noteRenderSettingChange();
 }
 
+void AudioComponent::reactToCurrentOutput()
+{
+    const auto wanted = state[StateKeys::CurrentOutput].toString();
+
+    if (deviceManager.getAudioDeviceSetup().outputDeviceName == wanted || ! flags.virtualDeviceEnabled)
+        return;
+
+    flags.outputPrimed = false;
+    processor.requestFifoReset();
+
+    // Blocks are skipped until the new device plays or the attempts end.
+    restartOutputDevice (true,
+                         [this, raised = std::make_shared<ScopedReconfiguring> (flags)] (bool)
+                         {
+                             processor.resetAudioCheck();
+                             postToMessageThread (
+                                 [] (AudioComponent& e)
+                                 {
+                                     e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
+                                     e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
+                                 });
+                         });
+}
+
 void AudioComponent::reactToCommunicationsOutput()
 {
     const auto name = state[StateKeys::CommunicationsOutput].toString();

@@ -1,6 +1,6 @@
 ambiro_add_gtest(engine_e2e_tests LABELS engine PULSE XVFB TIMEOUT 180
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
-    LIBS ambiro_engine)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/EngineEndToEndTests.cpp
+    LIBS ambiro_program_fixtures ambiro_engine)
 # SOFA files are opened by the checker process first; this one is built elsewhere.
 target_compile_definitions(engine_e2e_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
 
@@ -11,9 +11,7 @@ ambiro_add_gtest(engine_road_tests LABELS engine PULSE XVFB TIMEOUT 400
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EngineRoadTests.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MachineStallWatch.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/PulseStreams.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
-    LIBS ambiro_engine PkgConfig::AMBIRO_PULSE_SIMPLE)
+    LIBS ambiro_program_fixtures ambiro_engine PkgConfig::AMBIRO_PULSE_SIMPLE)
 target_compile_definitions(engine_road_tests PRIVATE AMBIRO_SOFA_CHECKER="$<TARGET_FILE:ambiro-sofa-check>")
 
 # The same steady stream for ten minutes: run it with ctest -L soak.

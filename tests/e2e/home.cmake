@@ -2,10 +2,7 @@
 ambiro_add_gtest(e2e_home_startup_tests PULSE XVFB TIMEOUT 300
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HomeStartupTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
-    LIBS ambiro_core)
+    LIBS ambiro_program_fixtures ambiro_core)
 target_compile_definitions(e2e_home_startup_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
 add_dependencies(e2e_home_startup_tests ambiro)
 
@@ -14,9 +11,6 @@ add_dependencies(e2e_home_startup_tests ambiro)
 ambiro_add_gtest(e2e_road_edges_tests PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/RoadEdgesTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
-    LIBS ambiro_core)
+    LIBS ambiro_program_fixtures ambiro_core)
 target_compile_definitions(e2e_road_edges_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
 add_dependencies(e2e_road_edges_tests ambiro)

@@ -3,10 +3,7 @@
 ambiro_add_gtest(e2e_stored_resources_tests LABELS web PULSE XVFB TIMEOUT 300
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/StoredResourcesTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
         ${PROJECT_SOURCE_DIR}/tests/support/LoopbackWebServer.cpp
-    LIBS ambiro_hrtf)
+    LIBS ambiro_program_fixtures ambiro_hrtf)
 target_compile_definitions(e2e_stored_resources_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
 add_dependencies(e2e_stored_resources_tests ambiro)

@@ -3,9 +3,6 @@
 ambiro_add_gtest(e2e_settings_pages_tests PULSE XVFB TIMEOUT 600
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SettingsPagesProgramTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
-    LIBS ambiro_core sodium)
+    LIBS ambiro_program_fixtures ambiro_core sodium)
 target_compile_definitions(e2e_settings_pages_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
 add_dependencies(e2e_settings_pages_tests ambiro)

@@ -4,9 +4,7 @@
 ambiro_add_gtest(e2e_setup_walk_tests PULSE XVFB TIMEOUT 600
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SetupWalkTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
-    LIBS ambiro_core)
+    LIBS ambiro_program_fixtures ambiro_core)
 target_compile_definitions(e2e_setup_walk_tests PRIVATE
     AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>"
     AMBIRO_POINT_AT_SERVICE="$<TARGET_FILE:ambiro-point-at-service>"

@@ -2,9 +2,6 @@
 ambiro_add_gtest(e2e_sonar_program_tests PULSE XVFB TIMEOUT 240
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SonarProgramTests.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ProgramFixtures.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/RunningProgram.cpp
-        ${PROJECT_SOURCE_DIR}/tests/platform/Pactl.cpp
-    LIBS ambiro_platform ambiro_core Xext)
+    LIBS ambiro_program_fixtures ambiro_platform ambiro_core Xext)
 target_compile_definitions(e2e_sonar_program_tests PRIVATE AMBIRO_PROGRAM="$<TARGET_FILE:ambiro>")
 add_dependencies(e2e_sonar_program_tests ambiro)

@@ -90,63 +90,65 @@ void HomeViewCon::valueTreePropertyChanged (juce::ValueTree& changed, const juce
         return;
     }
 
-    reactions.dispatch (key);
+    reactions.react (key);
 }
 
 //==============================================================================
 void HomeViewCon::addScreenReactions()
 {
-    reactions.on ({ K::AmbiroLevel }, [this] { updateWheelRings(); });
-    reactions.on ({ K::GameModeSonar }, [this] { reactToGameModeSonar(); });
-    reactions.on ({ K::DoConvolution }, [this] { reactToSpatialAudio(); });
-    reactions.on ({ K::NoNetwork }, [this] { updateLocalisedTexts(); });
-    reactions.on ({ K::SurroundType }, [this] { reactToSurroundType(); });
-    reactions.on ({ K::DriverUpdateMessage, K::AmbiroUpdateMessage, K::TEMP_ambiroUpdateInProgress },
-                  [this] { reactToUpdateAlert(); });
-    reactions.on ({ K::TEMP_DriverUpdateRequired },
-                  [this]
-                  {
-                      if (boolOf (tree, K::TEMP_DriverUpdateRequired))
-                          changeViewState (tree, autoUpdateView);
-                  });
-    reactions.on ({ K::TEMP_BypassVisualizerSensitivity },
-                  [this] { directionWheel.rawLevels = boolOf (tree, K::TEMP_BypassVisualizerSensitivity); });
-    reactions.on ({ K::TEMP_ChannelLevels }, [this] { reactToChannelLevels(); });
-    reactions.on ({ K::TEMP_TestPlaying }, [this]
-                  { testSoundButton.setToggleState (boolOf (tree, K::TEMP_TestPlaying), juce::dontSendNotification); });
-    reactions.on ({ K::TEMP_MaxDistance }, [this] { reactToMaxDistance(); });
-    reactions.on ({ K::TEMP_AudioComponentIsSetUp }, [this] { reactToAudioComponentSetUp(); });
-    reactions.on ({ K::TEMP_HRTFhasNFIR, K::TEMP_HRTFhasCFIR }, [this] { reactToHrtfSets(); });
-    reactions.on ({ K::UsingGenericHRTF }, [this] { reactToGenericHrtf(); });
-    reactions.on ({ K::EnableSonar }, [this] { reactToSonarEnabled(); });
-    reactions.on ({ K::TEMP_CurrentUserStatus },
-                  [this]
-                  {
-                      if (intOf (tree, K::TEMP_CurrentUserStatus) == 5)
-                          tree.setProperty (K::DoConvolution, false, nullptr);
-                  });
+    reactions.add ({ K::AmbiroLevel }, [this] (auto&) { updateWheelRings(); });
+    reactions.add ({ K::GameModeSonar }, [this] (auto&) { reactToGameModeSonar(); });
+    reactions.add ({ K::DoConvolution }, [this] (auto&) { reactToSpatialAudio(); });
+    reactions.add ({ K::NoNetwork }, [this] (auto&) { updateLocalisedTexts(); });
+    reactions.add ({ K::SurroundType }, [this] (auto&) { reactToSurroundType(); });
+    reactions.add ({ K::DriverUpdateMessage, K::AmbiroUpdateMessage, K::TEMP_ambiroUpdateInProgress },
+                   [this] (auto&) { reactToUpdateAlert(); });
+    reactions.add ({ K::TEMP_DriverUpdateRequired },
+                   [this] (auto&)
+                   {
+                       if (boolOf (tree, K::TEMP_DriverUpdateRequired))
+                           changeViewState (tree, autoUpdateView);
+                   });
+    reactions.add ({ K::TEMP_BypassVisualizerSensitivity },
+                   [this] (auto&) { directionWheel.rawLevels = boolOf (tree, K::TEMP_BypassVisualizerSensitivity); });
+    reactions.add ({ K::TEMP_ChannelLevels }, [this] (auto&) { reactToChannelLevels(); });
+    reactions.add ({ K::TEMP_TestPlaying },
+                   [this] (auto&) {
+                       testSoundButton.setToggleState (boolOf (tree, K::TEMP_TestPlaying), juce::dontSendNotification);
+                   });
+    reactions.add ({ K::TEMP_MaxDistance }, [this] (auto&) { reactToMaxDistance(); });
+    reactions.add ({ K::TEMP_AudioComponentIsSetUp }, [this] (auto&) { reactToAudioComponentSetUp(); });
+    reactions.add ({ K::TEMP_HRTFhasNFIR, K::TEMP_HRTFhasCFIR }, [this] (auto&) { reactToHrtfSets(); });
+    reactions.add ({ K::UsingGenericHRTF }, [this] (auto&) { reactToGenericHrtf(); });
+    reactions.add ({ K::EnableSonar }, [this] (auto&) { reactToSonarEnabled(); });
+    reactions.add ({ K::TEMP_CurrentUserStatus },
+                   [this] (auto&)
+                   {
+                       if (intOf (tree, K::TEMP_CurrentUserStatus) == 5)
+                           tree.setProperty (K::DoConvolution, false, nullptr);
+                   });
 }
 
 void HomeViewCon::addHelperReactions()
 {
-    reactions.on ({ K::DoHeadTracking, K::TEMP_HTImageStreamValid },
-                  [this] { headTrackingToggle.reactToHeadTracking(); });
-    reactions.on ({ K::TEMP_HasHTDependencies },
-                  [this]
-                  {
-                      if (boolOf (tree, K::TEMP_HasHTDependencies))
-                          valueTreePropertyChanged (tree, K::DoHeadTracking);
-                  });
-    reactions.on ({ K::OutputDevices }, [this] { outputList.reactToOutputDevices(); });
-    reactions.on ({ K::CurrentOutput }, [this] { outputList.reactToCurrentOutput(); });
-    reactions.on ({ K::CurrentUser, K::UserArray, K::TEMP_RefreshUserData }, [this] { users.reactToUsers(); });
-    reactions.on ({ K::CurrentHeadset }, [this] { headsets.current().showCurrent(); });
-    reactions.on ({ K::TEMP_currOutputID }, [this] { readouts.watch (Readout::output); });
-    reactions.on ({ K::TEMP_VACoutputID }, [this] { readouts.watch (Readout::volume); });
-    reactions.on ({ K::ShowHomeViewTutorial }, [this] { tour.reactToHomeTour(); });
-    reactions.on ({ K::ShowHeadTrackingTutorial }, [this] { tour.reactToHeadTrackingTour(); });
-    reactions.on ({ K::NotificationID }, [this] { notifications.reactToNotificationId(); });
-    reactions.on ({ K::TEMP_inAppMessageQueued }, [this] { inAppMessages.reactToQueue(); });
+    reactions.add ({ K::DoHeadTracking, K::TEMP_HTImageStreamValid },
+                   [this] (auto&) { headTrackingToggle.reactToHeadTracking(); });
+    reactions.add ({ K::TEMP_HasHTDependencies },
+                   [this] (auto&)
+                   {
+                       if (boolOf (tree, K::TEMP_HasHTDependencies))
+                           valueTreePropertyChanged (tree, K::DoHeadTracking);
+                   });
+    reactions.add ({ K::OutputDevices }, [this] (auto&) { outputList.reactToOutputDevices(); });
+    reactions.add ({ K::CurrentOutput }, [this] (auto&) { outputList.reactToCurrentOutput(); });
+    reactions.add ({ K::CurrentUser, K::UserArray, K::TEMP_RefreshUserData }, [this] (auto&) { users.reactToUsers(); });
+    reactions.add ({ K::CurrentHeadset }, [this] (auto&) { headsets.current().showCurrent(); });
+    reactions.add ({ K::TEMP_currOutputID }, [this] (auto&) { readouts.watch (Readout::output); });
+    reactions.add ({ K::TEMP_VACoutputID }, [this] (auto&) { readouts.watch (Readout::volume); });
+    reactions.add ({ K::ShowHomeViewTutorial }, [this] (auto&) { tour.reactToHomeTour(); });
+    reactions.add ({ K::ShowHeadTrackingTutorial }, [this] (auto&) { tour.reactToHeadTrackingTour(); });
+    reactions.add ({ K::NotificationID }, [this] (auto&) { notifications.reactToNotificationId(); });
+    reactions.add ({ K::TEMP_inAppMessageQueued }, [this] (auto&) { inAppMessages.reactToQueue(); });
 }
 
 void HomeViewCon::reactToHrtfSets()

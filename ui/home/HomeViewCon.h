@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/StateReactions.h"
 #include "ui/home/HomeHeadTrackingToggle.h"
 #include "ui/home/HomeHeadsetModels.h"
 #include "ui/home/HomeHrtfOverride.h"
 #include "ui/home/HomeInAppMessages.h"
 #include "ui/home/HomeNotifications.h"
 #include "ui/home/HomeOutputList.h"
-#include "ui/home/HomeReactions.h"
 #include "ui/home/HomeServices.h"
 #include "ui/home/HomeTour.h"
 #include "ui/home/HomeUsers.h"
@@ -152,7 +152,7 @@ private:
     HomeHeadTrackingToggle headTrackingToggle { *this, services };
     HomeHrtfOverride hrtfOverride { *this, services };
     HomeOutputList outputList { *this };
-    HomeReactions reactions;
+    StateReactions reactions;
 
     bool virtualDeviceEnabledOnce = false;
 

@@ -488,41 +488,41 @@ void QuenorHomeView::valueTreePropertyChanged (juce::ValueTree& changed, const j
     if (changed != tree || ! juce::MessageManager::existsAndIsCurrentThread())
         return;
 
-    skinReactions.dispatch (key);
+    skinReactions.react (key);
 }
 
 void QuenorHomeView::addSkinReactions()
 {
-    skinReactions.on ({ K::CurrentUser, K::UITheme }, [this] { reactToThemeOrUser(); });
-    skinReactions.on ({ K::ShowHomeViewTutorial },
-                      [this]
-                      {
-                          const bool tutorial = tree.getProperty (K::ShowHomeViewTutorial, false);
+    skinReactions.add ({ K::CurrentUser, K::UITheme }, [this] (auto&) { reactToThemeOrUser(); });
+    skinReactions.add ({ K::ShowHomeViewTutorial },
+                       [this] (auto&)
+                       {
+                           const bool tutorial = tree.getProperty (K::ShowHomeViewTutorial, false);
 
-                          if (tutorial)
-                              currentHeadsetImage.toFront (false);
+                           if (tutorial)
+                               currentHeadsetImage.toFront (false);
 
-                          headsetAlertIcon.setVisible (! tutorial && readCurrentHeadset (tree).uid.length() <= 2);
-                      });
-    skinReactions.on ({ K::GenericHRTFdayCounter },
-                      [this]
-                      {
-                          if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
-                          {
-                              personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
-                              personalizeButton.repaint();
-                          }
-                      });
-    skinReactions.on ({ K::TEMP_ribbonShow, K::TEMP_internalRibbonShow },
-                      [this]
-                      {
-                          const bool ribbon
-                              = static_cast<bool> (tree.getProperty (K::TEMP_ribbonShow, false))
-                                || static_cast<bool> (tree.getProperty (K::TEMP_internalRibbonShow, false));
-                          ribbonOffset = ribbon ? 20 : 0;
-                          resized();
-                          repaint();
-                      });
+                           headsetAlertIcon.setVisible (! tutorial && readCurrentHeadset (tree).uid.length() <= 2);
+                       });
+    skinReactions.add ({ K::GenericHRTFdayCounter },
+                       [this] (auto&)
+                       {
+                           if (auto* personalise = LookAndFeelSingletons::find<QuenorPersonalizeButtonLNF>())
+                           {
+                               personalise->applyGenericHrtfDays (tree.getProperty (K::GenericHRTFdayCounter, 0));
+                               personalizeButton.repaint();
+                           }
+                       });
+    skinReactions.add ({ K::TEMP_ribbonShow, K::TEMP_internalRibbonShow },
+                       [this] (auto&)
+                       {
+                           const bool ribbon
+                               = static_cast<bool> (tree.getProperty (K::TEMP_ribbonShow, false))
+                                 || static_cast<bool> (tree.getProperty (K::TEMP_internalRibbonShow, false));
+                           ribbonOffset = ribbon ? 20 : 0;
+                           resized();
+                           repaint();
+                       });
 }
 
 void QuenorHomeView::reactToThemeOrUser()

@@ -75,7 +75,7 @@ private:
     int ribbonOffset = 0;
 
     /** The skin's own reactions to the tree, after the controller's. */
-    HomeReactions skinReactions;
+    StateReactions skinReactions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenorHomeView)
 };

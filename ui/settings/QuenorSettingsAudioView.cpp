@@ -15,7 +15,7 @@ namespace ambiro
 namespace Keys = StateKeys;
 
 QuenorSettingsAudioView::QuenorSettingsAudioView (juce::ValueTree stateTree, Services servicesToUse)
-    : SettingsAudioViewCon (std::move (stateTree), std::move (servicesToUse)), distanceLook (tree)
+    : QuenorSettingsPage (std::move (stateTree), std::move (servicesToUse)), distanceLook (tree)
 {
     setName ("settingsAudioView");
 

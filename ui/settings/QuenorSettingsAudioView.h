@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/settings/QuenorSettingsPage.h"
 #include "ui/settings/SettingsAudioViewCon.h"
-#include "ui/toolkit/QuenorSkin.h"
 #include "ui/toolkit/SliderLNF.h"
 
 namespace ambiro
@@ -12,9 +12,7 @@ namespace ambiro
     "Far" and the level in the thumb's bubble. The communication selector
     and the pre-gain controls are not placed in this skin. Message thread only.
 */
-class QuenorSettingsAudioView final
-    : public SettingsAudioViewCon
-    , public QuenorViewBase
+class QuenorSettingsAudioView final : public QuenorSettingsPage<SettingsAudioViewCon>
 {
 public:
     explicit QuenorSettingsAudioView (juce::ValueTree tree, Services services = Services::makeDefault());
@@ -22,7 +20,6 @@ public:
 
     void updateLocalisedTexts() override;
     void visibilityChanged() override;
-    juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 620, 617 }; }
     void paint (juce::Graphics&) override;
     void resized() override;
 

@@ -37,7 +37,7 @@ int buttonTextWidth (juce::TextButton& button, int height)
 } // namespace
 
 QuenorSettingsGeneralView::QuenorSettingsGeneralView (juce::ValueTree stateTree, Services servicesToUse)
-    : SettingsGeneralViewCon (std::move (stateTree), std::move (servicesToUse))
+    : QuenorSettingsPage (std::move (stateTree), std::move (servicesToUse))
 {
     setName ("settingsGeneralView");
     styleQuenorSettingsFrame (*this, settingsGeneralView);

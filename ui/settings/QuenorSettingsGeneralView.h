@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/settings/QuenorSettingsPage.h"
 #include "ui/settings/SettingsGeneralViewCon.h"
-#include "ui/toolkit/QuenorSkin.h"
 
 namespace ambiro
 {
@@ -11,9 +11,7 @@ namespace ambiro
     (applyQuenorTheme) and repaints the page. The language selector and the
     fixed shortcut labels are not placed in this skin. Message thread only.
 */
-class QuenorSettingsGeneralView final
-    : public SettingsGeneralViewCon
-    , public QuenorViewBase
+class QuenorSettingsGeneralView final : public QuenorSettingsPage<SettingsGeneralViewCon>
 {
 public:
     explicit QuenorSettingsGeneralView (juce::ValueTree tree, Services services = Services::makeDefault());
@@ -22,7 +20,6 @@ public:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void updateLocalisedTexts() override;
     void visibilityChanged() override;
-    juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 620, 617 }; }
     void paint (juce::Graphics&) override;
     void resized() override;
 

@@ -31,7 +31,7 @@ int textWidth (const juce::Font& font, const juce::String& text)
 } // namespace
 
 QuenorSettingsHeadTrackingView::QuenorSettingsHeadTrackingView (juce::ValueTree treeToUse, Services servicesToUse)
-    : SettingsHeadTrackingViewCon (treeToUse, std::move (servicesToUse)), aspectLook (treeToUse),
+    : QuenorCameraPage (treeToUse, std::move (servicesToUse), infoOutlineArea), aspectLook (treeToUse),
       cameraLook (treeToUse), sliderLook (treeToUse)
 {
     styleQuenorSettingsFrame (*this, settingsHeadTrackingView);
@@ -96,27 +96,11 @@ void QuenorSettingsHeadTrackingView::updateLocalisedTexts()
     repaint();
 }
 
-juce::Rectangle<int> QuenorSettingsHeadTrackingView::getPreferredBounds() const
-{
-    return { 620, 617 };
-}
-
-void QuenorSettingsHeadTrackingView::displayChanged()
-{
-    updateLocalisedTexts();
-}
-
-juce::Rectangle<float> QuenorSettingsHeadTrackingView::getInfoOutline() const
-{
-    return getQuenorCameraInfoOutline (htInfoTextEditor, getDisplayState() == DisplayState::streamFailed,
-                                       infoOutlineArea);
-}
-
 void QuenorSettingsHeadTrackingView::paint (juce::Graphics& g)
 {
     paintSettingsPage (*this, g);
 
-    paintQuenorCameraInfoOutline (g, getInfoOutline(), camera.isVirtualCameraSelected(), htInfoTextEditor.getAlpha());
+    paintInfoOutline (g);
 }
 
 void QuenorSettingsHeadTrackingView::resized()

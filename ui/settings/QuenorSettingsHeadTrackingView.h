@@ -2,7 +2,7 @@
 
 #include "ui/settings/SettingsHeadTrackingView.h"
 #include "ui/toolkit/ComboBoxLNF.h"
-#include "ui/toolkit/QuenorSkin.h"
+#include "ui/toolkit/QuenorCameraPage.h"
 #include "ui/toolkit/SliderLNF.h"
 
 namespace ambiro
@@ -13,25 +13,18 @@ namespace ambiro
     with its flip button (or a framed line saying why there is none), the
     aspect ratio and the sensitivity slider. 620 x 617. Message thread only.
 */
-class QuenorSettingsHeadTrackingView final
-    : public SettingsHeadTrackingViewCon
-    , public QuenorViewBase
+class QuenorSettingsHeadTrackingView final : public QuenorCameraPage<SettingsHeadTrackingViewCon>
 {
 public:
     QuenorSettingsHeadTrackingView (juce::ValueTree tree, Services services);
     ~QuenorSettingsHeadTrackingView() override;
 
     void updateLocalisedTexts() override;
-    juce::Rectangle<int> getPreferredBounds() const override;
-
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The frame drawn round the info line, or empty when none is drawn. */
-    juce::Rectangle<float> getInfoOutline() const;
-
 private:
-    void displayChanged() override;
+    const juce::TextEditor& getInfoLine() const override { return htInfoTextEditor; }
 
     QuenorComboBoxLeftSettingsLNF aspectLook;
     QuenorComboBoxCameraSelectorLNF cameraLook;

@@ -53,7 +53,7 @@ void layoutSliderBlock (juce::Label& label, juce::Slider& slider, juce::Rectangl
 } // namespace
 
 QuenorSettingsSonarView::QuenorSettingsSonarView (juce::ValueTree stateTree, Services servicesToUse)
-    : SettingsSonarViewCon (std::move (stateTree), std::move (servicesToUse))
+    : QuenorSettingsPage (std::move (stateTree), std::move (servicesToUse))
     , sensitivityLook (tree)
     , transparencyLook (tree)
 {

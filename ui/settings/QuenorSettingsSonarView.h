@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/settings/QuenorSettingsPage.h"
 #include "ui/settings/SettingsSonarViewCon.h"
 #include "ui/toolkit/AlertLNF.h"
-#include "ui/toolkit/QuenorSkin.h"
 #include "ui/toolkit/SliderLNF.h"
 
 #include <array>
@@ -15,9 +15,7 @@ namespace ambiro
     one column, the slider figures drawn in the thumbs' bubbles, ten colour
     swatches. Message thread only.
 */
-class QuenorSettingsSonarView final
-    : public SettingsSonarViewCon
-    , public QuenorViewBase
+class QuenorSettingsSonarView final : public QuenorSettingsPage<SettingsSonarViewCon>
 {
 public:
     explicit QuenorSettingsSonarView (juce::ValueTree tree, Services services = Services::makeDefault());
@@ -25,7 +23,6 @@ public:
 
     void updateLocalisedTexts() override;
     void visibilityChanged() override;
-    juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 620, 617 }; }
     void paint (juce::Graphics&) override;
     void resized() override;
 

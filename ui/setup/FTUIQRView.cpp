@@ -703,13 +703,7 @@ void FTUIQRViewCon::showCreatingState()
              &doneButton, &qrImageComponent, &submitEarInfoButton, &submitEarInfoLTextEditor, &useGenericButton })
         component->setVisible (false);
 
-    if (gifComponent != nullptr)
-        gifComponent->setVisible (false);
-
-    backButton.setEnabled (false);
-    statusTextEditor.setVisible (true);
-    downloadProgressBar.setVisible (true);
-    progress.follow (true);
+    showProgressOnly();
 }
 
 void FTUIQRViewCon::showGenericState()
@@ -721,6 +715,12 @@ void FTUIQRViewCon::showGenericState()
                                                                       &submitEarInfoLTextEditor, &useGenericButton })
         component->setVisible (false);
 
+    showProgressOnly();
+    tree.setProperty (Keys::ShowHomeViewTutorial, true, nullptr);
+}
+
+void FTUIQRViewCon::showProgressOnly()
+{
     if (gifComponent != nullptr)
         gifComponent->setVisible (false);
 
@@ -728,7 +728,6 @@ void FTUIQRViewCon::showGenericState()
     statusTextEditor.setVisible (true);
     downloadProgressBar.setVisible (true);
     progress.follow (true);
-    tree.setProperty (Keys::ShowHomeViewTutorial, true, nullptr);
 }
 
 void FTUIQRViewCon::goBack()

@@ -88,6 +88,7 @@ public:
     void startGenericOnboarding();
     void showCreatingState();
     void showGenericState();
+    void showProgressOnly();
 
     bool setupMode = true;
     std::atomic<bool> pollInProgress { false };

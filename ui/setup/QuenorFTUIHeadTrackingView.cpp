@@ -32,7 +32,7 @@ int buttonTextWidth (juce::TextButton& button, int height)
 } // namespace
 
 QuenorFTUIHeadTrackingView::QuenorFTUIHeadTrackingView (juce::ValueTree treeToUse, Services servicesToUse)
-    : FTUIHeadTrackingViewCon (treeToUse, std::move (servicesToUse)), selectorLook (treeToUse)
+    : QuenorCameraPage (treeToUse, std::move (servicesToUse), infoOutlineArea), selectorLook (treeToUse)
 {
     selectorLook.fontSize = 15.0f;
     selectorLook.applyTheme (currentUITheme.load());
@@ -83,23 +83,6 @@ void QuenorFTUIHeadTrackingView::updateLocalisedTexts()
     repaint();
 }
 
-juce::Rectangle<int> QuenorFTUIHeadTrackingView::getPreferredBounds() const
-{
-    return { 620, 617 };
-}
-
-void QuenorFTUIHeadTrackingView::displayChanged()
-{
-    // Restyles the info line for the new state and places the selector on its new text.
-    updateLocalisedTexts();
-}
-
-juce::Rectangle<float> QuenorFTUIHeadTrackingView::getInfoOutline() const
-{
-    return getQuenorCameraInfoOutline (cameraSelectionEditor, getDisplayState() == DisplayState::streamFailed,
-                                       infoOutlineArea);
-}
-
 void QuenorFTUIHeadTrackingView::paint (juce::Graphics& g)
 {
     if (auto* background = getQuenorSkinDrawable (QuenorSkinDrawable::skinViewBackground))
@@ -110,8 +93,7 @@ void QuenorFTUIHeadTrackingView::paint (juce::Graphics& g)
     if (auto* logo = getQuenorSkinDrawable (QuenorSkinDrawable::skinLogo))
         logo->drawWithin (g, { 118.0f, 90.0f, 384.0f, 180.0f }, juce::RectanglePlacement::centred, 1.0f);
 
-    paintQuenorCameraInfoOutline (g, getInfoOutline(), camera.isVirtualCameraSelected(),
-                                  cameraSelectionEditor.getAlpha());
+    paintInfoOutline (g);
 }
 
 void QuenorFTUIHeadTrackingView::resized()

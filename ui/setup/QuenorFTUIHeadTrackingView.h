@@ -2,7 +2,7 @@
 
 #include "ui/setup/FTUIHeadTrackingView.h"
 #include "ui/toolkit/ComboBoxLNF.h"
-#include "ui/toolkit/QuenorSkin.h"
+#include "ui/toolkit/QuenorCameraPage.h"
 
 namespace ambiro
 {
@@ -12,25 +12,18 @@ namespace ambiro
     the preview with its flip button (or, in its place, a framed line saying
     why there is none), Next and the skip link. 620 x 617. Message thread only.
 */
-class QuenorFTUIHeadTrackingView final
-    : public FTUIHeadTrackingViewCon
-    , public QuenorViewBase
+class QuenorFTUIHeadTrackingView final : public QuenorCameraPage<FTUIHeadTrackingViewCon>
 {
 public:
     QuenorFTUIHeadTrackingView (juce::ValueTree tree, Services services);
     ~QuenorFTUIHeadTrackingView() override;
 
     void updateLocalisedTexts() override;
-    juce::Rectangle<int> getPreferredBounds() const override;
-
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** The frame drawn round the info line, or empty when none is drawn. */
-    juce::Rectangle<float> getInfoOutline() const;
-
 private:
-    void displayChanged() override;
+    const juce::TextEditor& getInfoLine() const override { return cameraSelectionEditor; }
 
     QuenorComboBoxCameraSelectorLNF selectorLook;
 

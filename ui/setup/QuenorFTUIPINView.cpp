@@ -13,7 +13,7 @@ namespace ambiro
 {
 
 QuenorFTUIPINView::QuenorFTUIPINView (juce::ValueTree stateTree, SetupServices setupServices)
-    : FTUIPINViewCon (std::move (stateTree), std::move (setupServices))
+    : QuenorSetupEntryPage (std::move (stateTree), std::move (setupServices))
 {
     setName ("view10");
     styleSetupTitleBar (closeWindowButton, minimizeWindowButton, backButton, tree);
@@ -79,16 +79,6 @@ void QuenorFTUIPINView::composePinInfoText()
     infoTextEditor.insertTextAtCaret ("\n\n");
     styleQuenorHeadlineEditorBold16 (infoTextEditor, tree);
     infoTextEditor.insertTextAtCaret (tree[StateKeys::TEMP_FTUIusername].toString());
-}
-
-juce::Rectangle<int> QuenorFTUIPINView::getPreferredBounds() const
-{
-    return getSetupPageBounds();
-}
-
-void QuenorFTUIPINView::paint (juce::Graphics& g)
-{
-    paintSetupPage (g, getLocalBounds());
 }
 
 void QuenorFTUIPINView::resized()

@@ -1,25 +1,21 @@
 #pragma once
 
 #include "ui/setup/FTUIPINView.h"
-#include "ui/toolkit/QuenorSkin.h"
+#include "ui/setup/QuenorSetupEntryPage.h"
 
 namespace ambiro
 {
 
 /** The PIN page in the Quenor skin: looks and layout. Message thread only. */
-class QuenorFTUIPINView final
-    : public FTUIPINViewCon
-    , public QuenorViewBase
+class QuenorFTUIPINView final : public QuenorSetupEntryPage<FTUIPINViewCon>
 {
 public:
     QuenorFTUIPINView (juce::ValueTree tree, SetupServices services);
     ~QuenorFTUIPINView() override;
 
     void visibilityChanged() override;
-    void paint (juce::Graphics&) override;
     void resized() override;
     void updateLocalisedTexts() override;
-    juce::Rectangle<int> getPreferredBounds() const override;
 
     void clearEntryError() override;
     void showEntryError() override;
@@ -29,7 +25,6 @@ public:
 
 private:
     const float pinEntryWidth = 82.0f;
-    const int entrySizeArgument = 40;
 };
 
 } // namespace ambiro

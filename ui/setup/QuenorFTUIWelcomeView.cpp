@@ -10,7 +10,7 @@ namespace ambiro
 {
 
 QuenorFTUIWelcomeView::QuenorFTUIWelcomeView (juce::ValueTree stateTree, SetupServices setupServices)
-    : FTUIWelcomeViewCon (std::move (stateTree), std::move (setupServices))
+    : QuenorSetupEntryPage (std::move (stateTree), std::move (setupServices))
 {
     setName ("view9");
     styleSetupTitleBar (closeWindowButton, minimizeWindowButton, cancelButton, tree);
@@ -62,16 +62,6 @@ void QuenorFTUIWelcomeView::updateLocalisedTexts()
 
     resized();
     repaint();
-}
-
-juce::Rectangle<int> QuenorFTUIWelcomeView::getPreferredBounds() const
-{
-    return getSetupPageBounds();
-}
-
-void QuenorFTUIWelcomeView::paint (juce::Graphics& g)
-{
-    paintSetupPage (g, getLocalBounds());
 }
 
 void QuenorFTUIWelcomeView::resized()

@@ -306,43 +306,44 @@ HeadsetRecord* HeadphoneSelectorComponent::findRecord (const juce::String& uid)
 
 void HeadphoneSelectorComponent::setHeadsetImage (const juce::String& uid, const juce::MemoryBlock& bytes)
 {
-    const juce::MessageManagerLock messageLock;
-    bool tell = false;
+    updateRecord (uid,
+                  [this, &uid, &bytes] (HeadsetRecord& record)
+                  {
+                      record.pictureData = bytes;
 
-    {
-        const std::scoped_lock guard (listMutex);
-        auto* record = findRecord (uid);
+                      const std::scoped_lock tileGuard (tileMutex);
+                      pictures.forget (uid);
 
-        if (record == nullptr)
-            return;
+                      for (auto& tile : tiles)
+                      {
+                          if (tile->uid != uid)
+                              continue;
 
-        record->pictureData = bytes;
+                          if (! bytes.isEmpty())
+                              tile->picture = pictures.get (uid, bytes);
 
-        {
-            const std::scoped_lock tileGuard (tileMutex);
-            pictures.forget (uid);
-
-            for (auto& tile : tiles)
-            {
-                if (tile->uid != uid)
-                    continue;
-
-                if (! bytes.isEmpty())
-                    tile->picture = pictures.get (uid, bytes);
-
-                tile->interactive = isComplete (*record);
-                tile->repaint();
-            }
-        }
-
-        tell = isComplete (*record) && uid == selectedUid;
-    }
-
-    if (tell)
-        tellListeners (selectedUid, false);
+                          tile->interactive = isComplete (record);
+                          tile->repaint();
+                      }
+                  });
 }
 
 void HeadphoneSelectorComponent::setHeadphoneEq (const juce::String& uid, const juce::MemoryBlock& bytes, bool left)
+{
+    updateRecord (uid,
+                  [this, &uid, &bytes, left] (HeadsetRecord& record)
+                  {
+                      (left ? record.leftCorrectionData : record.rightCorrectionData) = bytes;
+
+                      const std::scoped_lock tileGuard (tileMutex);
+                      for (auto& tile : tiles)
+                          if (tile->uid == uid)
+                              tile->interactive = isComplete (record);
+                  });
+}
+
+void HeadphoneSelectorComponent::updateRecord (const juce::String& uid,
+                                               const std::function<void (HeadsetRecord&)>& change)
 {
     const juce::MessageManagerLock messageLock;
     bool tell = false;
@@ -354,18 +355,11 @@ void HeadphoneSelectorComponent::setHeadphoneEq (const juce::String& uid, const 
         if (record == nullptr)
             return;
 
-        (left ? record->leftCorrectionData : record->rightCorrectionData) = bytes;
-
-        {
-            const std::scoped_lock tileGuard (tileMutex);
-            for (auto& tile : tiles)
-                if (tile->uid == uid)
-                    tile->interactive = isComplete (*record);
-        }
-
+        change (*record);
         tell = isComplete (*record) && uid == selectedUid;
     }
 
+    // Told outside the list's lock: a listener may read the records.
     if (tell)
         tellListeners (selectedUid, false);
 }

@@ -3,6 +3,7 @@
 #include "ui/toolkit/HeadsetPictures.h"
 #include "ui/toolkit/HeadsetTiles.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -147,6 +148,12 @@ public:
 private:
     static bool isComplete (const HeadsetRecord& record);
     HeadsetRecord* findRecord (const juce::String& uid);
+
+    /** Changes the record with the uid under the list's lock (nothing when
+        there is none), then tells the listeners when the selected headset is
+        complete. Any thread (it takes the message manager's lock).
+    */
+    void updateRecord (const juce::String& uid, const std::function<void (HeadsetRecord&)>& change);
     void addTile (const HeadsetRecord& record, int width, bool storesSelection);
     void tellListeners (const juce::String& uid, bool doubleClick);
 

@@ -135,18 +135,9 @@ void QuenorSkin::setInternalRibbonContent (juce::ValueTree tree, int kind)
             break;
 
         case 3: // profile update in progress: the text only
-            set (Keys::TEMP_internalRibbonHeaderText, localise ("FTUI_UPDATING_PROFILE"));
-            set (Keys::TEMP_internalRibbonHeaderTextWidth, 5);
-            set (Keys::TEMP_internalRibbonColor, noticeColour);
-            set (Keys::TEMP_internalRibbonHeaderTextColor, noticeTextColour);
-            set (Keys::TEMP_internalRibbonDismissable, false);
-            set (Keys::TEMP_internalRibbonAlertIconShow, true);
-            set (Keys::TEMP_internalRibbonShowURLButton, false);
-            set (Keys::TEMP_internalRibbonShowChangeViewStateButton, false);
-            break;
-
         case 4: // spatial audio is on but no HRTF set could be loaded: stereo plays meanwhile
-            set (Keys::TEMP_internalRibbonHeaderText, localise ("WARN_AUDIO_NO_HRTF_MESSAGE"));
+            set (Keys::TEMP_internalRibbonHeaderText,
+                 localise (kind == 3 ? "FTUI_UPDATING_PROFILE" : "WARN_AUDIO_NO_HRTF_MESSAGE"));
             set (Keys::TEMP_internalRibbonHeaderTextWidth, 5);
             set (Keys::TEMP_internalRibbonColor, noticeColour);
             set (Keys::TEMP_internalRibbonHeaderTextColor, noticeTextColour);

@@ -16,5 +16,5 @@ ambiro_add_gtest(ui_toolkit_chooser_snapshots LABELS artefacts
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ChooserSnapshots.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WheelSnapshots.cpp
-    LIBS ambiro_ui_toolkit)
+    LIBS ambiro_ui_toolkit ambiro_web)
 set_property(TEST ui_toolkit_chooser_snapshots APPEND PROPERTY ENVIRONMENT "DISPLAY=:65000")

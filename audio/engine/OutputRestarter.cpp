@@ -1,10 +1,9 @@
-// Opening the headphones again: attempts, the notice shown meanwhile, and
-// the reaction to a newly chosen output.
-
-#include "audio/engine/AudioComponent.h"
+#include "audio/engine/OutputRestarter.h"
 
 #include "audio/engine/AudioComponentConstants.h"
 #include "audio/engine/EndpointControl.h"
+#include "audio/engine/EngineRates.h"
+#include "audio/engine/VirtualDeviceEnabler.h"
 #include "core/DataLogger.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
@@ -13,7 +12,13 @@
 namespace ambiro
 {
 
-void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback then)
+OutputRestarter::OutputRestarter (juce::AudioDeviceManager& manager, juce::ValueTree tree, EngineFlags& engineFlags,
+                                  Hooks h)
+    : deviceManager (manager), state (std::move (tree)), flags (engineFlags), hooks (std::move (h))
+{
+}
+
+void OutputRestarter::restart (bool failureIsFatal, int retries, int delayMs, OpenedCallback then)
 {
     const auto outputName = state[StateKeys::CurrentOutput].toString();
     state.setProperty (StateKeys::TEMP_currOutputID, queryWasapiDeviceByName (outputName), nullptr);
@@ -31,29 +36,30 @@ void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback th
     muteHeadphonesIfNeeded();
     rememberDefaultToRestore (state[StateKeys::TEMP_currOutputID].toString());
 
-    openingNotice.show();
+    notice.show();
 
     flags.outputReopening = true;
 
     // A restart asked for while attempts are pending replaces them: only the
     // latest finishes the opening, and every caller hears how it went.
-    auto done = [this, outputName, failureIsFatal, generation = ++openingGeneration,
-                 then = std::move (then)] (const juce::String& error)
+    auto done
+        = [this, outputName, failureIsFatal, latest = ++generation, then = std::move (then)] (const juce::String& error)
     {
-        if (generation == openingGeneration)
-            finishOutputRestart (outputName, error, failureIsFatal);
+        if (latest == generation)
+            finish (outputName, error, failureIsFatal);
 
         if (then)
             then (error.isEmpty());
     };
 
     // Ready before the device starts: its start then only sizes buffers.
-    prepareStagesFor (EngineRates::chooseBaseRate (deviceSampleRate > 0.0 ? deviceSampleRate : 48000.0));
+    const auto deviceRate = hooks.deviceRate();
+    hooks.prepareStages (EngineRates::chooseBaseRate (deviceRate > 0.0 ? deviceRate : 48000.0));
     const auto error = deviceManager.initialise (0, 8, nullptr, true, outputName, nullptr);
 
     if (error.isNotEmpty())
     {
-        outputOpener.cancel();
+        opener.cancel();
         done (error);
         return;
     }
@@ -63,50 +69,47 @@ void AudioComponent::restartOutputDevice (bool failureIsFatal, OpenedCallback th
     setup.outputDeviceName = outputName;
 
     // The upkeep tries once per round: it comes back a second later anyway.
-    outputOpener.start ([this, setup] { return openOutputDeviceOnce (setup); }, failureIsFatal ? openRetries : 0,
-                        openRetryDelayMs, std::move (done));
+    opener.start ([this, setup] { return openOnce (setup); }, failureIsFatal ? retries : 0, delayMs, std::move (done));
 }
 
-void AudioComponent::finishOutputRestart (const juce::String& outputName, const juce::String& error,
-                                          bool failureIsFatal)
+void OutputRestarter::finish (const juce::String& outputName, const juce::String& error, bool failureIsFatal)
 {
     const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
 
     if (isCurrentOutputMuted (state))
     {
         setCurrentOutputMuted (state, false);
-        setDefaultEndpointFromName (vacName, false);
+        VirtualDeviceEnabler::setDefaultEndpointFromName (vacName, false);
         setVirtualDeviceMuted (state, true);
     }
     else
     {
-        setDefaultEndpointFromName (vacName, false);
+        VirtualDeviceEnabler::setDefaultEndpointFromName (vacName, false);
     }
 
-    openingNotice.dismiss();
+    notice.dismiss();
     flags.outputReopening = false;
 
     if (error.isNotEmpty())
     {
         writeLogLine (logTag, "The output device \"" + outputName + "\" did not open: " + error);
-        outputLost = true;
-        nextOutputAttemptMs = (juce::int64) juce::Time::getMillisecondCounter() + outputRetryPeriodMs;
+        noteLost (outputRetryPeriodMs);
 
         // The program ends only when the server answers, real outputs exist
         // and still none opens; a sound server that is away is waited for.
         if (failureIsFatal && getEndpointBackend().getDefaultEndpointId (EndpointRole::console).has_value())
-            services.showFatalError (localise ("WARN_UNKNOWN_JUCE_FAIL_TITLE"),
-                                     localiseWithArgument ("WARN_UNKNOWN_JUCE_FAIL_MESSAGE_", error));
+            hooks.showFatalError (localise ("WARN_UNKNOWN_JUCE_FAIL_TITLE"),
+                                  localiseWithArgument ("WARN_UNKNOWN_JUCE_FAIL_MESSAGE_", error));
 
         return;
     }
 
-    outputLost = false;
+    lost = false;
 }
 
-juce::String AudioComponent::openOutputDeviceOnce (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+juce::String OutputRestarter::openOnce (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
 {
-    prepareStagesFor (EngineRates::chooseBaseRate (setup.sampleRate));
+    hooks.prepareStages (EngineRates::chooseBaseRate (setup.sampleRate));
     auto error = deviceManager.setAudioDeviceSetup (setup, true);
 
     if (error.isNotEmpty())
@@ -116,7 +119,7 @@ juce::String AudioComponent::openOutputDeviceOnce (const juce::AudioDeviceManage
 
     if (actual.sampleRate != setup.sampleRate)
     {
-        prepareStagesFor (EngineRates::chooseBaseRate (actual.sampleRate));
+        hooks.prepareStages (EngineRates::chooseBaseRate (actual.sampleRate));
         actual.bufferSize = EngineRates::getScaledBufferSize (actual.sampleRate);
         actual.outputDeviceName = setup.outputDeviceName;
         error = deviceManager.setAudioDeviceSetup (actual, true);
@@ -127,28 +130,25 @@ juce::String AudioComponent::openOutputDeviceOnce (const juce::AudioDeviceManage
     return error;
 }
 
-void AudioComponent::reactToCurrentOutput()
+void OutputRestarter::noteLost (int retryAfterMs)
 {
-    const auto wanted = state[StateKeys::CurrentOutput].toString();
+    lost = true;
+    nextAttemptMs = (juce::int64) juce::Time::getMillisecondCounter() + retryAfterMs;
+}
 
-    if (deviceManager.getAudioDeviceSetup().outputDeviceName == wanted || ! flags.virtualDeviceEnabled)
-        return;
+bool OutputRestarter::takeRetryTurn (juce::int64 nowMs)
+{
+    if (! lost || nowMs < nextAttemptMs || opener.isPending())
+        return false;
 
-    flags.outputPrimed = false;
-    processor.requestFifoReset();
+    nextAttemptMs = nowMs + outputRetryPeriodMs;
+    return true;
+}
 
-    // Blocks are skipped until the new device plays or the attempts end.
-    restartOutputDevice (true,
-                         [this, raised = std::make_shared<ScopedReconfiguring> (flags)] (bool)
-                         {
-                             processor.resetAudioCheck();
-                             postToMessageThread (
-                                 [] (AudioComponent& e)
-                                 {
-                                     e.state.setProperty (StateKeys::TEMP_ShowNoAudioWarning, false, nullptr);
-                                     e.state.setProperty (StateKeys::TEMP_VACHasAudio, true, nullptr);
-                                 });
-                         });
+void OutputRestarter::shutdown()
+{
+    opener.cancel();
+    notice.close();
 }
 
 } // namespace ambiro

@@ -1,11 +1,6 @@
-// The engine's watchdog: keeps the road up after a server restart, a lost
-// device or a stopped capture.
-
-#include "audio/engine/AudioComponent.h"
+#include "audio/engine/RoadUpkeep.h"
 
 #include "audio/engine/AudioComponentConstants.h"
-#include "audio/engine/EndpointControl.h"
-#include "audio/engine/VolumeChangeListener.h"
 #include "core/DataLogger.h"
 #include "core/StateKeys.h"
 #include "platform/EndpointBackend.h"
@@ -14,7 +9,23 @@
 namespace ambiro
 {
 
-void AudioComponent::audioDeviceStopped()
+RoadUpkeep::RoadUpkeep (juce::AudioDeviceManager& manager, juce::ValueTree tree, EngineFlags& engineFlags,
+                        EngineCapture& engineCapture, BlockProcessor& blockProcessor,
+                        VirtualDeviceEnabler& deviceEnabler, OutputRestarter& outputRestarter,
+                        const std::atomic<bool>& engineShuttingDown, Hooks h)
+    : deviceManager (manager)
+    , state (std::move (tree))
+    , flags (engineFlags)
+    , capture (engineCapture)
+    , processor (blockProcessor)
+    , enabler (deviceEnabler)
+    , output (outputRestarter)
+    , shuttingDown (engineShuttingDown)
+    , hooks (std::move (h))
+{
+}
+
+void RoadUpkeep::outputStopped()
 {
     // The device (or the manager) reports stops on the message thread.
     if (shuttingDown || flags.outputReopening || ! flags.virtualDeviceEnabled)
@@ -24,19 +35,15 @@ void AudioComponent::audioDeviceStopped()
     // again once it can. A changed device list reaches CurrentOutput through
     // the main window, whose reaction restarts the output on the new name.
     writeLogLine (logTag, "The output device stopped; it is opened again when it can be");
-    outputLost = true;
-    nextOutputAttemptMs = (juce::int64) juce::Time::getMillisecondCounter() + outputRetryDelayMs;
+    output.noteLost (outputRetryDelayMs);
 }
 
-void AudioComponent::timerCallback()
+bool RoadUpkeep::keepCaptureUp()
 {
-    keepRoadUp();
-    updateRenderingFallback();
-
     const auto id = state[StateKeys::TEMP_VACoutputID].toString();
 
     if (id.isEmpty())
-        return;
+        return false;
 
     if (capture.isOpen())
     {
@@ -44,56 +51,45 @@ void AudioComponent::timerCallback()
         // opened again at once, so that sound is back as soon as the device
         // is (whoever made it again: the upkeep here or the window's).
         if (capture.isRunning())
-            return;
+            return false;
 
         writeLogLine (logTag, "Capture stopped; reopening it");
     }
     else if (! flags.virtualDeviceEnabled || ! capture.isRetryDue ((juce::int64) juce::Time::getMillisecondCounter()))
     {
-        return;
+        return false;
     }
 
-    closeVirtualDeviceCapture();
-    processor.requestFifoReset();
-    openVirtualDeviceCapture (id);
-    logRunCounts();
+    hooks.restartCapture (id);
+    return true;
 }
 
-bool AudioComponent::wantsVirtualDeviceAsDefault() const
+bool RoadUpkeep::wantsVirtualDeviceAsDefault() const
 {
     // Games play into the virtual device unless rendering is off and the
     // user named a device for that.
     return flags.doConvolution.load() || state[StateKeys::OffDevice].toString().isEmpty();
 }
 
-void AudioComponent::rebuildVirtualDevice()
+void RoadUpkeep::rebuildVirtualDevice()
 {
     // Showing the device makes it again; the default follows it, and the
     // capture and the volume watcher start over on the new sink.
-    findVirtualDevice();
+    enabler.findVirtualDevice();
     const auto vacName = state[StateKeys::TEMP_VACoutputFriendlyName].toString();
 
     if (wantsVirtualDeviceAsDefault())
-        setDefaultEndpointFromName (vacName, false);
+        VirtualDeviceEnabler::setDefaultEndpointFromName (vacName, false);
 
     if (const auto id = state[StateKeys::TEMP_VACoutputID].toString(); id.isNotEmpty())
-    {
-        closeVirtualDeviceCapture();
-        processor.requestFifoReset();
-        openVirtualDeviceCapture (id);
-    }
+        hooks.restartCapture (id);
 
-    if (volumeNotifier != nullptr)
-        volumeNotifier->removeChangeListener (this);
-
-    volumeNotifier = std::make_unique<VolumeChangeListener> (state[StateKeys::TEMP_VACoutputID].toString());
-    volumeNotifier->addChangeListener (this);
-    refreshVolume();
+    hooks.watchVolume (state[StateKeys::TEMP_VACoutputID].toString());
 }
 
-void AudioComponent::keepRoadUp()
+void RoadUpkeep::keepRoadUp()
 {
-    if (shuttingDown || (! flags.virtualDeviceEnabled && ! enablePending))
+    if (shuttingDown || (! flags.virtualDeviceEnabled && ! enabler.isPending()))
         return;
 
     auto& backend = getEndpointBackend();
@@ -111,10 +107,11 @@ void AudioComponent::keepRoadUp()
     const auto serverCameBack = ! serverAnswered;
     serverAnswered = true;
 
-    if (enablePending)
+    if (enabler.takePending())
     {
-        enablePending = false;
-        runEnableSequence();
+        if (! enabler.runSequence())
+            noteServerAway();
+
         return;
     }
 
@@ -137,25 +134,27 @@ void AudioComponent::keepRoadUp()
         rebuildVirtualDevice();
 
         if (serverCameBack)
-            outputLost = true;
+            output.noteLost();
     }
 
-    const auto now = (juce::int64) juce::Time::getMillisecondCounter();
+    reopenLostOutput();
+}
 
-    if (! outputLost || now < nextOutputAttemptMs || outputOpener.isPending())
+void RoadUpkeep::reopenLostOutput()
+{
+    if (! output.takeRetryTurn ((juce::int64) juce::Time::getMillisecondCounter()))
         return;
 
     // Only once the device is listed again: opening a missing one fails anyway.
     auto* type = deviceManager.getCurrentDeviceTypeObject();
     const auto wanted = state[StateKeys::CurrentOutput].toString();
-    nextOutputAttemptMs = now + outputRetryPeriodMs;
 
     if (type == nullptr || ! type->getDeviceNames (false).contains (wanted))
         return;
 
     processor.requestFifoReset();
-    restartOutputDevice (false,
-                         [this, wanted, raised = std::make_shared<ScopedReconfiguring> (flags)] (bool opened)
+    hooks.restartOutput (false,
+                         [wanted, raised = std::make_shared<ScopedReconfiguring> (flags)] (bool opened)
                          {
                              if (opened)
                                  writeLogLine (logTag, "The output device \"" + wanted + "\" plays again");

@@ -1,22 +1,22 @@
-// Enabling the virtual device: finding it and the headphones, making it the
-// default and starting the road.
-
-#include "audio/engine/AudioComponent.h"
+#include "audio/engine/VirtualDeviceEnabler.h"
 
 #include "audio/engine/AudioComponentConstants.h"
 #include "audio/engine/EndpointControl.h"
-#include "audio/engine/VolumeChangeListener.h"
 #include "core/DataLogger.h"
 #include "core/Localisation.h"
 #include "core/StateKeys.h"
-#include "core/ViewId.h"
 #include "platform/EndpointBackend.h"
 #include "platform/VirtualDevice.h"
 
 namespace ambiro
 {
 
-juce::String AudioComponent::defaultEndpointName (bool communications) const
+VirtualDeviceEnabler::VirtualDeviceEnabler (juce::AudioDeviceManager& manager, juce::ValueTree tree, Hooks h)
+    : deviceManager (manager), state (std::move (tree)), hooks (std::move (h))
+{
+}
+
+juce::String VirtualDeviceEnabler::defaultEndpointName (bool communications) const
 {
     auto& backend = getEndpointBackend();
     const auto id
@@ -32,27 +32,27 @@ juce::String AudioComponent::defaultEndpointName (bool communications) const
     return {};
 }
 
-void AudioComponent::findVirtualDevice()
+void VirtualDeviceEnabler::findVirtualDevice()
 {
     state.setProperty (StateKeys::TEMP_VACoutputFriendlyName, findRenderEndpointByMarker (VirtualDevice::marker),
                        nullptr);
 }
 
-void AudioComponent::setDefaultEndpointFromName (const juce::String& name, bool communications)
+void VirtualDeviceEnabler::setDefaultEndpointFromName (const juce::String& name, bool communications)
 {
     if (name.isNotEmpty() && ! setDefaultRenderEndpointByName (name, communications))
         writeLogLine (logTag, "Could not make \"" + name + "\" the default output");
 }
 
-bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
+bool VirtualDeviceEnabler::enable (std::function<void()> whenEnabled)
 {
-    enableAttempted = true;
+    attempted = true;
     auto* type = deviceManager.getCurrentDeviceTypeObject();
 
     if (type == nullptr)
     {
         writeLogLine (logTag, "No output device type");
-        services.showFatalError (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
+        hooks.showFatalError (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
         return false;
     }
 
@@ -80,7 +80,7 @@ bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
     {
         writeLogLine (logTag, "The virtual device \"" + vacName
                                   + "\" is not among the outputs: " + names.joinIntoString (", "));
-        services.showFatalError (localise ("WARN_NO_VAC_TITLE"), localise ("WARN_NO_VAC_MESSAGE"));
+        hooks.showFatalError (localise ("WARN_NO_VAC_TITLE"), localise ("WARN_NO_VAC_MESSAGE"));
         return false;
     }
 
@@ -93,7 +93,7 @@ bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
     if (names.isEmpty())
     {
         writeLogLine (logTag, "No output device besides the virtual device \"" + vacName + "\"");
-        services.showFatalError (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
+        hooks.showFatalError (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
         return false;
     }
 
@@ -104,7 +104,7 @@ bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
 
     publishOutputs (names, outputName, communicationsName);
 
-    restartOutputDevice (true,
+    hooks.restartOutput (true,
                          [this, whenEnabled = std::move (whenEnabled)] (bool opened)
                          {
                              if (! opened)
@@ -119,8 +119,8 @@ bool AudioComponent::enableVirtualDevice (std::function<void()> whenEnabled)
     return true;
 }
 
-void AudioComponent::publishOutputs (const juce::StringArray& names, const juce::String& outputName,
-                                     const juce::String& communicationsName)
+void VirtualDeviceEnabler::publishOutputs (const juce::StringArray& names, const juce::String& outputName,
+                                           const juce::String& communicationsName)
 {
     juce::Array<juce::var> list;
     for (const auto& n : names)
@@ -132,67 +132,31 @@ void AudioComponent::publishOutputs (const juce::StringArray& names, const juce:
     state.setProperty (StateKeys::CommunicationsOutput, communicationsName, nullptr);
 }
 
-void AudioComponent::runEnableSequence()
+bool VirtualDeviceEnabler::runSequence()
 {
     // No sound server: the user hears why once, and the upkeep tries again.
     if (! getEndpointBackend().getDefaultEndpointId (EndpointRole::console).has_value())
     {
         writeLogLine (logTag, "No sound server answers; the virtual device is enabled once one does");
-        enablePending = true;
-        serverAnswered = false;
+        pending = true;
 
         if (! toldNoServer)
-            services.showMessage (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
+            hooks.showMessage (localise ("WARN_NO_DEVICES_TITLE"), localise ("WARN_NO_DEVICES_MESSAGE"));
 
         toldNoServer = true;
-        return;
+        return false;
     }
 
     // The program is ending with a message: enable nothing further.
-    enableVirtualDevice ([this] { finishEnableSequence(); });
+    enable ([this] { hooks.startRoad(); });
+    return true;
 }
 
-void AudioComponent::finishEnableSequence()
+bool VirtualDeviceEnabler::takePending() noexcept
 {
-    if (static_cast<int> (state[StateKeys::PrevViewState]) == ftuiFinishView && ! flags.virtualDeviceEnabled)
-        setVirtualDeviceGain (state, 1.0f);
-
-    setDefaultEndpointFromName (state[StateKeys::TEMP_VACoutputFriendlyName].toString(), false);
-
-    if (const auto id = state[StateKeys::TEMP_VACoutputID].toString(); id.isNotEmpty())
-    {
-        closeVirtualDeviceCapture();
-        openVirtualDeviceCapture (id);
-        refreshVolume();
-    }
-
-    if (isCurrentOutputMuted (state))
-    {
-        setVirtualDeviceMuted (state, true);
-        setCurrentOutputMuted (state, false);
-    }
-
-    testSound.installPlayer (blockSize, baseSampleRate > 0.0 ? baseSampleRate : 48000.0);
-
-    if (volumeNotifier != nullptr)
-        volumeNotifier->removeChangeListener (this);
-
-    volumeNotifier = std::make_unique<VolumeChangeListener> (juce::String());
-    volumeNotifier->addChangeListener (this);
-    refreshVolume();
-
-    // A fresh road: fresh stages, prepared while the device plays on, and
-    // both FIFOs emptied by the audio thread.
-    if (deviceSampleRate > 0.0)
-    {
-        prepareStagesFor (baseSampleRate, true);
-        processor.requestFifoReset();
-    }
-
-    flags.virtualDeviceEnabled = true;
-
-    if (! reportPump.isTimerRunning())
-        reportPump.startTimer (reportPeriodMs);
+    const auto wasPending = pending;
+    pending = false;
+    return wasPending;
 }
 
 } // namespace ambiro
