@@ -191,8 +191,7 @@ void AudioComponent::finishEnableSequence()
 
     flags.virtualDeviceEnabled = true;
 
-    if (! reportPump.isTimerRunning())
-        reportPump.startTimer (reportPeriodMs);
+    startReportPump();
 }
 
 } // namespace ambiro
