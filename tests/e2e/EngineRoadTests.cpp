@@ -7,6 +7,7 @@
 #include "audio/engine/EndpointControl.h"
 #include "audio/hrtf/HRTFManager.h"
 #include "audio/hrtf/SofaChecker.h"
+#include "platform/PulseAudioIODevice.h"
 #include "tests/e2e/EngineFixture.h"
 #include "tests/e2e/MachineStallWatch.h"
 #include "tests/e2e/PulseStreams.h"
@@ -103,6 +104,29 @@ protected:
         return { processor.getOverruns(), processor.getUnderruns(), engine->getCaptureInput().getDroppedFrames() };
     }
 
+    /** How often the sound server has run out of our output stream. */
+    int outputUnderflows() const
+    {
+        if (auto* device = dynamic_cast<PulseAudioIODevice*> (manager->getCurrentAudioDevice()))
+            return device->getUnderflows();
+        return 0;
+    }
+
+    std::int64_t takeLongestWriteIntervalUs() const
+    {
+        if (auto* device = dynamic_cast<PulseAudioIODevice*> (manager->getCurrentAudioDevice()))
+            return device->takeLongestWriteIntervalUs();
+        return 0;
+    }
+
+    static juce::String describeTimes (const juce::Array<double>& times, const char* unit = " s")
+    {
+        juce::StringArray parts;
+        for (auto t : times)
+            parts.add (juce::String (t, 2) + unit);
+        return parts.isEmpty() ? juce::String() : " (at " + parts.joinIntoString (", ") + ")";
+    }
+
     /** Every loss so far, for a stall watch to sample on its own thread: the
         engine's under- and overruns, dropped captured frames and, when a
         watcher is given, the gaps it heard.
@@ -150,10 +174,31 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
         nextSample += 100.0;
     };
 
+    // When the sound server ran out of our output stream, in seconds of the
+    // recording (as the gaps are given): a gap with an underflow beside it was
+    // lost between our output and the server, not in the engine's road.
+    juce::Array<double> underflowTimes, underflowWrites;
+    int underflows = outputUnderflows();
+    const auto sampleUnderflows = [&]
+    {
+        const auto longestWriteUs = takeLongestWriteIntervalUs();
+
+        if (const auto now = outputUnderflows(); now != underflows)
+        {
+            underflows = now;
+            if (underflowTimes.size() < 20)
+                underflowTimes.add (watcher.getRecordedSeconds());
+            if (underflowWrites.size() < 20)
+                underflowWrites.add (longestWriteUs / 1000.0);
+        }
+    };
+    const auto firstUnderflows = underflows;
+
     EXPECT_TRUE (test::pumpMessagesUntil (
         [&]
         {
             sampleSteering();
+            sampleUnderflows();
             return watcher.getCheckedSeconds() >= seconds;
         },
         (int) (seconds * 1000.0) + 20000));
@@ -164,7 +209,9 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     EXPECT_EQ (stallWatch.getUnexplainedLosses(), 0)
         << "gaps at " << watcher.describeGaps() << "; underruns " << after.underruns - before.underruns << ", overruns "
         << after.overruns - before.overruns << ", captured frames dropped "
-        << after.captureDropped - before.captureDropped << "; " << stallWatch.describe();
+        << after.captureDropped - before.captureDropped << "; output stream underflows "
+        << underflows - firstUnderflows << describeTimes (underflowTimes)
+        << ", the longest time between our writes before each " << describeTimes (underflowWrites, " ms") << "; " << stallWatch.describe();
 
     if (stalls.empty())
     {
@@ -188,10 +235,14 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     RecordProperty ("seconds_checked", juce::String (watcher.getCheckedSeconds(), 1).toStdString());
     RecordProperty ("steering_ratio_ppm", juce::String (steeringPpm, 1).toStdString());
     RecordProperty ("machine_stalls", (int) stalls.size());
+    RecordProperty ("output_stream_underflows", underflows - firstUnderflows);
     RecordProperty ("losses_after_machine_stalls", juce::String (stallWatch.getExcusedLosses()).toStdString());
     std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; mean steering " << steeringPpm
               << " ppm; machine stalls over 20 ms: " << stalls.size() << ", losses after them "
-              << stallWatch.getExcusedLosses() << "\n";
+              << stallWatch.getExcusedLosses() << "; output stream underflows " << underflows - firstUnderflows
+              << describeTimes (underflowTimes) << ", the longest time between our writes before each"
+              << describeTimes (underflowWrites, " ms") << "; gaps heard " << watcher.getGaps() << " "
+              << watcher.describeGaps() << "\n";
 }
 
 bool serverAnswers()
