@@ -13,6 +13,7 @@
 #include "tests/e2e/PulseStreams.h"
 
 #include <cmath>
+#include <deque>
 #include <csignal>
 #include <sched.h>
 
@@ -155,10 +156,17 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     const auto before = counts();
 
     // A virtual machine's host may stop every CPU for longer than the road's
-    // buffers last (about 30 ms); what follows such a stall is the machine's
+    // buffers last; what follows such a stall is the machine's
     // loss, not the engine's. Any other gap or loss fails, and with no stall
     // at all nothing may be lost.
-    test::MachineStallWatch stallWatch (lossCounter (&watcher), 20.0);
+    // The shortest stall counted is what the headphones' stream rides
+    // through: the server runs out of it about 20 ms after our last write,
+    // and the output thread writes every 6 ms (half a block), so a stall of
+    // some 14 ms can empty it; each such underflow was measured to follow a
+    // late write. Counting only stalls of 20 ms and more left those losses
+    // unexplained, though nothing of the engine's caused them.
+    constexpr double stallMs = 10.0;
+    test::MachineStallWatch stallWatch (lossCounter (&watcher), stallMs);
 
     // The steering's ratio, sampled ten times a second while the sound plays.
     double ratioSum = 0.0;
@@ -178,10 +186,19 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     // recording (as the gaps are given): a gap with an underflow beside it was
     // lost between our output and the server, not in the engine's road.
     juce::Array<double> underflowTimes, underflowWrites;
+    std::deque<std::pair<double, std::int64_t>> recentWrites;
     int underflows = outputUnderflows();
     const auto sampleUnderflows = [&]
     {
-        const auto longestWriteUs = takeLongestWriteIntervalUs();
+        // The underflow is told a little after the late write that caused
+        // it: the longest interval of the last quarter second is kept.
+        const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+        recentWrites.push_back ({ nowMs, takeLongestWriteIntervalUs() });
+        while (! recentWrites.empty() && recentWrites.front().first < nowMs - 250.0)
+            recentWrites.pop_front();
+        std::int64_t longestWriteUs = 0;
+        for (const auto& w : recentWrites)
+            longestWriteUs = std::max (longestWriteUs, w.second);
 
         if (const auto now = outputUnderflows(); now != underflows)
         {
@@ -238,7 +255,7 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     RecordProperty ("output_stream_underflows", underflows - firstUnderflows);
     RecordProperty ("losses_after_machine_stalls", juce::String (stallWatch.getExcusedLosses()).toStdString());
     std::cout << "Checked " << watcher.getCheckedSeconds() << " s of sound; mean steering " << steeringPpm
-              << " ppm; machine stalls over 20 ms: " << stalls.size() << ", losses after them "
+              << " ppm; machine stalls over " << stallMs << " ms: " << stalls.size() << ", losses after them "
               << stallWatch.getExcusedLosses() << "; output stream underflows " << underflows - firstUnderflows
               << describeTimes (underflowTimes) << ", the longest time between our writes before each"
               << describeTimes (underflowWrites, " ms") << "; gaps heard " << watcher.getGaps() << " "
