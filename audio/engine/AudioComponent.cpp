@@ -275,8 +275,8 @@ void AudioComponent::publishReports()
 
 void AudioComponent::startReportPump()
 {
-    const auto period = static_cast<bool> (state.getProperty (StateKeys::Visible, true)) ? reportPeriodMs
-                                                                                          : hiddenReportPeriodMs;
+    const auto period
+        = static_cast<bool> (state.getProperty (StateKeys::Visible, true)) ? reportPeriodMs : hiddenReportPeriodMs;
 
     if (reportPump.getTimerInterval() != period)
         reportPump.startTimer (period);

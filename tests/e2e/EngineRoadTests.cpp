@@ -13,8 +13,8 @@
 #include "tests/e2e/PulseStreams.h"
 
 #include <cmath>
-#include <deque>
 #include <csignal>
+#include <deque>
 #include <sched.h>
 
 namespace ambiro
@@ -226,9 +226,9 @@ TEST_F (EngineRoad, SteadySinesPlayWithoutAGap)
     EXPECT_EQ (stallWatch.getUnexplainedLosses(), 0)
         << "gaps at " << watcher.describeGaps() << "; underruns " << after.underruns - before.underruns << ", overruns "
         << after.overruns - before.overruns << ", captured frames dropped "
-        << after.captureDropped - before.captureDropped << "; output stream underflows "
-        << underflows - firstUnderflows << describeTimes (underflowTimes)
-        << ", the longest time between our writes before each " << describeTimes (underflowWrites, " ms") << "; " << stallWatch.describe();
+        << after.captureDropped - before.captureDropped << "; output stream underflows " << underflows - firstUnderflows
+        << describeTimes (underflowTimes) << ", the longest time between our writes before each "
+        << describeTimes (underflowWrites, " ms") << "; " << stallWatch.describe();
 
     if (stalls.empty())
     {

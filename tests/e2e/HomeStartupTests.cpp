@@ -250,10 +250,12 @@ TEST (HomeStartup, IdleCostShownAndHidden)
     reportIdle ("hidden into the tray", hidden);
 
     std::cout << "[ FIGURE   ] idle CPU of a registered user's program over " << seconds << " s, no sound: shown "
-              << juce::String (shown.share, 2) << " % of a core (" << juce::String (juce::roundToInt (shown.messageThreadWakes))
+              << juce::String (shown.share, 2) << " % of a core ("
+              << juce::String (juce::roundToInt (shown.messageThreadWakes))
               << " message-thread wake-ups a second), minimised " << juce::String (minimised.share, 2) << " % ("
-              << juce::String (juce::roundToInt (minimised.messageThreadWakes)) << "), hidden " << juce::String (hidden.share, 2)
-              << " % (" << juce::String (juce::roundToInt (hidden.messageThreadWakes)) << " a second)";
+              << juce::String (juce::roundToInt (minimised.messageThreadWakes)) << "), hidden "
+              << juce::String (hidden.share, 2) << " % (" << juce::String (juce::roundToInt (hidden.messageThreadWakes))
+              << " a second)";
     // What a wake-up costs is only measurable where showing the window adds
     // both wake-ups and CPU time; otherwise the figure would be noise.
     const auto addedWakes = shown.messageThreadWakes - hidden.messageThreadWakes;
@@ -262,9 +264,8 @@ TEST (HomeStartup, IdleCostShownAndHidden)
         std::cout << "; each wake-up the shown window adds costs about "
                   << juce::String (juce::roundToInt (1.0e4 * addedShare / addedWakes)) << " us";
     else
-        std::cout << "; showing the window adds no measurable cost over hiding it ("
-                  << juce::String (addedShare, 2) << " % of a core, " << juce::String (juce::roundToInt (addedWakes))
-                  << " wake-ups a second)";
+        std::cout << "; showing the window adds no measurable cost over hiding it (" << juce::String (addedShare, 2)
+                  << " % of a core, " << juce::String (juce::roundToInt (addedWakes)) << " wake-ups a second)";
     std::cout << std::endl;
 
     tray.kill();

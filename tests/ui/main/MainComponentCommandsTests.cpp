@@ -454,7 +454,7 @@ TEST_F (MainCommands, OnlyTheShownScreensProgressBarsAnimate)
     struct ScreenWithProgress : ViewBase
     {
         explicit ScreenWithProgress (juce::ValueTree tree) : ViewBase (std::move (tree)) { addAndMakeVisible (bar); }
-        void updateLocalisedTexts() override {}
+        void updateLocalisedTexts() override { }
         juce::Rectangle<int> getPreferredBounds() const override { return {}; }
         double progress = -1.0;
         juce::ProgressBar bar { progress };
