@@ -290,6 +290,7 @@ void PulseAudioIODevice::run()
             break;
 
         written += count;
+        noteWrite();
     }
 
     // The sink went away (or the server): whoever listens is told, as after
@@ -301,6 +302,23 @@ void PulseAudioIODevice::run()
                 if (const auto device = weak.lock())
                     (*device)->stopAfterStreamFailure();
             });
+}
+
+void PulseAudioIODevice::noteWrite() noexcept
+{
+    const auto now = std::chrono::steady_clock::now();
+
+    if (lastWrite != std::chrono::steady_clock::time_point())
+    {
+        const auto interval = std::chrono::duration_cast<std::chrono::microseconds> (now - lastWrite).count();
+        auto longest = longestWriteIntervalUs.load (std::memory_order_relaxed);
+
+        while (interval > longest && ! longestWriteIntervalUs.compare_exchange_weak (longest, interval))
+        {
+        }
+    }
+
+    lastWrite = now;
 }
 
 void PulseAudioIODevice::stopAfterStreamFailure()

@@ -6,6 +6,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,13 @@ public:
     */
     int getUnderflows() const noexcept { return underflows.load(); }
 
+    /** The longest time, in microseconds, between two writes of the output
+        thread since the last call (which starts the next span). A span much
+        longer than the server's request period means the thread ran late.
+        Any thread.
+    */
+    std::int64_t takeLongestWriteIntervalUs() noexcept { return longestWriteIntervalUs.exchange (0); }
+
     /** True once the output thread runs with real-time scheduling. */
     bool isRealtime() const noexcept { return realtime.load(); }
 
@@ -75,6 +84,7 @@ private:
     void run() override;
     size_t waitForRoom();
     void renderBlock();
+    void noteWrite() noexcept;
     void stopThreadAndNotify();
     void stopAfterStreamFailure();
     void handleStreamState();
@@ -107,6 +117,8 @@ private:
 
     std::atomic<bool> realtime { false };
     std::atomic<int> underflows { 0 };
+    std::atomic<std::int64_t> longestWriteIntervalUs { 0 };
+    std::chrono::steady_clock::time_point lastWrite; // output thread only
 
     // Message thread: lets a stop posted by the output thread find out
     // whether the device still exists when it runs.

@@ -264,8 +264,22 @@ void AudioComponent::publishReports()
     if (reports.takeHasAudio (value))
         state.setProperty (StateKeys::TEMP_VACHasAudio, value, nullptr);
 
-    if (++reportTicks % (30'000 / reportPeriodMs) == 0)
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastRunCountsLog >= (juce::uint32) runCountsLogPeriodMs)
+    {
+        lastRunCountsLog = now;
         logRunCounts();
+    }
+}
+
+void AudioComponent::startReportPump()
+{
+    const auto period
+        = static_cast<bool> (state.getProperty (StateKeys::Visible, true)) ? reportPeriodMs : hiddenReportPeriodMs;
+
+    if (reportPump.getTimerInterval() != period)
+        reportPump.startTimer (period);
 }
 
 void AudioComponent::refreshVolume()
@@ -361,8 +375,7 @@ void AudioComponent::finishEnableSequence()
 
     flags.virtualDeviceEnabled = true;
 
-    if (! reportPump.isTimerRunning())
-        reportPump.startTimer (reportPeriodMs);
+    startReportPump();
 }
 
 void AudioComponent::watchVolume (const juce::String& endpointId)

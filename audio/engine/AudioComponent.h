@@ -152,6 +152,7 @@ public:
 
     /** Message thread: writes what the audio thread measured to the state tree. */
     void publishReports();
+    void startReportPump();
 
     //==============================================================================
     EngineFlags& getFlags() noexcept { return flags; }
@@ -233,7 +234,8 @@ private:
 
     juce::ApplicationCommandTarget* nextCommandTarget = nullptr;
     ReportPump reportPump { *this };
-    int loggedOverruns = 0, loggedUnderruns = 0, loggedMisses = 0, reportTicks = 0;
+    int loggedOverruns = 0, loggedUnderruns = 0, loggedMisses = 0;
+    juce::uint32 lastRunCountsLog = juce::Time::getMillisecondCounter();
     juce::int64 loggedDroppedFrames = 0;
 
     // The road's upkeep (message thread): what went away and when to try again.

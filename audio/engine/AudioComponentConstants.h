@@ -11,6 +11,10 @@ constexpr int watchdogPeriodMs = 250;
 constexpr int outputRetryDelayMs = 500;
 constexpr int outputRetryPeriodMs = 1000;
 constexpr int reportPeriodMs = 20;
+// While the main window is hidden no meter is on screen: the levels and the
+// no-audio state are taken more rarely, and at once when it shows again.
+constexpr int hiddenReportPeriodMs = 250;
+constexpr int runCountsLogPeriodMs = 30'000;
 constexpr int maxCaptureRetryDelayMs = 30'000;
 constexpr const char* logTag = "AudioEngine";
 

@@ -49,6 +49,16 @@ void AudioComponent::addStateReactions()
     reactions.add ({ K::TEMP_currOutputID }, [this] (auto&) { refreshVolume(); });
     reactions.add ({ K::TEMP_LimiterTuner }, [this] (auto&)
                    { showLimiterTuner (static_cast<bool> (state.getProperty (K::TEMP_LimiterTuner, false))); });
+    reactions.add ({ K::Visible },
+                   [this] (auto&)
+                   {
+                       // Shown again: the meters get the latest levels at once.
+                       if (reportPump.isTimerRunning())
+                       {
+                           startReportPump();
+                           publishReports();
+                       }
+                   });
     reactions.add ({ K::TEMP_ShouldEnableVAC }, [this] (auto&) { runEnableSequence(); });
     reactions.add ({ K::TEMP_ShowNoAudioWarning, K::TEMP_internalRibbonLocked },
                    [this] (auto&) { reactToNoAudioRibbon(); });

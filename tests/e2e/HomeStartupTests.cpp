@@ -165,7 +165,7 @@ IdleCost idleOver (pid_t pid, int seconds)
     for (const auto& [name, figures] : byName)
         if (figures.first >= 0.05 || figures.second >= 1.0)
             cost.threads << "\n[ FIGURE   ]     " << name << ": " << juce::String (figures.first, 2) << " %, "
-                         << juce::String (figures.second, 0) << " wake-ups a second";
+                         << juce::String (juce::roundToInt (figures.second)) << " wake-ups a second";
 
     return cost;
 }
@@ -173,7 +173,7 @@ IdleCost idleOver (pid_t pid, int seconds)
 void reportIdle (const char* state, const IdleCost& cost)
 {
     std::cout << "[ FIGURE   ] " << state << ": " << juce::String (cost.share, 2) << " % of a core, "
-              << juce::String (cost.messageThreadWakes, 0)
+              << juce::String (juce::roundToInt (cost.messageThreadWakes))
               << " message-thread wake-ups a second; by thread:" << cost.threads << std::endl;
 }
 
@@ -250,16 +250,22 @@ TEST (HomeStartup, IdleCostShownAndHidden)
     reportIdle ("hidden into the tray", hidden);
 
     std::cout << "[ FIGURE   ] idle CPU of a registered user's program over " << seconds << " s, no sound: shown "
-              << juce::String (shown.share, 2) << " % of a core (" << juce::String (shown.messageThreadWakes, 0)
+              << juce::String (shown.share, 2) << " % of a core ("
+              << juce::String (juce::roundToInt (shown.messageThreadWakes))
               << " message-thread wake-ups a second), minimised " << juce::String (minimised.share, 2) << " % ("
-              << juce::String (minimised.messageThreadWakes, 0) << "), hidden " << juce::String (hidden.share, 2)
-              << " % (" << juce::String (hidden.messageThreadWakes, 0) << " a second)";
-    if (shown.messageThreadWakes > hidden.messageThreadWakes + 1.0)
+              << juce::String (juce::roundToInt (minimised.messageThreadWakes)) << "), hidden "
+              << juce::String (hidden.share, 2) << " % (" << juce::String (juce::roundToInt (hidden.messageThreadWakes))
+              << " a second)";
+    // What a wake-up costs is only measurable where showing the window adds
+    // both wake-ups and CPU time; otherwise the figure would be noise.
+    const auto addedWakes = shown.messageThreadWakes - hidden.messageThreadWakes;
+    const auto addedShare = shown.share - hidden.share;
+    if (addedWakes > 1.0 && addedShare > 0.0)
         std::cout << "; each wake-up the shown window adds costs about "
-                  << juce::String (1.0e4 * (shown.share - hidden.share)
-                                       / (shown.messageThreadWakes - hidden.messageThreadWakes),
-                                   0)
-                  << " us";
+                  << juce::String (juce::roundToInt (1.0e4 * addedShare / addedWakes)) << " us";
+    else
+        std::cout << "; showing the window adds no measurable cost over hiding it (" << juce::String (addedShare, 2)
+                  << " % of a core, " << juce::String (juce::roundToInt (addedWakes)) << " wake-ups a second)";
     std::cout << std::endl;
 
     tray.kill();

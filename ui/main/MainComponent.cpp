@@ -11,6 +11,32 @@
 namespace ambiro
 {
 
+namespace
+{
+/** The framework's progress bar animates on a timer of its own (33 times a
+    second) for as long as the bar itself is visible, also inside a hidden
+    view: a hidden view's bars are paused, and go on when it shows again if
+    they are visible then. Their visibility, which the views own, is left
+    alone. (The bar's timer is a private base of it: the explicit conversion
+    is the one way to stop it without hiding the bar.)
+*/
+void setProgressBarsRunning (juce::Component& parent, bool running)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+        {
+            if (running)
+                static_cast<juce::Component&> (*bar).visibilityChanged();
+            else
+                ((juce::Timer*) bar)->stopTimer();
+        }
+
+        setProgressBarsRunning (*child, running);
+    }
+}
+} // namespace
+
 MainComponent::MainComponent (juce::ValueTree stateTree, QuenorSkin::Services services)
     : tree (std::move (stateTree)), skinServices (std::move (services))
 {
@@ -73,6 +99,7 @@ void MainComponent::buildSkinViews()
         view->setBounds (getLocalBounds());
         view->setVisible (false);
         view->setEnabled (false);
+        setProgressBarsRunning (*view, false);
         addChildComponent (*view);
     }
 
@@ -159,6 +186,9 @@ void MainComponent::showViewOnMessageThread()
                     setVisible (true);
             }
         }
+
+        if (view->isVisible() != (id == shown))
+            setProgressBarsRunning (*view, id == shown);
 
         view->setVisible (id == shown);
         view->setEnabled (id == shown);

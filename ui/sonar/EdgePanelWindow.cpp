@@ -259,7 +259,17 @@ void EdgePanelWindow::react (const juce::Identifier& key)
     {
         const bool show = static_cast<int> (tree.getProperty (Keys::ViewState, 0)) == sonarView
                           && static_cast<bool> (tree.getProperty (Keys::EdgePanelShow, true));
+
+        // Hidden, the panel keeps no native window: the framework redraws a
+        // window's frames on a timer of its own (100 times a second where the
+        // display gives no rate) for as long as the window exists.
+        if (show && ! isOnDesktop())
+            addToDesktop (getDesktopWindowStyleFlags());
+
         setVisible (show);
+
+        if (! show && isOnDesktop())
+            removeFromDesktop();
         return;
     }
 

@@ -8,10 +8,13 @@
 #include "core/ViewId.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/main/MainWindow.h"
+#include "ui/toolkit/ViewBase.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace ambiro
 {
@@ -424,6 +427,72 @@ TEST_F (MainCommands, CommandsInvokedOnAWorkerRunOnTheMessageThread)
     EXPECT_TRUE (handled);
     EXPECT_FALSE ((bool) state[K::DoConvolution]) << "not changed on the worker";
     EXPECT_TRUE (test::pumpMessagesUntil ([this] { return (bool) state[K::DoConvolution]; }, 3000));
+}
+
+TEST_F (MainCommands, OnlyTheShownScreensProgressBarsAnimate)
+{
+    // A progress bar animates on a timer of its own (a private base of the
+    // framework's bar) while it is visible, even in a hidden screen.
+    const auto animating = [] (juce::ProgressBar* bar) { return ((juce::Timer*) bar)->isTimerRunning(); };
+    const auto barsOf = [] (juce::Component& root)
+    {
+        std::vector<juce::ProgressBar*> bars;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+                    bars.push_back (bar);
+                walk (*child);
+            }
+        };
+        walk (root);
+        return bars;
+    };
+
+    // Two screens with a download's bar each, as the update and set-up pages have.
+    struct ScreenWithProgress : ViewBase
+    {
+        explicit ScreenWithProgress (juce::ValueTree tree) : ViewBase (std::move (tree)) { addAndMakeVisible (bar); }
+        void updateLocalisedTexts() override { }
+        juce::Rectangle<int> getPreferredBounds() const override { return {}; }
+        double progress = -1.0;
+        juce::ProgressBar bar { progress };
+    };
+
+    MainWindow::Services services;
+    services.requestQuit = [] {};
+    for (const auto id : { autoUpdateView, ftuiPinView })
+        services.skin.screens[id] = [] (juce::ValueTree tree) { return std::make_unique<ScreenWithProgress> (tree); };
+
+    addUser();
+    window = std::make_unique<MainWindow> ("Ambiro", state, std::move (services));
+    test::pumpMessages (100);
+    const auto bars = barsOf (*window->getMainComponent());
+    ASSERT_EQ (bars.size(), 2u);
+
+    for (auto* bar : bars)
+        EXPECT_FALSE (animating (bar)) << bar->getName() << " animates in a hidden screen";
+
+    state.setProperty (K::ViewState, autoUpdateView, nullptr);
+    test::pumpMessages (100);
+    int shownAndAnimating = 0;
+
+    for (auto* bar : bars)
+    {
+        if (bar->isShowing())
+            shownAndAnimating += animating (bar) ? 1 : 0;
+        else
+            EXPECT_FALSE (animating (bar)) << bar->getName() << " animates in a hidden screen";
+    }
+
+    EXPECT_EQ (shownAndAnimating, 1) << "the update screen's bar animates while it shows";
+
+    state.setProperty (K::ViewState, homeView, nullptr);
+    test::pumpMessages (100);
+
+    for (auto* bar : bars)
+        EXPECT_FALSE (animating (bar)) << bar->getName() << " still animates after its screen went";
 }
 
 } // namespace ambiro

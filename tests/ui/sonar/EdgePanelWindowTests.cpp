@@ -150,14 +150,17 @@ TEST_F (EdgePanelTest, TheButtonsLockUnlockAndGoBack)
 TEST_F (EdgePanelTest, ShownOnlyWithTheSonarScreenAndTheSetting)
 {
     EXPECT_FALSE (window->isVisible());
+    EXPECT_FALSE (window->isOnDesktop()) << "a hidden panel keeps no native window";
     state.setProperty (Keys::ViewState, (int) sonarView, nullptr);
     EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isOnDesktop());
 
     // The setting takes effect with the next change of screen.
     state.setProperty (Keys::EdgePanelShow, false, nullptr);
     EXPECT_TRUE (window->isVisible());
     state.setProperty (Keys::ViewState, (int) homeView, nullptr);
     EXPECT_FALSE (window->isVisible());
+    EXPECT_FALSE (window->isOnDesktop());
     state.setProperty (Keys::ViewState, (int) sonarView, nullptr);
     EXPECT_FALSE (window->isVisible());
     state.setProperty (Keys::EdgePanelShow, true, nullptr);
