@@ -49,6 +49,14 @@ bool windowExists (Display* display, Window window)
     return status != 0 && ! trap.sawError();
 }
 
+/** The handle's window while it exists on the server, None otherwise (or
+    without a display). */
+Window findExistingWindow (Display* display, NativeWindowHandle handle)
+{
+    const auto window = toWindow (handle);
+    return display != nullptr && window != None && windowExists (display, window) ? window : None;
+}
+
 Window readActiveWindow (Display* display)
 {
     const auto property = XInternAtom (display, "_NET_ACTIVE_WINDOW", True);
@@ -128,9 +136,9 @@ bool isForegroundWindow (NativeWindowHandle handle)
 bool showWindowWithoutActivating (NativeWindowHandle handle)
 {
     auto* display = getHelperDisplay();
-    const auto window = toWindow (handle);
+    const auto window = findExistingWindow (display, handle);
 
-    if (display == nullptr || window == None || ! windowExists (display, window))
+    if (window == None)
         return false;
 
     const X11ErrorTrap trap (display);
@@ -176,9 +184,9 @@ bool showWindowWithoutActivating (NativeWindowHandle handle)
 bool setWindowClickThrough (NativeWindowHandle handle, bool clickThrough)
 {
     auto* display = getHelperDisplay();
-    const auto window = toWindow (handle);
+    const auto window = findExistingWindow (display, handle);
 
-    if (display == nullptr || window == None || ! windowExists (display, window))
+    if (window == None)
         return false;
 
     const X11ErrorTrap trap (display);
@@ -256,9 +264,9 @@ bool isDockedInTray (NativeWindowHandle handle)
 bool setMinimumWindowSize (NativeWindowHandle handle, int width, int height)
 {
     auto* display = getHelperDisplay();
-    const auto window = toWindow (handle);
+    const auto window = findExistingWindow (display, handle);
 
-    if (display == nullptr || window == None || ! windowExists (display, window))
+    if (window == None)
         return false;
 
     const X11ErrorTrap trap (display);
@@ -278,9 +286,9 @@ namespace
 bool setUserTime (NativeWindowHandle handle, long time)
 {
     auto* display = getHelperDisplay();
-    const auto window = toWindow (handle);
+    const auto window = findExistingWindow (display, handle);
 
-    if (display == nullptr || window == None || ! windowExists (display, window))
+    if (window == None)
         return false;
 
     const X11ErrorTrap trap (display);
@@ -319,9 +327,9 @@ bool isCompositorRunning()
 bool setWindowBoundingShape (NativeWindowHandle handle, const std::vector<ShapeRectangle>& rectangles)
 {
     auto* display = getHelperDisplay();
-    const auto window = toWindow (handle);
+    const auto window = findExistingWindow (display, handle);
 
-    if (display == nullptr || window == None || ! windowExists (display, window))
+    if (window == None)
         return false;
 
     const X11ErrorTrap trap (display);

@@ -61,7 +61,6 @@ TrayComponent::TrayComponent (juce::ValueTree stateTree, juce::LookAndFeel* look
     : tree (std::move (stateTree)), menuLook (look)
 {
     getLiveTrayComponents().push_back (this);
-    putOnDesktop();
     updateIcon();
     setIconTooltip (getApplicationName());
     menu.setLookAndFeel (menuLook.get());
