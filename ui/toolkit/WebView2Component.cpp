@@ -1,5 +1,7 @@
 #include "ui/toolkit/WebView2Component.h"
 
+#include "ui/toolkit/RetiredEmbeds.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,6 +106,9 @@ public:
     explicit Browser (WebView2Component& ownerToUse) : juce::Thread ("browser pipe"), owner (ownerToUse)
     {
         setOpaque (true);
+        // The pipe thread copies this; made here, since the framework builds a
+        // component's weak reference on first use without a lock.
+        safeThis = this;
         if (launch())
             startThread();
     }
@@ -118,7 +123,7 @@ public:
             [[maybe_unused]] const auto written = ::write (wake[1], &wakeByte, 1);
             stopThread (5000);
         }
-        embed.reset();
+        RetiredEmbeds::retire (std::move (embed));
 
         if (child > 0)
         {
@@ -298,9 +303,8 @@ private:
     /** Hands a message to the message thread; dropped if the browser is gone by then. */
     void post (const juce::String& command, const juce::var& params)
     {
-        juce::Component::SafePointer<Browser> self (this);
         juce::MessageManager::callAsync (
-            [self, command, params]
+            [self = safeThis, command, params]
             {
                 if (self != nullptr)
                     self->handle (command, params);
@@ -366,12 +370,13 @@ private:
         if (isLost)
             return;
         isLost = true;
-        embed.reset();
+        RetiredEmbeds::retire (std::move (embed));
         if (owner.onLoadError)
             owner.onLoadError (reason);
     }
 
     WebView2Component& owner;
+    juce::Component::SafePointer<Browser> safeThis;
     pid_t child = -1;
     int toChild = -1, fromChild = -1;
     int wake[2] { -1, -1 };

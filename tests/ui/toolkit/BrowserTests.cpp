@@ -1,8 +1,10 @@
 #include "tests/support/TestEnvironment.h"
+#include "ui/toolkit/RetiredEmbeds.h"
 #include "ui/toolkit/WebView2Component.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <algorithm>
 #include <fstream>
 #include <signal.h>
@@ -266,6 +268,56 @@ TEST_F (Browser, ABrowserProcessThatDiesIsReported)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! errors.isEmpty(); }, webKitAnswer));
     pumpMessages (200);
     EXPECT_EQ (errors, juce::StringArray { "the browser process ended" });
+}
+
+// The framework's embedding component posts a call to itself when the
+// embedded window reports a new size. A browser closed just then must leave
+// the component alive until that call has run (under the address sanitizer a
+// component deleted at once shows up here as a use after free), and take it
+// off the screen at once.
+TEST (RetiredEmbeds, OutliveTheCallsPostedToThemAndLeaveTheScreenAtOnce)
+{
+    // A plain window of another connection stands for the browser process's.
+    Display* const display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto client = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 200, 100, 0, 0, 0);
+    XSync (display, False);
+
+    juce::DocumentWindow window { "embed", juce::Colours::black, 0 };
+    juce::Component content;
+    window.setContentNonOwned (&content, false);
+    content.setSize (400, 300);
+    window.setVisible (true);
+    pumpMessages (100);
+    ASSERT_NE (window.getPeer(), nullptr);
+
+    auto embed = std::make_unique<juce::XEmbedComponent> (client, true, false);
+    content.addAndMakeVisible (*embed);
+    embed->setBounds (0, 0, 300, 200);
+    const juce::Component::SafePointer<juce::Component> watched (embed.get());
+
+    // The event the framework receives when the embedded window changes size.
+    XEvent resized {};
+    resized.xconfigure.type = ConfigureNotify;
+    resized.xconfigure.display = display;
+    resized.xconfigure.event = client;
+    resized.xconfigure.window = client;
+    resized.xconfigure.width = 250;
+    resized.xconfigure.height = 150;
+    ASSERT_TRUE (juce::juce_handleXEmbedEvent (window.getPeer(), &resized));
+
+    bool heldWhenEarlierCallsRan = false;
+    juce::MessageManager::callAsync ([&] { heldWhenEarlierCallsRan = watched != nullptr; });
+    RetiredEmbeds::retire (std::move (embed));
+    ASSERT_NE (watched, nullptr);
+    EXPECT_EQ (watched->getParentComponent(), nullptr);
+    EXPECT_EQ (content.getNumChildComponents(), 0);
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return watched == nullptr; }, 5000));
+    EXPECT_TRUE (heldWhenEarlierCallsRan);
+
+    XDestroyWindow (display, client);
+    XCloseDisplay (display);
 }
 
 } // namespace ambiro
