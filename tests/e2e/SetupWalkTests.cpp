@@ -162,7 +162,8 @@ struct Window
 
 std::optional<Window> findMainWindow()
 {
-    for (const auto& id : juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--name", "Ambiro" })))
+    for (const auto& id :
+         juce::StringArray::fromLines (run ({ "xdotool", "search", "--onlyvisible", "--name", "Ambiro" })))
     {
         const auto geometry = run ({ "xdotool", "getwindowgeometry", "--shell", id });
         juce::StringPairArray values;
@@ -250,8 +251,8 @@ const juce::Point<int> inAppMessageButton { 66, 266 }, storeBack { 409, 38 };
 /** A shown top-level window whose title holds this: its place on the screen. */
 std::optional<juce::Rectangle<int>> findWindowTitled (const juce::String& title)
 {
-    const auto id = run ({ "xdotool", "search", "--onlyvisible", "--name", title })
-                        .upToFirstOccurrenceOf ("\n", false, false);
+    const auto id
+        = run ({ "xdotool", "search", "--onlyvisible", "--name", title }).upToFirstOccurrenceOf ("\n", false, false);
 
     if (id.isEmpty())
         return std::nullopt;
@@ -273,9 +274,32 @@ bool clickAlert (const juce::String& title, float x, float y)
     if (! alert.has_value())
         return false;
 
+    // The window manager may still be placing it: its place is read again.
     test::pumpMessages (500);
+    if (const auto placed = findWindowTitled (title))
+        alert = placed;
     const auto at = alert->getRelativePoint (x, y);
     run ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1" });
+    return true;
+}
+
+/** Answers an alert by its button and waits for the view it leads to. On a
+    loaded display a click can still go astray (the window manager placing the
+    alert): it is given again while the alert stays open, never once it has gone.
+*/
+bool answerAlertAndWaitForView (Walk& walk, const juce::String& title, float x, float y, int view, int timeoutMs)
+{
+    if (! clickAlert (title, x, y))
+        return false;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! walk.waitForView (view, 5000))
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        if (findWindowTitled (title).has_value())
+            clickAlert (title, x, y);
+    }
     return true;
 }
 
@@ -377,7 +401,8 @@ protected:
         if (HasFailure())
         {
             std::cout << folder.getChildFile ("run-output.txt").loadFileAsString() << std::endl;
-            const auto log = folder.getChildFile ("home").getChildFile (AppPaths::folderName).getChildFile ("ambiro_log.txt");
+            const auto log
+                = folder.getChildFile ("home").getChildFile (AppPaths::folderName).getChildFile ("ambiro_log.txt");
             std::cout << log.loadFileAsString().getLastCharacters (6000) << std::endl;
         }
 
@@ -418,9 +443,7 @@ protected:
     {
         clickAt (skipHeadTracking);
         test::pumpMessages (1000);
-        ASSERT_TRUE (clickAlert ("Introducing Head Tracking", 0.70f, 0.84f));
-
-        ASSERT_TRUE (walk.waitForView (13, 20000));
+        ASSERT_TRUE (answerAlertAndWaitForView (walk, "Introducing Head Tracking", 0.70f, 0.84f, 13, 60000));
         test::pumpMessages (1000);
         test::saveScreenScreenshot ("walk-finish");
         clickAt (finishButton);
@@ -472,7 +495,8 @@ TEST_F (SetupWalk, ANewcomerReachesHomeAndHearsTheKemarSetBinaurallyAndASecondSt
         EXPECT_TRUE (test::pumpMessagesUntil (
             [&]
             {
-                for (const auto* name : { "hs-shelf_left.dat", "hs-shelf_right.dat", "hs-shelf_1x.dat", "br-arden.dat" })
+                for (const auto* name :
+                     { "hs-shelf_left.dat", "hs-shelf_right.dat", "hs-shelf_1x.dat", "br-arden.dat" })
                     if (assets.getChildFile (name).getSize() == 0)
                         return false;
                 return dataFolderOf (folder).getChildFile ("resources.dat").existsAsFile()
@@ -492,8 +516,8 @@ TEST_F (SetupWalk, ANewcomerReachesHomeAndHearsTheKemarSetBinaurallyAndASecondSt
         test::pumpMessages (1500);
         const auto corrected = test::measureHeadphoneBands ("phones_walk", noise);
         std::cout << "4-16 kHz: " << reference.high << " dB without a headset, " << corrected.high
-                  << " dB with the stand-in's shelf headset; 200-2000 Hz: " << reference.low << ", "
-                  << corrected.low << std::endl;
+                  << " dB with the stand-in's shelf headset; 200-2000 Hz: " << reference.low << ", " << corrected.low
+                  << std::endl;
         EXPECT_NEAR (corrected.high - reference.high, 6.0, 1.0);
         EXPECT_NEAR (corrected.low - reference.low, 0.0, 1.0);
 
@@ -538,7 +562,8 @@ TEST_F (SetupWalk, AStartQuitOnThePinScreenResumesThereAndMailsOneNewPin)
         ASSERT_TRUE (walk.waitForView (10));
 
         // One new PIN, mailed because the start resumed on this screen.
-        ASSERT_TRUE (test::pumpMessagesUntil ([&] { return standIn.countOf ("[stand-in] PIN for " + address) == 1; }, 20000));
+        ASSERT_TRUE (
+            test::pumpMessagesUntil ([&] { return standIn.countOf ("[stand-in] PIN for " + address) == 1; }, 20000));
         test::pumpMessages (1500);
         EXPECT_EQ (standIn.countOf ("[stand-in] PIN for " + address), 1);
 
@@ -576,9 +601,8 @@ TEST_F (SetupWalk, SkippingThePhotoEndsOnTheGenericSetAndTheInAppMessageOpensThe
         clickAt (qrUseGeneric);
         test::pumpMessages (1000);
         test::saveScreenScreenshot ("walk-generic-confirm");
-        ASSERT_TRUE (clickAlert ("Are you sure?", 0.62f, 0.84f));
-
-        ASSERT_TRUE (walk.waitForView (12, 120000)) << standIn.readOutput();
+        ASSERT_TRUE (answerAlertAndWaitForView (walk, "Are you sure?", 0.62f, 0.84f, 12, 120000))
+            << standIn.readOutput();
         test::pumpMessages (1000);
         skipHeadTrackingAndFinish (walk);
         test::saveScreenScreenshot ("walk-generic-home");
@@ -593,8 +617,8 @@ TEST_F (SetupWalk, SkippingThePhotoEndsOnTheGenericSetAndTheInAppMessageOpensThe
         clickAt (inAppMessageButton);
 
         ASSERT_TRUE (walk.waitForView (15, 20000));
-        EXPECT_TRUE (test::pumpMessagesUntil ([&] { return standIn.countOf ("[stand-in] store page shown") == 1; },
-                                              30000))
+        EXPECT_TRUE (
+            test::pumpMessagesUntil ([&] { return standIn.countOf ("[stand-in] store page shown") == 1; }, 30000))
             << "the store screen did not load the message's page";
         test::pumpMessages (2000);
         test::saveScreenScreenshot ("walk-store");
