@@ -487,7 +487,10 @@ TEST_F (SettingsPagesProgram, ATabClickIsAnsweredWhileTheServiceHoldsTheRetakesR
     ambiro->clickUntil (
         tutorialsTab, [&] { return ! ambiro->viewLines (7).isEmpty(); }, 1000);
     const auto tutorialsShown = ambiro->waitForView (7, usersShown);
-    EXPECT_EQ (server.getRequestsFor ("/status-check/v1.0").size(), asked + 1) << "one quota request while it waits";
+    const auto quotaRequests = server.getRequestsFor ("/status-check/v1.0");
+    EXPECT_EQ (quotaRequests.size(), asked + 1) << "one quota request while it waits";
+    EXPECT_FALSE ((bool) quotaRequests.getLast().getProperty ("finished", true))
+        << "the tutorials page showed only once the held reply had gone out";
     const auto qrShown = ambiro->waitForView (11, usersShown);
     test::saveScreenScreenshot ("settings2-e2e-retake-after-held-reply");
 
