@@ -26,6 +26,7 @@ ambiro_packages=(
     fonts-mplus fonts-roboto-unhinted fonts-fork-awesome
     python3 python3-h5py python3-numpy
     xvfb openbox xdotool x11-utils imagemagick trayer xcompmgr
+    tesseract-ocr
     desktop-file-utils
     pulseaudio pulseaudio-utils espeak-ng sox
     stress-ng

@@ -1,4 +1,5 @@
 #include "tests/e2e/RunningProgram.h"
+#include "tests/platform/Pactl.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -176,6 +177,28 @@ juce::Rectangle<int> windowBoundsOf (const juce::String& window)
     }
 
     return bounds;
+}
+
+juce::String readTextInPicture (const juce::File& picture, juce::Rectangle<int> part)
+{
+    if (part.isEmpty() || ! picture.existsAsFile())
+        return {};
+
+    const auto prepared = juce::File::createTempFile (".png");
+    const auto geometry = juce::String (part.getWidth()) + "x" + juce::String (part.getHeight()) + "+"
+                          + juce::String (part.getX()) + "+" + juce::String (part.getY());
+    runCommand ({ "convert", picture.getFullPathName(), "-crop", geometry, "+repage", "-colorspace", "Gray", "-resize",
+                  "300%", "-negate", prepared.getFullPathName() },
+                60000);
+
+    const auto text = prepared.existsAsFile()
+                          ? runCommand ({ "tesseract", prepared.getFullPathName(), "stdout", "-l", "eng" }, 120000)
+                          : juce::String();
+    prepared.deleteFile();
+
+    auto words = juce::StringArray::fromTokens (text.toLowerCase(), " \t\r\n", {});
+    words.removeEmptyStrings();
+    return words.joinIntoString (" ");
 }
 
 } // namespace ambiro::test

@@ -62,4 +62,13 @@ juce::StringArray shownWindowsOf (pid_t pid);
 /** An X window's place on the screen and its size, from xwininfo. */
 juce::Rectangle<int> windowBoundsOf (const juce::String& window);
 
+/** The English text that tesseract reads in that part of a screen grab (in
+    the grab's pixels), lowercased, its lines and runs of spaces joined into
+    single spaces; empty when the part is outside the picture or a tool failed.
+    The part is scaled up and turned to dark on light first: the program's
+    12-16 px light-on-dark text is below what the recogniser reads reliably.
+    Any thread; runs two tools and waits for them.
+*/
+juce::String readTextInPicture (const juce::File& picture, juce::Rectangle<int> part);
+
 } // namespace ambiro::test

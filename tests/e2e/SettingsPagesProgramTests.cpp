@@ -2,7 +2,8 @@
 // a player drives them (xdotool under Xvfb, the private sound server, the
 // loopback web service): without a tracking library the head-tracking page
 // says so and raises no alert; a user switched on the users page is current
-// and saved when the desktop ends the program; a tab click is answered while
+// and saved when the desktop ends the program, and current again at the next
+// start (the pages' words are read off the screen with tesseract); a tab click is answered while
 // the service holds the retake's reply, and the retake's checks end in the
 // screen or alert they should (a test page that times out among them); Update
 // Software runs only a signed installer (then the program quits) and sends
@@ -70,6 +71,23 @@ juce::var statusReply (int imagesAllowed, int imagesRequested, const juce::Strin
 juce::var rule (const juce::String& path, const juce::var& response)
 {
     return obj ({ { "path", path }, { "responses", juce::Array<juce::var> { response } } });
+}
+
+/** True when the users page, as read off the screen, names that user and not
+    the other one (by address and profile name). The recogniser drops a dot
+    now and then, so only letters and digits are compared.
+*/
+::testing::AssertionResult usersPageNames (const juce::String& shown, const juce::String& user,
+                                           const juce::String& otherUser)
+{
+    const auto lettersOf = [] (const juce::String& text)
+    { return text.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789"); };
+    const auto letters = lettersOf (shown);
+
+    if (letters.contains (lettersOf (user + "@example.com")) && ! letters.contains (lettersOf (otherUser)))
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "the users page reads: " << shown;
 }
 
 /** Runs a tool (no shell) for at most five seconds; its trimmed output. A
@@ -358,9 +376,14 @@ TEST_F (SettingsPagesProgram, WithoutATrackingLibraryTheHeadTrackingPageSaysSoAn
 
     ASSERT_GE (ambiro->openSettingsPage (headTrackingTab, 4), 0);
     test::pumpMessages (1000);
-    test::saveScreenScreenshot ("settings2-e2e-head-tracking-no-library");
+    const auto shot = test::saveScreenScreenshot ("settings2-e2e-head-tracking-no-library");
+    ASSERT_TRUE (shot.existsAsFile());
 
+    // The page itself says so, in the words the player reads, and nothing else opened.
     EXPECT_TRUE (ambiro->logText().contains ("[HEAD TRACKING NOT AVAILABLE]"));
+    const auto shown = test::readTextInPicture (shot, ambiro->window.second);
+    EXPECT_TRUE (shown.contains ("head tracking is not available on this system")) << "the page reads: " << shown;
+    EXPECT_TRUE (ambiro->otherWindows().isEmpty()) << ambiro->otherWindows().joinIntoString (" ");
 
     // The switch stays off: a click neither turns tracking on nor raises the library's alert.
     ambiro->click (headTrackingSwitch, 1000);
@@ -405,7 +428,9 @@ TEST_F (SettingsPagesProgram, AUserSwitchedOnTheUsersPageIsCurrentAndSavedWhenTh
     auto ambiro = start();
     ASSERT_TRUE (ambiro->hasWindow());
     ASSERT_GE (ambiro->openSettingsPage (usersTab, 5), 0);
-    test::pumpMessages (300);
+    test::pumpMessages (1000);
+    const auto before = test::saveScreenScreenshot ("settings2-e2e-users-before-switch");
+    EXPECT_TRUE (usersPageNames (test::readTextInPicture (before, ambiro->window.second), "player.one", "player two"));
 
     // The selector's list opens in a window of its own; the second of its two rows.
     ambiro->clickUntil (userSelector, [&] { return ! ambiro->otherWindows().isEmpty(); });
@@ -418,13 +443,27 @@ TEST_F (SettingsPagesProgram, AUserSwitchedOnTheUsersPageIsCurrentAndSavedWhenTh
     tool ({ "xdotool", "mousemove", "--sync", juce::String (row.x), juce::String (row.y) });
     tool ({ "xdotool", "click", "1" });
     test::pumpMessages (1500);
-    test::saveScreenScreenshot ("settings2-e2e-users-switched");
+    const auto switched = test::saveScreenScreenshot ("settings2-e2e-users-switched");
+    EXPECT_TRUE (
+        usersPageNames (test::readTextInPicture (switched, ambiro->window.second), "player.two", "player one"));
 
     EXPECT_EQ (ambiro->quit(), 0);
     const auto saved = loadSaved();
     EXPECT_EQ ((int) saved[K::CurrentUser], 1);
     EXPECT_EQ (saved[K::UserArray][1][K::user_id].toString(), "player.two@example.com");
     EXPECT_FALSE ((bool) saved[K::UsingGenericHRTF]);
+
+    // Started again, the program takes the saved user as its current one.
+    ambiro.reset();
+    ambiro = start();
+    ASSERT_TRUE (ambiro->hasWindow());
+    ASSERT_GE (ambiro->openSettingsPage (usersTab, 5), 0);
+    test::pumpMessages (1000);
+    const auto restarted = test::saveScreenScreenshot ("settings2-e2e-users-after-restart");
+    EXPECT_TRUE (
+        usersPageNames (test::readTextInPicture (restarted, ambiro->window.second), "player.two", "player one"));
+    EXPECT_EQ (ambiro->quit(), 0);
+    EXPECT_EQ ((int) loadSaved()[K::CurrentUser], 1);
 }
 
 TEST_F (SettingsPagesProgram, ATabClickIsAnsweredWhileTheServiceHoldsTheRetakesReply)
@@ -448,7 +487,10 @@ TEST_F (SettingsPagesProgram, ATabClickIsAnsweredWhileTheServiceHoldsTheRetakesR
     ambiro->clickUntil (
         tutorialsTab, [&] { return ! ambiro->viewLines (7).isEmpty(); }, 1000);
     const auto tutorialsShown = ambiro->waitForView (7, usersShown);
-    EXPECT_EQ (server.getRequestsFor ("/status-check/v1.0").size(), asked + 1) << "one quota request while it waits";
+    const auto quotaRequests = server.getRequestsFor ("/status-check/v1.0");
+    EXPECT_EQ (quotaRequests.size(), asked + 1) << "one quota request while it waits";
+    EXPECT_FALSE ((bool) quotaRequests.getLast().getProperty ("finished", true))
+        << "the tutorials page showed only once the held reply had gone out";
     const auto qrShown = ambiro->waitForView (11, usersShown);
     test::saveScreenScreenshot ("settings2-e2e-retake-after-held-reply");
 

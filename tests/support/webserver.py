@@ -14,7 +14,8 @@ Control port:
                   replaces the script; the first K connections to the service
                   port are closed as soon as they are accepted
   GET  /requests  every request the service port received, in order:
-                  {"method", "path", "query", "headers": [[name, value]...], "body"}
+                  {"method", "path", "query", "headers": [[name, value]...], "body",
+                   "finished": false while its reply is still held or being sent}
   POST /reset     forgets the script and the requests
 
 RULE: {"method": "POST"|"GET" (optional), "path": exact path | "prefix": path
@@ -83,6 +84,10 @@ class Script:
         with self.lock:
             self.requests.append(entry)
 
+    def finish(self, entry):
+        with self.lock:
+            entry["finished"] = True
+
     def respond_for(self, method, path):
         with self.lock:
             for index, rule in enumerate(self.rules):
@@ -114,14 +119,16 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         path, _, query = self.path.partition("?")
         length = int(self.headers.get("Content-Length", "0") or "0")
         body = self.rfile.read(length) if length > 0 else b""
-        SCRIPT.record({"method": method, "path": path, "query": query,
-                       "headers": [[k, v] for k, v in self.headers.items()],
-                       "body": body.decode("utf-8", "replace")})
+        entry = {"method": method, "path": path, "query": query,
+                 "headers": [[k, v] for k, v in self.headers.items()],
+                 "body": body.decode("utf-8", "replace"), "finished": False}
+        SCRIPT.record(entry)
 
         response = SCRIPT.respond_for(method, path)
         if response is None:
             response = {"status": 404, "body": ""}
         self.send_scripted(response, path)
+        SCRIPT.finish(entry)
 
     def do_GET(self):
         self.handle_one("GET")
