@@ -356,6 +356,22 @@ juce::MemoryBlock recordFrontLeftNoise (const juce::String& phones)
     return recording.stopAndTakeSamples();
 }
 
+/** Front-left noise comes out binaural: louder on the left, and the right ear
+    not silent (a plain down-mix would leave it so) but carrying the sound
+    0.1-1 ms later, as a head-related set does.
+*/
+void expectFrontLeftNoiseHeardBinaurally (const juce::String& phones)
+{
+    const auto ears = analyse (recordFrontLeftNoise (phones));
+    std::cout << "ears: left " << ears.left << ", right " << ears.right << ", right behind left by " << ears.lagSamples
+              << " samples" << std::endl;
+    EXPECT_GT (ears.left, 0.005f);
+    EXPECT_GT (ears.right, 0.0005f) << "a plain down-mix would leave the right ear silent";
+    EXPECT_GT (ears.left, ears.right);
+    EXPECT_GE (ears.lagSamples, 5) << "0.1 ms at 48 kHz";
+    EXPECT_LE (ears.lagSamples, 48) << "1 ms at 48 kHz";
+}
+
 juce::File dataFolderOf (const juce::File& standInHome)
 {
     return standInHome.getChildFile ("home").getChildFile (AppPaths::folderName);
@@ -376,6 +392,14 @@ juce::ValueTree expectOneUserOnKemar (const juce::File& standInHome, const juce:
     const auto user = users[0];
     EXPECT_EQ (user[K::user_id].toString(), address);
     EXPECT_EQ ((bool) user[K::using_generic_hrtf], generic);
+
+    // The set in use is the one the walk asked for: the service's generic
+    // set, or a personal one made from the photo.
+    const auto hrtfId = user[K::curr_hrtf_id].toString();
+    if (generic)
+        EXPECT_EQ (hrtfId, "standin-generic-kemar");
+    else
+        EXPECT_TRUE (hrtfId.startsWith ("standin-kemar-")) << hrtfId;
 
     juce::MemoryBlock installed, original;
     dataFolderOf (standInHome).getChildFile (user[K::curr_hrtf_id].toString()).loadFileAsData (installed);
@@ -479,14 +503,7 @@ TEST_F (SetupWalk, ANewcomerReachesHomeAndHearsTheKemarSetBinaurallyAndASecondSt
         test::saveScreenScreenshot ("walk-home");
 
         // A 7.1 stream with noise on its front-left channel alone comes out binaural.
-        const auto ears = analyse (recordFrontLeftNoise ("phones_walk"));
-        std::cout << "ears: left " << ears.left << ", right " << ears.right << ", right behind left by "
-                  << ears.lagSamples << " samples" << std::endl;
-        EXPECT_GT (ears.left, 0.005f);
-        EXPECT_GT (ears.right, 0.0005f) << "a plain down-mix would leave the right ear silent";
-        EXPECT_GT (ears.left, ears.right);
-        EXPECT_GE (ears.lagSamples, 5) << "0.1 ms at 48 kHz";
-        EXPECT_LE (ears.lagSamples, 48) << "1 ms at 48 kHz";
+        expectFrontLeftNoiseHeardBinaurally ("phones_walk");
 
         // The stand-in's headset database and media arrive once the setup
         // ends; the chooser lists its headsets, and the shelf headset's
@@ -607,6 +624,9 @@ TEST_F (SetupWalk, SkippingThePhotoEndsOnTheGenericSetAndTheInAppMessageOpensThe
         skipHeadTrackingAndFinish (walk);
         test::saveScreenScreenshot ("walk-generic-home");
         EXPECT_EQ (standIn.countOf ("an ear photo arrived"), 0);
+
+        // The engine renders with the generic set.
+        expectFrontLeftNoiseHeardBinaurally ("phones_walk");
 
         // Home's in-app message panel opens the stand-in's store page inside
         // the window, and Back returns Home.
