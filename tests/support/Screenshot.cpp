@@ -1,6 +1,8 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdlib>
+
 namespace ambiro::test
 {
 
@@ -29,6 +31,28 @@ juce::File saveScreenScreenshot (const juce::String& name)
 
     import.waitForProcessToFinish (20000);
     return file.existsAsFile() ? file : juce::File();
+}
+
+bool saveScreenScreenshotOnceShowing (const juce::String& name, juce::Point<int> where, juce::Colour expected,
+                                      int timeoutMilliseconds)
+{
+    const auto close = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+    for (;;)
+    {
+        const auto picture = juce::ImageFileFormat::loadFrom (saveScreenScreenshot (name));
+        if (picture.isValid())
+        {
+            const auto seen = picture.getPixelAt (where.x, where.y);
+            if (close (seen.getRed(), expected.getRed()) && close (seen.getGreen(), expected.getGreen())
+                && close (seen.getBlue(), expected.getBlue()))
+                return true;
+        }
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+        pumpMessages (250);
+    }
 }
 
 juce::String writeContactSheet (const juce::StringArray& pictures, int columns, const juce::String& geometry,
