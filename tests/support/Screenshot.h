@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace ambiro::test
 {
 
@@ -23,6 +25,10 @@ juce::File saveScreenScreenshot (const juce::String& name);
     as "<name>.png" either way. Message thread.
 */
 bool saveScreenScreenshotOnceShowing (const juce::String& name, juce::Point<int> where, juce::Colour expected,
+                                      int timeoutMilliseconds);
+
+/** The same, until `shows` accepts the grabbed picture of the whole screen. */
+bool saveScreenScreenshotOnceShowing (const juce::String& name, const std::function<bool (const juce::Image&)>& shows,
                                       int timeoutMilliseconds);
 
 /** Lays the pictures out with ImageMagick's montage as a contact sheet
