@@ -247,6 +247,8 @@ const juce::Point<int> skipHeadTracking { 310, 589 }, finishButton { 310, 555 };
 const juce::Point<int> endTour { 463, 363 }, headsetAlertIcon { 544, 200 }, firstHeadsetTile { 400, 185 };
 // Home's in-app message panel: its button; the store screen's Back button.
 const juce::Point<int> inAppMessageButton { 66, 266 }, storeBack { 409, 38 };
+// The store screen's page, in the window.
+const juce::Rectangle<int> storePage { 20, 77, 580, 500 };
 
 /** A shown top-level window whose title holds this: its place on the screen. */
 std::optional<juce::Rectangle<int>> findWindowTitled (const juce::String& title)
@@ -640,8 +642,28 @@ TEST_F (SetupWalk, SkippingThePhotoEndsOnTheGenericSetAndTheInAppMessageOpensThe
         EXPECT_TRUE (
             test::pumpMessagesUntil ([&] { return standIn.countOf ("[stand-in] store page shown") == 1; }, 30000))
             << "the store screen did not load the message's page";
-        test::pumpMessages (2000);
-        test::saveScreenScreenshot ("walk-store");
+        // The stand-in's page is drawn there: its dark heading on its white
+        // page (no browser yet shows the screen's own background instead, a
+        // blank page white alone).
+        const auto window = findMainWindow();
+        ASSERT_TRUE (window.has_value());
+        EXPECT_TRUE (test::saveScreenScreenshotOnceShowing (
+            "walk-store",
+            [&] (const juce::Image& picture)
+            {
+                int white = 0, dark = 0;
+                for (int y = storePage.getY(); y < storePage.getBottom(); y += 2)
+                    for (int x = storePage.getX(); x < storePage.getRight(); x += 2)
+                    {
+                        const auto brightness
+                            = picture.getPixelAt (window->origin.x + x, window->origin.y + y).getBrightness();
+                        white += brightness > 0.95f ? 1 : 0;
+                        dark += brightness < 0.3f ? 1 : 0;
+                    }
+                return white > storePage.getWidth() * storePage.getHeight() / 8 && dark > 30;
+            },
+            30000))
+            << "the store screen does not show the stand-in's page";
         EXPECT_EQ (standIn.countOf ("[stand-in] store page shown"), 1);
 
         clickAt (storeBack);

@@ -118,6 +118,9 @@ bool LoopbackWebServer::setScript (const juce::var& script)
 
 bool LoopbackWebServer::serve (const juce::String& path, const juce::Array<juce::var>& responses)
 {
+    if (! path.startsWith ("/"))
+        return false;
+
     return setScript (
         object ({ { "rules", juce::Array<juce::var> { object ({ { "path", path }, { "responses", responses } }) } } }));
 }

@@ -33,7 +33,11 @@ public:
     /** Replaces the script: a JSON object {"rules": [...], "close_next_accepts": K}. */
     bool setScript (const juce::var& script);
 
-    /** One rule answering every request for the path with the given responses. */
+    /** One rule answering every request for the path with the given responses.
+        The path is the request's, with its leading "/" (unlike urlFor's): one
+        without it could never match, every request would get an empty 404,
+        which a browser shows as a blank page, so it is refused (false).
+    */
     bool serve (const juce::String& path, const juce::Array<juce::var>& responses);
 
     /** Every request received so far, as parsed JSON records. */

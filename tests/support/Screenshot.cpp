@@ -1,6 +1,8 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdlib>
+
 namespace ambiro::test
 {
 
@@ -29,6 +31,37 @@ juce::File saveScreenScreenshot (const juce::String& name)
 
     import.waitForProcessToFinish (20000);
     return file.existsAsFile() ? file : juce::File();
+}
+
+bool saveScreenScreenshotOnceShowing (const juce::String& name, const std::function<bool (const juce::Image&)>& shows,
+                                      int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+    for (;;)
+    {
+        const auto picture = juce::ImageFileFormat::loadFrom (saveScreenScreenshot (name));
+        if (picture.isValid() && shows (picture))
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+        pumpMessages (250);
+    }
+}
+
+bool saveScreenScreenshotOnceShowing (const juce::String& name, juce::Point<int> where, juce::Colour expected,
+                                      int timeoutMilliseconds)
+{
+    const auto close = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+    return saveScreenScreenshotOnceShowing (
+        name,
+        [&] (const juce::Image& picture)
+        {
+            const auto seen = picture.getPixelAt (where.x, where.y);
+            return close (seen.getRed(), expected.getRed()) && close (seen.getGreen(), expected.getGreen())
+                   && close (seen.getBlue(), expected.getBlue());
+        },
+        timeoutMilliseconds);
 }
 
 juce::String writeContactSheet (const juce::StringArray& pictures, int columns, const juce::String& geometry,

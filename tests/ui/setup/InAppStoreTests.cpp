@@ -21,11 +21,11 @@ TEST_F (HomeScreen, ThePanelButtonOpensItsPageInTheStoreAndBackReturnsHome)
 
     LoopbackWebServer server;
     ASSERT_TRUE (server.isRunning());
-    ASSERT_TRUE (server.serve ("pages/offer", { LoopbackWebServer::object (
-                                                  { { "status", 200 },
-                                                    { "content_type", "text/html" },
-                                                    { "body", "<html><body style='background:#ffffff'><h1>Offer</h1>"
-                                                              "</body></html>" } }) }));
+    ASSERT_TRUE (server.serve (
+        "/pages/offer", { LoopbackWebServer::object ({ { "status", 200 },
+                                                       { "content_type", "text/html" },
+                                                       { "body", "<html><body style='background:#e9c46a'><h1>Offer</h1>"
+                                                                 "</body></html>" } }) }));
     auto settings = getWebServiceSettings();
     settings.allowInsecureLoopback = true;
     setWebServiceSettings (settings);
@@ -79,8 +79,12 @@ TEST_F (HomeScreen, ThePanelButtonOpensItsPageInTheStoreAndBackReturnsHome)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return loaded; }, 30000));
     EXPECT_TRUE (loadedAddress.startsWith (server.urlFor ("pages/offer"))) << loadedAddress;
     EXPECT_EQ (server.getRequestsFor ("/pages/offer").size(), 1);
-    pumpMessages (500);
-    saveScreenScreenshot ("web-store-from-in-app-message");
+    // The page itself is drawn in the store (its own background, not a
+    // browser's blank white).
+    const juce::Point<int> pageMiddle { window.getX() + 20 + 293, window.getY() + 77 + 400 };
+    EXPECT_TRUE (
+        saveScreenScreenshotOnceShowing ("web-store-from-in-app-message", pageMiddle, juce::Colour (0xffe9c46a), 30000))
+        << "the message's page is not drawn in the store";
 
     store.backButton.onClick();
     pumpMessages (50);

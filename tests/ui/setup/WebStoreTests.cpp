@@ -193,11 +193,13 @@ TEST_F (WebStore, PicturesWithAPageInBothThemesAndLanguages)
     LoopbackWebServer server;
     ASSERT_TRUE (server.isRunning());
     ASSERT_TRUE (server.serve (
-        "store", { LoopbackWebServer::object (
-                     { { "status", 200 },
-                       { "content_type", "text/html" },
-                       { "body", "<html><body style='background:#f4f1ea;font-family:sans-serif'><h1>Store</h1>"
-                                 "<p>Headphone offer for players</p></body></html>" } }) }));
+        "/store", { LoopbackWebServer::object (
+                      { { "status", 200 },
+                        { "content_type", "text/html" },
+                        { "body", "<html><body style='background:#f4f1ea;font-family:sans-serif'><h1>Store</h1>"
+                                  "<p>Headphone offer for players</p></body></html>" } }) }));
+
+    const juce::Colour pageColour (0xfff4f1ea);
 
     auto settings = getWebServiceSettings();
     settings.allowInsecureLoopback = true;
@@ -224,11 +226,16 @@ TEST_F (WebStore, PicturesWithAPageInBothThemesAndLanguages)
             view->webView.onPageLoaded = [&loaded] (const juce::String&) { loaded = true; };
             open (server.urlFor ("store"));
             ASSERT_TRUE (pumpMessagesUntil ([&] { return loaded; }, 30000));
-            pumpMessages (800);
 
+            // The page itself is drawn in the view (its own background, not the
+            // blank white a browser shows before a page or for an empty reply):
+            // the browser's process draws it in its own time after the load.
             const auto name = juce::String ("web-store-") + (theme == 1 ? "dark" : "light") + "-"
                               + (language == UILanguages::english ? "english" : "japanese");
-            const auto shot = saveScreenScreenshot (name + "-screen");
+            const juce::Point<int> pageMiddle { window.getX() + 20 + 293, window.getY() + 77 + 400 };
+            EXPECT_TRUE (saveScreenScreenshotOnceShowing (name + "-screen", pageMiddle, pageColour, 30000))
+                << name << ": the page is not drawn in the view";
+            const auto shot = getArtifactFolder().getChildFile (name + "-screen.png");
             ASSERT_TRUE (shot.existsAsFile());
             const auto image = juce::ImageFileFormat::loadFrom (shot);
             const auto file = getArtifactFolder().getChildFile (name + ".png");
@@ -241,10 +248,7 @@ TEST_F (WebStore, PicturesWithAPageInBothThemesAndLanguages)
             shot.deleteFile();
             pictures.add (file.getFullPathName());
 
-            // The page's frame is there, light, inside the view; the page itself
-            // loaded (above) and was asked for once per show.
-            const auto middle = image.getPixelAt (window.getX() + 20 + 293, window.getY() + 77 + 400);
-            EXPECT_GT (middle.getBrightness(), 0.85f) << name;
+            // The page was asked for once per show (below).
             EXPECT_EQ (view->backButton.getButtonText(), localise ("WEB_BACK_BUTTON"));
         }
 
