@@ -2,25 +2,121 @@
 
 #include "platform/VirtualDevice.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
 namespace ambiro::test
 {
 
+namespace
+{
+/** A descriptor closed exactly once. */
+struct Descriptor
+{
+    explicit Descriptor (int fd = -1) noexcept : value (fd) { }
+    ~Descriptor()
+    {
+        if (value >= 0)
+            ::close (value);
+    }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+
+    int value;
+};
+
+/** Reads the child's output until it ends or the deadline passes. */
+bool readUntilEnd (int fd, juce::MemoryOutputStream& output, juce::uint32 deadline)
+{
+    char chunk[4096];
+
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= deadline)
+            return false;
+
+        pollfd request { fd, POLLIN, 0 };
+        const auto ready = ::poll (&request, 1, (int) juce::jmin<juce::uint32> (deadline - now, 100));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+
+        const auto count = ::read (fd, chunk, sizeof (chunk));
+        if (count == 0)
+            return true;
+        if (count < 0)
+        {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        output.write (chunk, (size_t) count);
+    }
+}
+} // namespace
+
+// The framework's ChildProcess closes its output pipe twice once its output
+// has been read (through the stream, then the descriptor), which can close a
+// descriptor another thread opened in between: a sound-server client loop's
+// wake-up pipe, in the tests that run the engine in this process. Commands
+// are therefore started here with posix_spawn and a pipe closed once.
 juce::String runCommand (const juce::StringArray& arguments, int timeoutMs)
 {
-    juce::ChildProcess process;
-
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
+    if (arguments.isEmpty())
         return {};
 
-    const auto output = process.readAllProcessOutput();
+    int fds[2];
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return {};
+    Descriptor readEnd (fds[0]), writeEnd (fds[1]);
 
-    if (! process.waitForProcessToFinish (timeoutMs))
+    std::vector<std::string> strings;
+    for (const auto& a : arguments)
+        strings.push_back (a.toStdString());
+    std::vector<char*> argv;
+    for (auto& a : strings)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, writeEnd.value, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto started = ::posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (std::exchange (writeEnd.value, -1));
+
+    if (! started)
+        return {};
+
+    juce::MemoryOutputStream output;
+    const auto finished
+        = readUntilEnd (readEnd.value, output, juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs);
+    if (! finished)
+        ::kill (pid, SIGKILL);
+
+    int status = 0;
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
     {
-        process.kill();
-        return {};
     }
 
-    return process.getExitCode() == 0 ? output : juce::String();
+    if (! finished || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return {};
+    return output.toUTF8();
 }
 
 juce::String pactl (const juce::StringArray& arguments)
