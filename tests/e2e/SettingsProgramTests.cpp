@@ -264,13 +264,18 @@ TEST_F (SettingsProgram, ChoicesReachTheStateFileSurviveARestartAndRegisterTheNe
     ASSERT_TRUE (test::pumpMessagesUntil ([this] { return autostartEntry().existsAsFile(); }, 5000));
     EXPECT_EQ (validate (autostartEntry()), "");
 
+    // The general page must show before its switch is clicked: on a loaded
+    // machine it may take longer than a click's pause.
     click (window, homeGear);
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return logText().contains ("[VIEW] 2"); }, 15000))
+        << "the settings' general page did not show";
+    test::pumpMessages (500);
     test::saveScreenScreenshot ("settings-e2e-general");
 
     click (window, startupSwitch); // off: the entry goes
-    EXPECT_FALSE (autostartEntry().existsAsFile());
+    EXPECT_TRUE (test::pumpMessagesUntil ([this] { return ! autostartEntry().existsAsFile(); }, 5000));
     click (window, startupSwitch); // on again
-    EXPECT_TRUE (autostartEntry().existsAsFile());
+    EXPECT_TRUE (test::pumpMessagesUntil ([this] { return autostartEntry().existsAsFile(); }, 5000));
     EXPECT_EQ (validate (autostartEntry()), "");
 
     click (window, darkModeSwitch);
