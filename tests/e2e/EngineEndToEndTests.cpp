@@ -254,28 +254,54 @@ TEST_F (EngineEndToEnd, LatencyFromVirtualSinkToHeadphones)
         return found;
     };
 
-    MonitorRecording in (virtualSink), out ("phones_one");
-    in.start();
-    out.start();
-    test::pumpMessages (500);
-
     // Each burst survives resampling and limiting as a clear onset.
     auto bursts = tone (0, 0.25 + clicks * 0.3, 0.0f);
     for (int k = 0; k < clicks; ++k)
         for (int i = 0; i < 96; ++i)
             bursts.setSample (0, (int) (0.25 * rate) + k * spacing + i, 0.5f);
 
-    play (virtualSink, bursts);
-    // The last burst is still on its way when the player ends.
-    test::pumpMessages (1000);
+    // Every loss the engine counts: a stall of a loaded machine's host can
+    // make it drop sound, which its counters show.
+    const auto losses = [this]
+    {
+        auto& processor = engine->getProcessor();
+        return (std::int64_t) processor.getUnderruns() + processor.getOverruns()
+               + engine->getCaptureInput().getDroppedFrames();
+    };
 
-    in.halt();
-    out.halt();
-    const auto recordedIn = in.stop(), recordedOut = out.stop();
-    const auto atIn = onsets (recordedIn), atOut = onsets (recordedOut);
+    // A take that lost bursts while the engine counted losses is taken again
+    // (and said so); a burst missing with no loss counted is a fault.
+    juce::AudioBuffer<float> recordedIn, recordedOut;
+    std::vector<int> atIn, atOut;
+    for (int take = 1;; ++take)
+    {
+        const auto lossesBefore = losses();
+        MonitorRecording in (virtualSink), out ("phones_one");
+        in.start();
+        out.start();
+        test::pumpMessages (500);
 
-    ASSERT_EQ ((int) atIn.size(), clicks) << "every burst reached the virtual device";
-    ASSERT_EQ ((int) atOut.size(), clicks) << "every burst reached the headphones";
+        play (virtualSink, bursts);
+        // The last burst is still on its way when the player ends.
+        test::pumpMessages (1000);
+
+        in.halt();
+        out.halt();
+        recordedIn = in.stop();
+        recordedOut = out.stop();
+        atIn = onsets (recordedIn);
+        atOut = onsets (recordedOut);
+        ASSERT_EQ ((int) atIn.size(), clicks) << "every burst reached the virtual device";
+
+        if ((int) atOut.size() == clicks)
+            break;
+
+        const auto lost = losses() - lossesBefore;
+        ASSERT_GT (lost, 0) << "a burst went missing on the road with no loss counted";
+        ASSERT_LT (take, 3) << "every take lost sound on the road (" << lost << " counted in the last)";
+        std::cout << "take " << take << ": " << atOut.size() << " of " << clicks
+                  << " bursts reached the headphones, with " << lost << " losses counted; measuring again\n";
+    }
 
     std::vector<double> latencies;
     for (int k = 0; k < clicks; ++k)
